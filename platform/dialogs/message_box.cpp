@@ -1,0 +1,96 @@
+#include "platform/dialogs/message_box.h"
+
+#include "platform/core/responder.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::vector<MsgBoxResult> buttonsOf(int style) {
+    using R = MsgBoxResult;
+    switch (style & 0x7) {
+    case MsgBoxStyle::OkCancel:
+        return {R::Ok, R::Cancel};
+    case MsgBoxStyle::AbortRetryIgnore:
+        return {R::Abort, R::Retry, R::Ignore};
+    case MsgBoxStyle::YesNoCancel:
+        return {R::Yes, R::No, R::Cancel};
+    case MsgBoxStyle::YesNo:
+        return {R::Yes, R::No};
+    case MsgBoxStyle::RetryCancel:
+        return {R::Retry, R::Cancel};
+    default:
+        return {R::Ok};
+    }
+}
+
+QMessageBox::StandardButton standardButton(MsgBoxResult r) {
+    switch (r) {
+    case MsgBoxResult::Ok:
+        return QMessageBox::Ok;
+    case MsgBoxResult::Cancel:
+        return QMessageBox::Cancel;
+    case MsgBoxResult::Abort:
+        return QMessageBox::Abort;
+    case MsgBoxResult::Retry:
+        return QMessageBox::Retry;
+    case MsgBoxResult::Ignore:
+        return QMessageBox::Ignore;
+    case MsgBoxResult::Yes:
+        return QMessageBox::Yes;
+    case MsgBoxResult::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+    case MsgBoxStyle::Critical:
+        return QMessageBox::Critical;
+    case MsgBoxStyle::Question:
+        return QMessageBox::Question;
+    case MsgBoxStyle::Exclamation:
+        return QMessageBox::Warning;
+    case MsgBoxStyle::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+MsgBoxResult MsgBox(const QString& prompt, int style, const QString& title, QWidget* parent) {
+    MessageBoxRequest request{prompt, style, title.isEmpty() ? QCoreApplication::applicationName() : title,
+                              parent};
+    if (auto answer = askResponder(request))
+        return *answer;
+
+    const std::vector<MsgBoxResult> buttons = buttonsOf(style);
+    QMessageBox box(iconOf(style), request.title, prompt, QMessageBox::NoButton, parent);
+    for (MsgBoxResult b : buttons)
+        box.addButton(standardButton(b));
+    const std::size_t defaultIndex = static_cast<std::size_t>((style >> 8) & 0x3);
+    if (defaultIndex < buttons.size())
+        box.setDefaultButton(standardButton(buttons[defaultIndex]));
+    const bool canEscape = buttons.size() == 1 ||
+                           std::find(buttons.begin(), buttons.end(), MsgBoxResult::Cancel) != buttons.end();
+    if (canEscape)
+        box.setEscapeButton(standardButton(buttons.size() == 1 ? buttons[0] : MsgBoxResult::Cancel));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (MsgBoxResult b : buttons) {
+        if (clicked == box.button(standardButton(b)))
+            return b;
+    }
+    return buttons.size() == 1 ? buttons[0] : MsgBoxResult::Cancel;
+}
+
+} // namespace platform
