@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-if [ -x build/bin/vostrel-regctl ] && [ -f build/bin/Pendlow.so ]; then
-  build/bin/vostrel-regctl build/bin/Pendlow.so
+if [ -x build/bin/regctl ] && [ -f build/bin/Pendlow.so ]; then
+  build/bin/regctl build/bin/Pendlow.so
 fi
 exec build/bin/vostrel
