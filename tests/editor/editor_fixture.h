@@ -35,6 +35,10 @@ protected:
         return form;
     }
 
+    // A closed window is destroyed when control returns to the event loop, before the user's next
+    // action; a test gives it that turn.
+    static void letClosedWindowsGo() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     static QAction* item(const QWidget& form, const char* name) {
         auto* found = form.findChild<QAction*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;

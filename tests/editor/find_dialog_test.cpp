@@ -207,6 +207,7 @@ TEST_F(FindDialogTest, OneDialogThatOutlivesTheEditor) {
     EXPECT_EQ(selected(), QStringLiteral("ex"));
 
     editor().close();
+    letClosedWindowsGo();
     EXPECT_TRUE(FindInstance::isLoaded());
     ASSERT_TRUE(platform::Clipboard::SetText(QStringLiteral("clip")).ok());
     press(dialog, "Command2");
@@ -222,6 +223,7 @@ TEST_F(FindDialogTest, OneDialogThatOutlivesTheEditor) {
             press(current, "Command1");
         else
             current.close();
+        letClosedWindowsGo();
         EXPECT_FALSE(FindInstance::isLoaded());
         item(editor(), "find")->trigger();
         EXPECT_EQ(wordBox(FindInstance::get())->text(), QString());
