@@ -126,6 +126,16 @@ TEST_F(FindDialogTest, AnEmptyWordOrAnAbsentOneFindsNothing) {
     EXPECT_EQ(editor().rtb()->SelLength(), 0);
 }
 
+// The index of a match is not cut to 16 bits: one past 32,767 is found and selected like any other.
+TEST_F(FindDialogTest, AMatchFarIntoTheTextIsFoundAndSelected) {
+    vostrel::Form3& dialog = openDialog(QString(40000, QLatin1Char('x')) + QStringLiteral(" Needle"),
+                                        QStringLiteral("needle"));
+    press(dialog, "Command2");
+    EXPECT_EQ(selectionStart(), 40001);
+    EXPECT_EQ(selected(), QStringLiteral("Needle"));
+    EXPECT_TRUE(button(dialog, "Command3")->isEnabled());
+}
+
 // The answer replaces the selection; an empty answer confirmed with OK deletes it; Cancel leaves the
 // text as it was; with nothing selected the answer goes in at the caret.
 TEST_F(FindDialogTest, ReplaceTakesTheAnswerAndCancelChangesNothing) {
