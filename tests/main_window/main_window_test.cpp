@@ -29,6 +29,9 @@ using testing_support::ScriptedResponder;
 using testing_support::TempDir;
 using vostrel::Form1;
 
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 // Unloading the main window ends the program, which tells every event loop to stop. Between tests a
@@ -322,12 +325,10 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
          [&] { EXPECT_FALSE(QFile::exists(from + "/a.txt")); }},
         {"copy a folder", 1, "folder", "a.txt", {},
          "The Folder  " + from + "Has Been successfully Copyed To " + to, 0,
-         [&] { EXPECT_EQ(contentOf(to + "/from/sub/b.txt"), "beta"); }},
-        {"move a folder", 3, "frt", "a.txt", {},
-         "The Folder " + from + "  Has Been successfully Moved To  " + to, 64,
-         [&] {
-             EXPECT_FALSE(QFile::exists(from));
-             EXPECT_EQ(contentOf(to + "/from/a.txt"), "alpha");
+         [&] { // the To pane's open folder receives the source's contents
+             EXPECT_EQ(contentOf(to + "/a.txt"), "alpha");
+             EXPECT_EQ(contentOf(to + "/sub/b.txt"), "beta");
+             EXPECT_EQ(contentOf(from + "/a.txt"), "alpha");
          }},
         {"delete a folder", 2, "fg", "a.txt", {}, "The Folder " + from + "  Has Been successfully Deleted", 64,
          [&] { EXPECT_FALSE(QFile::exists(from)); }},
@@ -413,6 +414,14 @@ TEST_F(MainWindowTest, AFailedCallIsToldOnceAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(file1()->fileName(), QStringLiteral("a.txt"));
     EXPECT_EQ(contentOf(to + QStringLiteral("/a.txt")), "keep");
     EXPECT_EQ(contentOf(from + QStringLiteral("/a.txt")), "alpha");
+
+    // Moving a folder is given the To pane's open folder itself, which exists: the move is refused.
+    responder.clear();
+    run(3, QStringLiteral("frt"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].style, 16);
+    EXPECT_TRUE(messages()[0].prompt.contains(QStringLiteral("File already exists")));
+    EXPECT_TRUE(QFile::exists(from + QStringLiteral("/sub/b.txt")));
 
     // Nothing highlighted in File1: deleting a file is given the folder followed by "/".
     responder.clear();
