@@ -1,0 +1,82 @@
+#include "platform/forms/folder_reader.h"
+
+#include "platform/core/path_codec.h"
+
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isFolder(int dirFd, const dirent* entry) {
+    switch (entry->d_type) {
+    case DT_DIR:
+        return true;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat st;
+        return ::fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    default:
+        return false;
+    }
+}
+
+// Case-insensitive order, ties broken by the exact text. The folded keys are made once per name, which is
+// several times faster on a large folder than folding inside every comparison.
+void sortForReading(std::vector<QString>& names) {
+    struct Keyed {
+        QString key;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (QString& name : names)
+        keyed.push_back({name.toCaseFolded(), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int folded = a.key.compare(b.key);
+        return folded != 0 ? folded < 0 : a.name < b.name;
+    });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].name);
+}
+
+} // namespace
+
+Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
+    const std::string bytes = pathToBytes(folder);
+    DIR* dir = ::opendir(bytes.c_str());
+    if (!dir) {
+        const int code = errno;
+        return Error(code, QStringLiteral("Cannot open the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(code))));
+    }
+    const int fd = ::dirfd(dir);
+    std::vector<QString> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (isFolder(fd, entry) == (kind == EntryKind::Folders))
+            names.push_back(pathFromBytes(entry->d_name, std::strlen(entry->d_name)));
+        errno = 0;
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError != 0)
+        return Error(readError, QStringLiteral("Cannot read the folder %1: %2")
+                                    .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
+    sortForReading(names);
+    return names;
+}
+
+QString childPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace platform
