@@ -546,3 +546,37 @@ TEST_F(MainWindowTest, DrivesMoveTheirFolderListsAndADriveNotReadyIsTold) {
     EXPECT_EQ(drive1->drive(), drive1Before);
     EXPECT_FALSE(file1()->isEnabled());
 }
+
+// A folder copy long enough for the progress dialog, cancelled there: told as cancelled, not as success,
+// the window keeps its state and the To pane's folder holds nothing of the copy.
+TEST_F(MainWindowTest, ACancelledOperationIsToldAsCancelled) {
+    const QString from = dir.path(QStringLiteral("from"));
+    const QString to = dir.path(QStringLiteral("to"));
+    for (int i = 0; i < 20000; ++i)
+        QFile(from + QStringLiteral("/many-%1").arg(i)).open(QIODevice::WriteOnly);
+    choose(from, QStringLiteral("a.txt"), to);
+    const auto before = enabledStates();
+
+    bool dialogSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!dialogSeen && modal && modal->objectName() == QStringLiteral("progressDialog")) {
+            dialogSeen = true;
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        }
+    });
+    watch.start(20);
+    run(1, QStringLiteral("folder"));
+    watch.stop();
+    if (!dialogSeen)
+        GTEST_SKIP() << "the copy ended before the progress dialog showed";
+
+    const auto told = messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].style, 48);
+    EXPECT_TRUE(told[0].prompt.startsWith(QStringLiteral("Copying the folder was cancelled.")));
+    EXPECT_EQ(enabledStates(), before);
+    EXPECT_EQ(QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("existing.txt")});
+}
