@@ -18,6 +18,10 @@ const FoldTable& foldTable() {
         auto built = std::make_unique<FoldTable>();
         for (std::size_t unit = 0; unit < built->size(); ++unit)
             (*built)[unit] = QChar(static_cast<char16_t>(unit)).toCaseFolded().unicode();
+        // A document holds no CR or LF of its own (each line break is a paragraph separator); where
+        // one is read, it stands for a line break.
+        (*built)[u'\n'] = QChar::ParagraphSeparator;
+        (*built)[u'\r'] = QChar::ParagraphSeparator;
         return built;
     }();
     return *table;
@@ -59,9 +63,17 @@ bool matchesAt(const std::vector<TextPiece>& pieces, std::size_t piece, qsizetyp
     return true;
 }
 
+// What every piece's scan needs of the word, worked out once per search.
+struct WordScan {
+    QStringView word;
+    UnitSet firstUnits;
+    UnitSet lastUnits;
+};
+
 // Scans one piece for a match starting in it; returns its offset in the piece or -1.
-qsizetype findInPiece(const std::vector<TextPiece>& pieces, std::size_t piece, QStringView word,
+qsizetype findInPiece(const std::vector<TextPiece>& pieces, std::size_t piece, const WordScan& scan,
                       const FoldTable& fold) {
+    const QStringView word = scan.word;
     const QStringView text = pieces[piece].text;
     const char16_t* units = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype size = text.size();
@@ -72,8 +84,8 @@ qsizetype findInPiece(const std::vector<TextPiece>& pieces, std::size_t piece, Q
 #if defined(__SSE2__)
     // Eight positions at a time: the first and the last character of the word must both fit before the
     // whole word is compared (the pair rules out nearly every false start).
-    const UnitSet firstUnits = unitsFoldingTo(first, fold);
-    const UnitSet lastUnits = unitsFoldingTo(word.back().unicode(), fold);
+    const UnitSet& firstUnits = scan.firstUnits;
+    const UnitSet& lastUnits = scan.lastUnits;
     if (firstUnits.count > 0 && lastUnits.count > 0) {
         __m128i firstVectors[UnitSet::kMax];
         __m128i lastVectors[UnitSet::kMax];
@@ -132,8 +144,10 @@ std::int64_t findFoldedInPieces(const std::vector<TextPiece>& pieces, QStringVie
     if (searchable.isEmpty())
         return -1;
     const FoldTable& fold = foldTable();
+    const WordScan scan{searchable, unitsFoldingTo(searchable.front().unicode(), fold),
+                        unitsFoldingTo(searchable.back().unicode(), fold)};
     for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
-        const qsizetype offset = findInPiece(pieces, piece, searchable, fold);
+        const qsizetype offset = findInPiece(pieces, piece, scan, fold);
         if (offset >= 0)
             return pieces[piece].position + offset;
     }

@@ -15,7 +15,8 @@ struct TextPiece {
     std::int64_t position; // of text's first character
 };
 
-// A QChar's simple case folding (capitals and small letters fold alike).
+// A QChar's simple case folding (capitals and small letters fold alike); CR and LF fold to the
+// paragraph separator, as the document's only line break.
 char16_t foldCase(char16_t unit);
 
 // The word as the search compares it: folded, each line break ("\r\n", "\n" or "\r") as the document's

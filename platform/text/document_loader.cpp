@@ -58,6 +58,21 @@ qsizetype chunkEnd(QByteArrayView bytes, qsizetype start, qsizetype chunkBytes) 
     return end;
 }
 
+// CR LF to LF, in place: the document turns either into one line break, and its search reads the
+// inserted text faster when every line break left one character in it.
+void dropCarriageReturnsBeforeLineFeeds(QString& text) {
+    if (!text.contains(u'\r'))
+        return;
+    QChar* out = text.data();
+    const QChar* end = text.constData() + text.size();
+    for (const QChar* in = text.constData(); in != end; ++in) {
+        if (*in == u'\r' && in + 1 != end && in[1] == u'\n')
+            continue;
+        *out++ = *in;
+    }
+    text.truncate(out - text.constData());
+}
+
 class BulkInsert {
 public:
     explicit BulkInsert(QPlainTextEdit& editor)
@@ -76,7 +91,10 @@ public:
     BulkInsert(const BulkInsert&) = delete;
     BulkInsert& operator=(const BulkInsert&) = delete;
 
-    void insert(const QString& text) { m_cursor.insertText(text); }
+    void insert(QString text) {
+        dropCarriageReturnsBeforeLineFeeds(text);
+        m_cursor.insertText(text);
+    }
     void restart() {
         m_cursor.select(QTextCursor::Document);
         m_cursor.removeSelectedText();

@@ -47,7 +47,10 @@ QString RichTextBox::Text() const {
     return withLineBreaks(m_edit->document()->toRawText(), m_lineBreaks);
 }
 
-void RichTextBox::setText(const QString& text) { loadTextIntoEditor(*m_edit, text); }
+void RichTextBox::setText(const QString& text) {
+    m_edit->setGeometry(rect());
+    loadTextIntoEditor(*m_edit, text);
+}
 
 bool RichTextBox::isEmpty() const { return m_edit->document()->isEmpty(); }
 
@@ -74,6 +77,9 @@ std::int64_t RichTextBox::Find(const QString& word) {
 
 Result<void> RichTextBox::LoadFile(const QString& path) {
     const QByteArray bytes = TRY(readFileBytes(path));
+    // The editing widget takes the box's size now rather than when a hidden box is first shown: a
+    // change of its width after the load would lay out every line of the text again.
+    m_edit->setGeometry(rect());
     m_lineBreaks = lineBreakStyleOf(bytes);
     m_encoding = loadBytesIntoEditor(*m_edit, bytes);
     return {};

@@ -2,6 +2,8 @@
 
 #include "platform/text/rich_text_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -80,7 +82,45 @@ void RichTextEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void RichTextEdit::mousePressEvent(QMouseEvent* event) {
-    QPlainTextEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        QTextCursor cursor = textCursor();
+        const int position = cursorForPosition(event->position().toPoint()).position();
+        cursor.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                           : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        m_selecting = true;
+    }
+    event->accept();
+    emit m_box->MouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void RichTextEdit::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(cursorForPosition(event->position().toPoint()).position(), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void RichTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_selecting = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && textCursor().hasSelection())
+        clipboard->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')),
+                           QClipboard::Selection);
+}
+
+void RichTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    QTextCursor cursor = cursorForPosition(event->position().toPoint());
+    cursor.select(QTextCursor::WordUnderCursor);
+    setTextCursor(cursor);
     emit m_box->MouseDown(event->button(), event->modifiers(), event->position().toPoint());
 }
 

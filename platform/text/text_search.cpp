@@ -32,9 +32,19 @@ std::vector<TextPiece> piecesBetween(const QTextDocument& document, std::int64_t
         if (length <= 0)
             continue;
         const QChar* begin = buffer.constData() + start;
-        if (!pieces.empty() && pieces.back().text.data() + pieces.back().text.size() == begin) {
-            pieces.back().text = QStringView(pieces.back().text.data(), pieces.back().text.size() + length);
-            continue;
+        if (!pieces.empty()) {
+            QStringView& previous = pieces.back().text;
+            const QChar* previousEnd = previous.data() + previous.size();
+            // Inserted text stays in the buffer with its line feeds, each line break's separator kept
+            // elsewhere; the line feed reads the same as the separator (see foldCase), so the piece
+            // goes on over it.
+            const bool separatorOverLineFeed = length == 1 && *begin == QChar::ParagraphSeparator &&
+                                               previousEnd < buffer.constData() + buffer.size() &&
+                                               (*previousEnd == u'\n' || *previousEnd == u'\r');
+            if (previousEnd == begin || separatorOverLineFeed) {
+                previous = QStringView(previous.data(), previous.size() + length);
+                continue;
+            }
         }
         pieces.push_back({QStringView(begin, length), position});
     }
