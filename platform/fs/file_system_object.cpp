@@ -122,7 +122,7 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
 
     CopyMethod method = CopyMethod::KernelCopy;
     const std::string temporary =
-        TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), Ownership::Ours, method, meter));
+        TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), Ownership::ours(), method, meter));
     TRY_VOID(putInPlace(placed.folder.get(), temporary, placed.name, absent ? Replace::No : Replace::Yes));
     meter.addItem();
     return {};
@@ -219,7 +219,7 @@ Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& m
     TRY_VOID(refuseVolumeRoot(placed, stat, shown));
     TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat,
                                       pathFromBytes(parentPath(path))));
-    TRY_VOID(checkEntryRemovable(placed.folderStat, stat, shown));
+    TRY_VOID(checkEntryRemovable(placed.folderStat, stat, ::geteuid(), shown));
     const FolderListing listing = TRY(listForRemoval(placed.folder.get(), placed.name, stat, force, shown, meter));
     return removeListed(placed.folder.get(), listing, shown, meter);
 }
@@ -232,9 +232,9 @@ Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Pla
         if (!in.valid())
             return systemFailure(errno);
         CopyMethod method = CopyMethod::KernelCopy;
-        temporary = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), Ownership::KeepSource, method, meter));
+        temporary = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), Ownership::keepSource(), method, meter));
     } else {
-        temporary = TRY(makeCopyBeside(from.folder.get(), from.name, stat, to.folder.get(), Ownership::KeepSource));
+        temporary = TRY(makeCopyBeside(from.folder.get(), from.name, stat, to.folder.get(), Ownership::keepSource()));
     }
     TRY_VOID(putInPlace(to.folder.get(), temporary, to.name, Replace::No));
     if (::unlinkat(from.folder.get(), from.name.c_str(), 0) != 0) {
@@ -317,7 +317,7 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
 
     // Across volumes: copy the whole tree, and remove the source only once the copy is complete.
     TRY_VOID(checkFolderAllowsRemoval(from.folder.get(), from.folderStat, pathFromBytes(parentPath(source))));
-    TRY_VOID(checkEntryRemovable(from.folderStat, stat, shownSource));
+    TRY_VOID(checkEntryRemovable(from.folderStat, stat, ::geteuid(), shownSource));
     UniqueFd folder(::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return systemFailure(errno);

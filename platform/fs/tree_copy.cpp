@@ -46,7 +46,8 @@ struct TreeCopier::Level {
 TreeCopier::TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite overwrite, QString shownSource,
                        QString shownTarget)
     : m_meter(meter), m_purpose(purpose), m_overwrite(overwrite), m_shownSource(std::move(shownSource)),
-      m_shownTarget(std::move(shownTarget)), m_umask(processUmask()) {}
+      m_shownTarget(std::move(shownTarget)), m_umask(processUmask()), m_uid(::geteuid()),
+      m_ownership(purpose == CopyPurpose::Move ? Ownership::keepSource() : Ownership::ours()) {}
 
 TreeCopier::~TreeCopier() = default;
 
@@ -129,7 +130,7 @@ Result<void> TreeCopier::keepMoveable(Level& level, const FileStat& stat, const 
     const QString shown = shownSource(joined(level.relative, name));
     if (stat.dev != m_sourceVolume || stat.mountRoot)
         return refusal(EBUSY, QStringLiteral("a volume is mounted at ") + quoted(shown));
-    return checkEntryRemovable(level.sourceStat, stat, shown);
+    return checkEntryRemovable(level.sourceStat, stat, m_uid, shown);
 }
 
 Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {

@@ -70,7 +70,7 @@ private:
     template <class Create>
     Result<std::string> createEntry(Level& level, const std::string& name, const FileStat& stat, Create create);
     Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, const QString& shown);
-    Ownership ownership() const { return m_purpose == CopyPurpose::Move ? Ownership::KeepSource : Ownership::Ours; }
+    const Ownership& ownership() const { return m_ownership; }
     // Move: the source entry can be removed once copied.
     Result<void> keepMoveable(Level& level, const FileStat& stat, const std::string& name);
 
@@ -85,6 +85,8 @@ private:
     QString m_shownTarget;
     CopyMethod m_method = CopyMethod::KernelCopy;
     mode_t m_umask;
+    uid_t m_uid;
+    Ownership m_ownership;
 
     UniqueFd m_root;            // the folder that the recorded relative paths start from
     std::string m_rootPrefix;   // "name/" when copying as a new folder, "" when copying into one

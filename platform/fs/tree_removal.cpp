@@ -14,20 +14,21 @@ namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool mayWriteAnyway(const FileStat& folder) {
-    const uid_t me = ::geteuid();
-    return me == 0 || me == folder.uid;
-}
-
 Error readOnly(const QString& shown) { return refusal(EACCES, quoted(shown) + QStringLiteral(" is read-only")); }
 
-Result<void> listInto(int dirFd, const FileStat& dirStat, dev_t volume, Force force, const QString& shown,
+struct ListingRules {
+    dev_t volume; // entries on another volume are refused
+    Force force;
+    uid_t me;
+};
+
+Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& rules, const QString& shown,
                       ProgressMeter& meter, FolderListing& listing) {
     listing.mode = dirStat.mode;
-    if (!dirStat.ownerWritable() && force == Force::No)
+    if (!dirStat.ownerWritable() && rules.force == Force::No)
         return readOnly(shown);
     // A read-only folder that we own is made writable just before its entries go (forced delete).
-    if (dirStat.ownerWritable() || !mayWriteAnyway(dirStat))
+    if (dirStat.ownerWritable() || !(rules.me == 0 || rules.me == dirStat.uid))
         TRY_VOID(checkFolderAllowsRemoval(dirFd, dirStat, shown));
     if (meter.cancelRequested())
         return Error::cancelled();
@@ -40,19 +41,19 @@ Result<void> listInto(int dirFd, const FileStat& dirStat, dev_t volume, Force fo
         FileStat stat;
         if (const int error = statAt(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, stat))
             return systemFailure(error, "reading", shownChild(shown, name));
-        if (stat.dev != volume || stat.mountRoot)
+        if (stat.dev != rules.volume || stat.mountRoot)
             return refusal(EBUSY, QStringLiteral("a volume is mounted at ") + quoted(shownChild(shown, name)));
-        TRY_VOID(checkEntryRemovable(dirStat, stat, shownChild(shown, name)));
+        TRY_VOID(checkEntryRemovable(dirStat, stat, rules.me, shownChild(shown, name)));
         if (stat.isDir()) {
             UniqueFd child(::openat(dirFd, entry->d_name, kOpenFolder));
             if (!child.valid())
                 return systemFailure(errno, "reading", shownChild(shown, name));
             FolderListing sub;
             sub.name = name;
-            TRY_VOID(listInto(child.get(), stat, volume, force, shownChild(shown, name), meter, sub));
+            TRY_VOID(listInto(child.get(), stat, rules, shownChild(shown, name), meter, sub));
             listing.folders.push_back(std::move(sub));
         } else {
-            if (force == Force::No && !stat.isLink() && !stat.ownerWritable())
+            if (rules.force == Force::No && !stat.isLink() && !stat.ownerWritable())
                 return readOnly(shownChild(shown, name));
             listing.entries.push_back(name);
         }
@@ -71,7 +72,7 @@ Result<FolderListing> listForRemoval(int parentFd, const std::string& name, cons
         return systemFailure(errno, "reading", shown);
     FolderListing listing;
     listing.name = name;
-    TRY_VOID(listInto(folder.get(), stat, stat.dev, force, shown, meter, listing));
+    TRY_VOID(listInto(folder.get(), stat, ListingRules{stat.dev, force, ::geteuid()}, shown, meter, listing));
     return listing;
 }
 
