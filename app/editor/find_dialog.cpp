@@ -1,0 +1,77 @@
+#include "app/editor/find_dialog.h"
+
+#include "app/editor/editor_window.h"
+#include "app/editor/form_controls.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/forms/form_instance.h"
+#include "platform/text/rich_text_box.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vostrel {
+
+namespace {
+
+platform::RichTextBox& editorBox() { return *platform::FormInstance<Form2>::get().rtb(); }
+
+} // namespace
+
+Form3::Form3() {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Form3"));
+    setAccessibleName(windowTitle());
+
+    const QString prompt = QStringLiteral("Enter The Word You Wish To Find:");
+    m_label1 = new QLabel(prompt, this);
+    placeControl(m_label1, QStringLiteral("Label1"), 120, 360, 3255, 255);
+    m_label1->setAccessibleName(prompt);
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setPointSize(9);
+    verdana.setWeight(QFont::Normal);
+    verdana.setItalic(false);
+    m_label1->setFont(verdana);
+
+    m_text1 = new QLineEdit(this);
+    placeControl(m_text1, QStringLiteral("Text1"), 120, 840, 5415, 285);
+    m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("&Find"), 120, 1320, 1575, 375);
+    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 2040, 1320, 1575, 375);
+    m_command3 = makeButton(this, QStringLiteral("Command3"), QStringLiteral("&Replace"), 3960, 1320, 1575, 375);
+    m_command3->setEnabled(false);
+    setTabOrder(m_text1, m_command1);
+    setTabOrder(m_command1, m_command2);
+    setTabOrder(m_command2, m_command3);
+
+    resize(platform::twipsToPixels(5715), platform::twipsToPixels(1845));
+    m_text1->setFocus();
+
+    connect(m_command2, &QPushButton::clicked, this, &Form3::findWord);
+    connect(m_command3, &QPushButton::clicked, this, &Form3::replaceSelection);
+    connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// Each search starts where the last match ended, so pressing "&Find" again walks on through the text.
+void Form3::findWord() {
+    platform::RichTextBox& rtb = editorBox();
+    if (rtb.Find(m_text1->text()) == -1) {
+        platform::MsgBox(QStringLiteral("No Match Found"), platform::MsgBoxStyle::Information,
+                         QStringLiteral("Find"), this);
+        return;
+    }
+    rtb.SetFocus();
+    m_command3->setEnabled(true);
+}
+
+// Cancel in the prompt leaves the text alone; an empty answer confirmed with OK deletes the selection.
+void Form3::replaceSelection() {
+    const std::optional<QString> answer = platform::InputBox(
+        QStringLiteral("With What Word To Replace The Current One?"), QStringLiteral("Replace"), {}, this);
+    if (!answer)
+        return;
+    platform::RichTextBox& rtb = editorBox();
+    rtb.setSelText(*answer);
+    rtb.SetFocus();
+}
+
+} // namespace vostrel

@@ -1,0 +1,22 @@
+#pragma once
+// Reads one folder for the folder and file lists: a single readdir walk that keeps the names of one
+// kind, decoded losslessly, sorted as a user reads them (case-insensitively). Names starting with "."
+// are hidden, as the lists' default hides hidden files. A symbolic link counts as the kind it points to
+// (a dangling link is a file, so that it can still be deleted).
+
+#include "platform/core/result.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+enum class EntryKind { Files, Folders };
+
+Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind);
+
+// A folder's path joined with one of its entries' names, with a single separator after "/".
+QString childPath(const QString& folder, const QString& name);
+
+} // namespace platform

@@ -1,0 +1,103 @@
+#include "platform/forms/name_list_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace platform {
+
+namespace {
+
+constexpr int indentPixels = 12;
+
+// Shifts each entry right by its indent, drawing the folder list's tree of ancestors.
+class IndentDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted = option;
+        shifted.rect.setLeft(option.rect.left() + index.data(Qt::UserRole).toInt() * indentPixels);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+};
+
+} // namespace
+
+NameListModel::NameListModel(QObject* parent)
+    : QAbstractListModel(parent), m_openFolder(QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon)),
+      m_folder(QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon)) {}
+
+void NameListModel::reset(std::vector<ListEntry> entries) {
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+int NameListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+}
+
+QVariant NameListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ListEntry& e = entry(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return e.name;
+    case Qt::UserRole:
+        return e.indent;
+    case Qt::DecorationRole:
+        if (e.icon == ListEntry::Icon::None)
+            return {};
+        return e.icon == ListEntry::Icon::Folder ? m_folder : m_openFolder;
+    default:
+        return {};
+    }
+}
+
+NameListView::NameListView(QWidget* parent) : QListView(parent), m_model(this) {
+    setModel(&m_model);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new IndentDelegate(this));
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex&) { emit Click(); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit Open(index.row()); });
+}
+
+int NameListView::highlightedRow() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void NameListView::highlightRow(int row) {
+    if (row < 0 || row >= count()) {
+        selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = m_model.index(row);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void NameListView::setEntries(std::vector<ListEntry> entries) { m_model.reset(std::move(entries)); }
+
+void NameListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int row = highlightedRow();
+        if (row >= 0)
+            emit Open(row);
+        event->accept();
+        return;
+    }
+    const int before = highlightedRow();
+    QListView::keyPressEvent(event);
+    if (highlightedRow() != before)
+        emit Click();
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// Reading and writing whole text files for the rich-text box and the editor.
+//
+// Writing never destroys the old file: the new content is written in full to a temporary file in the
+// same folder, flushed to disk, and renamed over the old one, which keeps its permission bits. A path
+// that is a symbolic link is followed to the file it names; the link itself stays. Every failure comes
+// back as an Error naming the file and the system's reason, and leaves the old file as it was.
+
+#include "platform/core/result.h"
+#include "platform/text/text_codec.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// The whole content of a file, decoded as decodeText() does.
+Result<DecodedText> readTextFile(const QString& path);
+
+// Writes `text` as the whole content of the file, in one piece, with no line end added.
+Result<void> writeTextFile(const QString& path, QStringView text, TextEncoding encoding);
+
+// The same for bytes already encoded.
+Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes);
+
+} // namespace platform

@@ -1,0 +1,232 @@
+// The find-and-replace dialog: its layout, searching and replacing in the editor's box, its "&Replace"
+// state, and its life beside the editor.
+
+#include "editor_fixture.h"
+
+#include "platform/clipboard/clipboard.h"
+#include "platform/core/twips.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/message_box.h"
+
+#include <QLabel>
+
+using namespace editor_tests;
+using platform::InputBoxRequest;
+using platform::MessageBoxRequest;
+using platform::MsgBoxResult;
+
+namespace {
+
+class FindDialogTest : public EditorTest {
+protected:
+    // The editor holding `text`, and the dialog opened from its "Find" item with `word` typed.
+    vostrel::Form3& openDialog(const QString& text, const QString& word) {
+        vostrel::Form2& editor = openEditor();
+        editor.rtb()->setText(text);
+        select(editor, 0, 0);
+        item(editor, "find")->trigger();
+        vostrel::Form3& dialog = FindInstance::get();
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClicks(wordBox(dialog), word);
+        return dialog;
+    }
+
+    static QLineEdit* wordBox(const vostrel::Form3& dialog) {
+        return dialog.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    }
+    static void press(const vostrel::Form3& dialog, const char* name) {
+        QTest::mouseClick(button(dialog, name), Qt::LeftButton);
+    }
+    static vostrel::Form2& editor() { return EditorInstance::get(); }
+    static QString selected() { return editor().rtb()->SelText(); }
+    static int selectionStart() { return typingArea(editor())->textCursor().selectionStart(); }
+};
+
+} // namespace
+
+TEST_F(FindDialogTest, LayoutCaptionsAndTabOrder) {
+    vostrel::Form3& dialog = openDialog({}, {});
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("Form3"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Form3"));
+    EXPECT_EQ(dialog.size(), QSize(platform::twipsToPixels(5715), platform::twipsToPixels(1845)));
+
+    struct Control {
+        const char* name;
+        const char* caption;
+        QRect twips;
+        bool enabled;
+    };
+    const Control controls[] = {
+        {"Label1", "Enter The Word You Wish To Find:", {120, 360, 3255, 255}, true},
+        {"Text1", "", {120, 840, 5415, 285}, true},
+        {"Command2", "&Find", {120, 1320, 1575, 375}, true},
+        {"Command1", "&Cancel", {2040, 1320, 1575, 375}, true},
+        {"Command3", "&Replace", {3960, 1320, 1575, 375}, false},
+    };
+    for (const Control& c : controls) {
+        auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->geometry(),
+                  platform::twipsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()))
+            << c.name;
+        EXPECT_EQ(widget->isEnabled(), c.enabled) << c.name;
+        if (auto* b = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(b->text(), QString::fromLatin1(c.caption));
+            EXPECT_EQ(b->accessibleName(), QString::fromLatin1(c.caption).remove(QLatin1Char('&')));
+            EXPECT_FALSE(b->isDefault() || b->autoDefault()) << c.name;
+        }
+    }
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_EQ(label->text(), QStringLiteral("Enter The Word You Wish To Find:"));
+    EXPECT_EQ(label->accessibleName(), label->text());
+    EXPECT_EQ(label->font().family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(label->font().pointSize(), 9);
+    EXPECT_FALSE(label->font().bold() || label->font().italic());
+    EXPECT_EQ(wordBox(dialog)->text(), QString());
+
+    // Text1 has the focus; then Command1, Command2, Command3.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), wordBox(dialog));
+    button(dialog, "Command3")->setEnabled(true);
+    for (const char* next : {"Command1", "Command2", "Command3"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), button(dialog, next)) << next;
+    }
+}
+
+// Enter and Escape press no button: no search is made, nothing is asked, the dialog stays.
+TEST_F(FindDialogTest, EnterAndEscapePressNoButton) {
+    vostrel::Form3& dialog = openDialog(QStringLiteral("word"), QStringLiteral("absent"));
+    QTest::keyClick(wordBox(dialog), Qt::Key_Return);
+    QTest::keyClick(wordBox(dialog), Qt::Key_Escape);
+    EXPECT_EQ(responder.count(), 0u);
+    EXPECT_TRUE(FindInstance::isLoaded());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// Each "&Find" searches on from the end of the selection, ignoring case and inside words; after the
+// last match it says "No Match Found", and "&Replace" stays enabled once a search succeeded.
+TEST_F(FindDialogTest, FindWalksThroughTheMatchesAndThenSaysNoMatch) {
+    responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
+    vostrel::Form3& dialog = openDialog(QStringLiteral("Hello there, HELLO again; sayhello."),
+                                        QStringLiteral("hello"));
+    EXPECT_FALSE(button(dialog, "Command3")->isEnabled());
+
+    for (int expectedStart : {0, 13, 29}) {
+        press(dialog, "Command2");
+        EXPECT_EQ(selectionStart(), expectedStart);
+        EXPECT_EQ(selected().toLower(), QStringLiteral("hello"));
+        EXPECT_TRUE(button(dialog, "Command3")->isEnabled());
+        EXPECT_EQ(QApplication::activeWindow(), &editor());
+        EXPECT_EQ(QApplication::focusWidget(), typingArea(editor()));
+        EXPECT_TRUE(responder.asked<MessageBoxRequest>().empty());
+        dialog.activateWindow(); // the user comes back to the dialog
+    }
+
+    press(dialog, "Command2");
+    const auto messages = responder.asked<MessageBoxRequest>();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].prompt, QStringLiteral("No Match Found"));
+    EXPECT_EQ(messages[0].style, 64);
+    EXPECT_EQ(messages[0].title, QStringLiteral("Find"));
+    EXPECT_EQ(messages[0].parent, &dialog);
+    EXPECT_EQ(selectionStart(), 29); // the selection stays as it was
+    EXPECT_TRUE(button(dialog, "Command3")->isEnabled());
+}
+
+TEST_F(FindDialogTest, AnEmptyWordOrAnAbsentOneFindsNothing) {
+    responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
+    vostrel::Form3& dialog = openDialog(QStringLiteral("some text"), {});
+    press(dialog, "Command2");
+    wordBox(dialog)->setText(QStringLiteral("absent"));
+    press(dialog, "Command2");
+    EXPECT_EQ(responder.asked<MessageBoxRequest>().size(), 2u);
+    EXPECT_FALSE(button(dialog, "Command3")->isEnabled());
+    EXPECT_EQ(editor().rtb()->SelLength(), 0);
+}
+
+// The answer replaces the selection; an empty answer confirmed with OK deletes it; Cancel leaves the
+// text as it was; with nothing selected the answer goes in at the caret.
+TEST_F(FindDialogTest, ReplaceTakesTheAnswerAndCancelChangesNothing) {
+    struct Row {
+        std::optional<QString> answer;
+        const char* textAfter;
+    };
+    const Row rows[] = {
+        {QStringLiteral("bye"), "say bye, world"},
+        {QString(), "say , world"},
+        {std::nullopt, "say hello, world"},
+    };
+    for (const Row& row : rows) {
+        responder.clear();
+        responder.always<InputBoxRequest>(row.answer);
+        vostrel::Form3& dialog = openDialog(QStringLiteral("say hello, world"), QStringLiteral("hello"));
+        press(dialog, "Command2");
+        dialog.activateWindow();
+        press(dialog, "Command3");
+        EXPECT_EQ(editor().rtb()->Text(), QString::fromLatin1(row.textAfter));
+        EXPECT_EQ(QApplication::focusWidget() == typingArea(editor()), row.answer.has_value());
+        const auto asked = responder.asked<InputBoxRequest>();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].prompt, QStringLiteral("With What Word To Replace The Current One?"));
+        EXPECT_EQ(asked[0].title, QStringLiteral("Replace"));
+        EXPECT_EQ(asked[0].defaultText, QString());
+        FindInstance::unload();
+        EditorInstance::unload();
+    }
+
+    // After a search without a match "&Replace" works on whatever the editor holds at that moment.
+    responder.always<InputBoxRequest>(QStringLiteral("<>"));
+    responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
+    vostrel::Form3& dialog = openDialog(QStringLiteral("one two"), QStringLiteral("two"));
+    press(dialog, "Command2");
+    wordBox(dialog)->setText(QStringLiteral("three"));
+    press(dialog, "Command2");
+    press(dialog, "Command3");
+    EXPECT_EQ(editor().rtb()->Text(), QStringLiteral("one <>"));
+    select(editor(), 3, 0);
+    press(dialog, "Command3");
+    EXPECT_EQ(editor().rtb()->Text(), QStringLiteral("one<> <>"));
+}
+
+// The dialog is one and outlives the editor; referring to a closed editor creates a hidden, empty one
+// (whose Load empties the clipboard), and a match in a hidden editor shows it.
+TEST_F(FindDialogTest, OneDialogThatOutlivesTheEditor) {
+    responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
+    vostrel::Form3& dialog = openDialog(QStringLiteral("text"), QStringLiteral("ex"));
+    press(dialog, "Command2");
+    QTest::keyClick(typingArea(editor()), Qt::Key_F, Qt::ControlModifier); // Ctrl+F: the same dialog comes forward
+    EXPECT_EQ(&FindInstance::get(), &dialog);
+    EXPECT_EQ(wordBox(dialog)->text(), QStringLiteral("ex"));
+    EXPECT_TRUE(button(dialog, "Command3")->isEnabled());
+
+    editor().setVisible(false);
+    select(editor(), 0, 0);
+    press(dialog, "Command2");
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_EQ(selected(), QStringLiteral("ex"));
+
+    editor().close();
+    letClosedWindowsGo();
+    EXPECT_TRUE(FindInstance::isLoaded());
+    ASSERT_TRUE(platform::Clipboard::SetText(QStringLiteral("clip")).ok());
+    press(dialog, "Command2");
+    EXPECT_TRUE(EditorInstance::isLoaded());
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_FALSE(platform::Clipboard::GetFormat(platform::Clipboard::TextFormat));
+    EXPECT_EQ(responder.asked<MessageBoxRequest>().back().prompt, QStringLiteral("No Match Found"));
+
+    // Cancel and the close box unload it; the next "Find" makes a fresh one.
+    for (const bool viaCancel : {true, false}) {
+        vostrel::Form3& current = FindInstance::get();
+        if (viaCancel)
+            press(current, "Command1");
+        else
+            current.close();
+        letClosedWindowsGo();
+        EXPECT_FALSE(FindInstance::isLoaded());
+        item(editor(), "find")->trigger();
+        EXPECT_EQ(wordBox(FindInstance::get())->text(), QString());
+        EXPECT_FALSE(button(FindInstance::get(), "Command3")->isEnabled());
+    }
+}
