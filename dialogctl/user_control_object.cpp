@@ -116,14 +116,17 @@ HRESULT UserControlObject::putValue(const DispatchMember& member, const VARIANT&
     case MemberType::String: type = VT_BSTR; break;
     case MemberType::Method: return DISP_E_MEMBERNOTFOUND;
     }
+    // An argument of the property's own type is read as it is, without a converted copy.
     com::Variant converted;
-    const HRESULT hr = VariantChangeType(converted.put(), &value, 0, type);
-    if (FAILED(hr)) {
-        if (argError && (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW))
-            *argError = 0;
-        return hr;
+    if (value.vt != type) {
+        const HRESULT hr = VariantChangeType(converted.put(), &value, 0, type);
+        if (FAILED(hr)) {
+            if (argError && (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW))
+                *argError = 0;
+            return hr;
+        }
     }
-    const VARIANT& v = converted.get();
+    const VARIANT& v = value.vt == type ? value : converted.get();
     switch (member.type) {
     case MemberType::Collection: return putObject(member, v.pdispVal);
     case MemberType::Boolean: return putShort(member, v.boolVal);
