@@ -23,14 +23,17 @@ void reportFailure(QWidget* window, const platform::Result<void>& result) {
         platform::MsgBox(result.error().text(), platform::MsgBoxStyle::Critical, {}, window);
 }
 
-QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {}) {
+QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                 const QKeySequence& shortcut = {}) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
     item->setShortcut(shortcut);
     return item;
 }
 
-void addSeparator(QMenu* menu, const QString& name) { menu->addSeparator()->setObjectName(name); }
+void addSeparator(QMenu* menu, const QString& name) {
+    menu->addSeparator()->setObjectName(name);
+}
 
 } // namespace
 
@@ -42,12 +45,14 @@ Form2::Form2() {
     // The controls keep their places when the window is resized, so there is no layout.
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    m_command3 = makeButton(client, QStringLiteral("Command3"), QStringLiteral("&Create"), 240, 240, 1455, 375);
+    m_command3 =
+        makeButton(client, QStringLiteral("Command3"), QStringLiteral("&Create"), 240, 240, 1455, 375);
     m_rtb = new platform::RichTextBox(client);
     placeControl(m_rtb, QStringLiteral("rtb"), 120, 840, 7215, 4815);
-    m_command2 = makeButton(client, QStringLiteral("Command2"), QStringLiteral("&Copy To Clipboard"), 3840, 5880,
-                            1455, 375);
-    m_command1 = makeButton(client, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 5760, 5880, 1455, 375);
+    m_command2 = makeButton(client, QStringLiteral("Command2"), QStringLiteral("&Copy To Clipboard"), 3840,
+                            5880, 1455, 375);
+    m_command1 =
+        makeButton(client, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 5760, 5880, 1455, 375);
     setTabOrder(m_rtb, m_command1);
     setTabOrder(m_command1, m_command2);
     setTabOrder(m_command2, m_command3);
@@ -74,11 +79,14 @@ void Form2::buildMenus() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("edit"));
     m_cut = addItem(edit, QStringLiteral("cut"), QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    m_copy = addItem(edit, QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    m_paste = addItem(edit, QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_copy =
+        addItem(edit, QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_paste =
+        addItem(edit, QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     QAction* undo = addItem(edit, QStringLiteral("undo"), QStringLiteral("Undo"));
     addSeparator(edit, QStringLiteral("ghjk"));
-    m_find = addItem(edit, QStringLiteral("find"), QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_find =
+        addItem(edit, QStringLiteral("find"), QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
 
     connect(create, &QAction::triggered, this, &Form2::save);
     connect(cancel, &QAction::triggered, this, &QWidget::close);
@@ -119,7 +127,9 @@ void Form2::sendEditMessage(std::int32_t message) {
 
 // Reported before the character is in the box: the first character typed into an empty box disables
 // "Find".
-void Form2::onKeyPress() { m_find->setEnabled(!m_rtb->isEmpty()); }
+void Form2::onKeyPress() {
+    m_find->setEnabled(!m_rtb->isEmpty());
+}
 
 void Form2::onMouseDown() {
     const bool selected = m_rtb->SelLength() != 0;

@@ -14,7 +14,9 @@ namespace vostrel {
 
 namespace {
 
-platform::RichTextBox& editorBox() { return *platform::FormInstance<Form2>::get().rtb(); }
+platform::RichTextBox& editorBox() {
+    return *platform::FormInstance<Form2>::get().rtb();
+}
 
 } // namespace
 
@@ -36,8 +38,10 @@ Form3::Form3() {
     m_text1 = new QLineEdit(this);
     placeControl(m_text1, QStringLiteral("Text1"), 120, 840, 5415, 285);
     m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("&Find"), 120, 1320, 1575, 375);
-    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 2040, 1320, 1575, 375);
-    m_command3 = makeButton(this, QStringLiteral("Command3"), QStringLiteral("&Replace"), 3960, 1320, 1575, 375);
+    m_command1 =
+        makeButton(this, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 2040, 1320, 1575, 375);
+    m_command3 =
+        makeButton(this, QStringLiteral("Command3"), QStringLiteral("&Replace"), 3960, 1320, 1575, 375);
     m_command3->setEnabled(false);
     setTabOrder(m_text1, m_command1);
     setTabOrder(m_command1, m_command2);

@@ -28,8 +28,8 @@ inline void placeControl(QWidget* control, const QString& name, int left, int to
 }
 
 // A command button; it is nobody's default button, so Enter and Escape press none.
-inline QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                               int width, int height) {
+inline QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                               int top, int width, int height) {
     auto* button = new QPushButton(caption, parent);
     placeControl(button, name, left, top, width, height);
     button->setAccessibleName(shownCaption(caption));

@@ -28,9 +28,23 @@ bool isFolder(int dirFd, const dirent* entry) {
     }
 }
 
-bool lessForReading(const QString& a, const QString& b) {
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+// Case-insensitive order, ties broken by the exact text. The folded keys are made once per name, which is
+// several times faster on a large folder than folding inside every comparison.
+void sortForReading(std::vector<QString>& names) {
+    struct Keyed {
+        QString key;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (QString& name : names)
+        keyed.push_back({name.toCaseFolded(), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int folded = a.key.compare(b.key);
+        return folded != 0 ? folded < 0 : a.name < b.name;
+    });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].name);
 }
 
 } // namespace
@@ -57,7 +71,7 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     if (readError != 0)
         return Error(readError, QStringLiteral("Cannot read the folder %1: %2")
                                     .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
-    std::sort(names.begin(), names.end(), lessForReading);
+    sortForReading(names);
     return names;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/editor/editor_window.h"
 #include "app/editor/find_dialog.h"
+#include "platform/core/twips.h"
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
 #include "support/scripted_responder.h"
@@ -48,6 +49,29 @@ protected:
         auto* found = form.findChild<QPushButton*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // A control as its window's table gives it: name, caption, place and size in twips, enabled state.
+    struct PlacedControl {
+        const char* name;
+        const char* caption;
+        QRect twips;
+        bool enabled = true;
+    };
+    static void expectControls(const QWidget& form, std::initializer_list<PlacedControl> controls) {
+        for (const PlacedControl& c : controls) {
+            auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
+            ASSERT_NE(widget, nullptr) << c.name;
+            EXPECT_EQ(widget->geometry(),
+                      platform::twipsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()))
+                << c.name;
+            EXPECT_EQ(widget->isEnabled(), c.enabled) << c.name;
+            if (auto* b = qobject_cast<QPushButton*>(widget)) {
+                EXPECT_EQ(b->text(), QString::fromLatin1(c.caption));
+                EXPECT_EQ(b->accessibleName(), QString::fromLatin1(c.caption).remove(QLatin1Char('&')));
+                EXPECT_FALSE(b->isDefault() || b->autoDefault()) << c.name;
+            }
+        }
     }
 
     // The enabled state of cut, copy, paste and find, as a short string ("----", "cCp-", ...), so that a

@@ -15,7 +15,9 @@ using namespace editor_tests;
 
 namespace {
 
-QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
 
 } // namespace
 
@@ -23,31 +25,15 @@ TEST_F(EditorTest, LayoutCaptionsAndTabOrder) {
     vostrel::Form2& form = openEditor();
     EXPECT_EQ(form.objectName(), QStringLiteral("Form2"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Create File"));
-    EXPECT_EQ(form.centralWidget()->size(), QSize(platform::twipsToPixels(7455), platform::twipsToPixels(6375)));
+    EXPECT_EQ(form.centralWidget()->size(),
+              QSize(platform::twipsToPixels(7455), platform::twipsToPixels(6375)));
 
-    struct Control {
-        const char* name;
-        const char* caption;
-        QRect twips;
-    };
-    const Control controls[] = {
-        {"Command3", "&Create", {240, 240, 1455, 375}},
-        {"rtb", "", {120, 840, 7215, 4815}},
-        {"Command2", "&Copy To Clipboard", {3840, 5880, 1455, 375}},
-        {"Command1", "&Cancel", {5760, 5880, 1455, 375}},
-    };
-    for (const Control& c : controls) {
-        auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
-        ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_EQ(widget->geometry(),
-                  platform::twipsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()))
-            << c.name;
-        EXPECT_TRUE(widget->isEnabled()) << c.name;
-        if (auto* b = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(b->text(), QString::fromLatin1(c.caption));
-            EXPECT_EQ(b->accessibleName(), QString::fromLatin1(c.caption).remove(QLatin1Char('&')));
-        }
-    }
+    expectControls(form, {
+                             {"Command3", "&Create", {240, 240, 1455, 375}},
+                             {"rtb", "", {120, 840, 7215, 4815}},
+                             {"Command2", "&Copy To Clipboard", {3840, 5880, 1455, 375}},
+                             {"Command1", "&Cancel", {5760, 5880, 1455, 375}},
+                         });
 
     // Tab order rtb, Command1, Command2, Command3; rtb has the focus when the window opens. (Tab in
     // the box is a character, so the round is walked from the buttons.)
@@ -129,7 +115,7 @@ TEST_F(EditorTest, FindFollowsTheTextAsItWasWhenTheKeyWasReported) {
         {Qt::Key_Backspace, "---f", "a"}, // Backspace is a character; the box held "b" when it came
         {Qt::Key_Backspace, "---f", "a"}, // nothing before the caret: the box still held "a"
         {Qt::Key_Delete, "---f", ""},
-        {Qt::Key_Return, "----", "\n"},   // Enter is a character too; the box was empty
+        {Qt::Key_Return, "----", "\n"}, // Enter is a character too; the box was empty
     };
     for (const Step& s : steps) {
         QTest::keyClick(area, s.key);

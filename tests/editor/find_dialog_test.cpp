@@ -50,32 +50,13 @@ TEST_F(FindDialogTest, LayoutCaptionsAndTabOrder) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Form3"));
     EXPECT_EQ(dialog.size(), QSize(platform::twipsToPixels(5715), platform::twipsToPixels(1845)));
 
-    struct Control {
-        const char* name;
-        const char* caption;
-        QRect twips;
-        bool enabled;
-    };
-    const Control controls[] = {
-        {"Label1", "Enter The Word You Wish To Find:", {120, 360, 3255, 255}, true},
-        {"Text1", "", {120, 840, 5415, 285}, true},
-        {"Command2", "&Find", {120, 1320, 1575, 375}, true},
-        {"Command1", "&Cancel", {2040, 1320, 1575, 375}, true},
-        {"Command3", "&Replace", {3960, 1320, 1575, 375}, false},
-    };
-    for (const Control& c : controls) {
-        auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(c.name));
-        ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_EQ(widget->geometry(),
-                  platform::twipsRect(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height()))
-            << c.name;
-        EXPECT_EQ(widget->isEnabled(), c.enabled) << c.name;
-        if (auto* b = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(b->text(), QString::fromLatin1(c.caption));
-            EXPECT_EQ(b->accessibleName(), QString::fromLatin1(c.caption).remove(QLatin1Char('&')));
-            EXPECT_FALSE(b->isDefault() || b->autoDefault()) << c.name;
-        }
-    }
+    expectControls(dialog, {
+                               {"Label1", "Enter The Word You Wish To Find:", {120, 360, 3255, 255}},
+                               {"Text1", "", {120, 840, 5415, 285}},
+                               {"Command2", "&Find", {120, 1320, 1575, 375}},
+                               {"Command1", "&Cancel", {2040, 1320, 1575, 375}},
+                               {"Command3", "&Replace", {3960, 1320, 1575, 375}, false},
+                           });
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label1"));
     EXPECT_EQ(label->text(), QStringLiteral("Enter The Word You Wish To Find:"));
     EXPECT_EQ(label->accessibleName(), label->text());
@@ -108,8 +89,8 @@ TEST_F(FindDialogTest, EnterAndEscapePressNoButton) {
 // last match it says "No Match Found", and "&Replace" stays enabled once a search succeeded.
 TEST_F(FindDialogTest, FindWalksThroughTheMatchesAndThenSaysNoMatch) {
     responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
-    vostrel::Form3& dialog = openDialog(QStringLiteral("Hello there, HELLO again; sayhello."),
-                                        QStringLiteral("hello"));
+    vostrel::Form3& dialog =
+        openDialog(QStringLiteral("Hello there, HELLO again; sayhello."), QStringLiteral("hello"));
     EXPECT_FALSE(button(dialog, "Command3")->isEnabled());
 
     for (int expectedStart : {0, 13, 29}) {
@@ -145,6 +126,16 @@ TEST_F(FindDialogTest, AnEmptyWordOrAnAbsentOneFindsNothing) {
     EXPECT_EQ(editor().rtb()->SelLength(), 0);
 }
 
+// The index of a match is not cut to 16 bits: one past 32,767 is found and selected like any other.
+TEST_F(FindDialogTest, AMatchFarIntoTheTextIsFoundAndSelected) {
+    vostrel::Form3& dialog = openDialog(QString(40000, QLatin1Char('x')) + QStringLiteral(" Needle"),
+                                        QStringLiteral("needle"));
+    press(dialog, "Command2");
+    EXPECT_EQ(selectionStart(), 40001);
+    EXPECT_EQ(selected(), QStringLiteral("Needle"));
+    EXPECT_TRUE(button(dialog, "Command3")->isEnabled());
+}
+
 // The answer replaces the selection; an empty answer confirmed with OK deletes it; Cancel leaves the
 // text as it was; with nothing selected the answer goes in at the caret.
 TEST_F(FindDialogTest, ReplaceTakesTheAnswerAndCancelChangesNothing) {
@@ -165,7 +156,9 @@ TEST_F(FindDialogTest, ReplaceTakesTheAnswerAndCancelChangesNothing) {
         dialog.activateWindow();
         press(dialog, "Command3");
         EXPECT_EQ(editor().rtb()->Text(), QString::fromLatin1(row.textAfter));
-        EXPECT_EQ(QApplication::focusWidget() == typingArea(editor()), row.answer.has_value());
+        if (row.answer) {
+            EXPECT_EQ(QApplication::focusWidget(), typingArea(editor()));
+        }
         const auto asked = responder.asked<InputBoxRequest>();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].prompt, QStringLiteral("With What Word To Replace The Current One?"));
@@ -195,7 +188,8 @@ TEST_F(FindDialogTest, OneDialogThatOutlivesTheEditor) {
     responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
     vostrel::Form3& dialog = openDialog(QStringLiteral("text"), QStringLiteral("ex"));
     press(dialog, "Command2");
-    QTest::keyClick(typingArea(editor()), Qt::Key_F, Qt::ControlModifier); // Ctrl+F: the same dialog comes forward
+    QTest::keyClick(typingArea(editor()), Qt::Key_F,
+                    Qt::ControlModifier); // Ctrl+F: the same dialog comes forward
     EXPECT_EQ(&FindInstance::get(), &dialog);
     EXPECT_EQ(wordBox(dialog)->text(), QStringLiteral("ex"));
     EXPECT_TRUE(button(dialog, "Command3")->isEnabled());

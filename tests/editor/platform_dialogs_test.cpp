@@ -105,7 +105,8 @@ TEST(SaveDialog, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
         responder.on<SaveFileRequest>([&](const SaveFileRequest&) { return dialogAnswers[next++]; });
         std::vector<MsgBoxResult> questionAnswers{MsgBoxResult::No, MsgBoxResult::Yes};
         std::size_t nextQuestion = 0;
-        responder.on<MessageBoxRequest>([&](const MessageBoxRequest&) { return questionAnswers[nextQuestion++]; });
+        responder.on<MessageBoxRequest>(
+            [&](const MessageBoxRequest&) { return questionAnswers[nextQuestion++]; });
 
         CommonDialog cm;
         cm.setDialogTitle(QStringLiteral("Vostrel"));

@@ -1,0 +1,121 @@
+#include "app/main_window/file_operation.h"
+
+#include "platform/dialogs/message_box.h"
+
+namespace vostrel {
+
+namespace {
+
+using platform::fs::FileSystemObject;
+using platform::fs::Force;
+using platform::fs::Overwrite;
+
+bool isDelete(FileOperation operation) {
+    return operation == FileOperation::DeleteFile || operation == FileOperation::DeleteFolder;
+}
+
+// "Copying the file", "Deleting the folder", ...: the operation as the failure and progress texts name it.
+QString operationName(FileOperation operation) {
+    switch (operation) {
+    case FileOperation::CopyFile:
+        return QStringLiteral("Copying the file");
+    case FileOperation::CopyFolder:
+        return QStringLiteral("Copying the folder");
+    case FileOperation::DeleteFile:
+        return QStringLiteral("Deleting the file");
+    case FileOperation::DeleteFolder:
+        return QStringLiteral("Deleting the folder");
+    case FileOperation::MoveFile:
+        return QStringLiteral("Moving the file");
+    case FileOperation::MoveFolder:
+        return QStringLiteral("Moving the folder");
+    }
+    return {};
+}
+
+QString pathLines(FileOperation operation, const OperationPaths& paths) {
+    if (isDelete(operation))
+        return paths.source;
+    return QStringLiteral("From: %1\nTo: %2").arg(paths.source, paths.destination);
+}
+
+} // namespace
+
+QString filePath(const PaneState& pane) { return pane.fileFolder + QLatin1Char('/') + pane.fileName; }
+
+OperationPaths operationPaths(FileOperation operation, const PaneState& from, const PaneState& to) {
+    switch (operation) {
+    case FileOperation::CopyFile:
+    case FileOperation::MoveFile:
+        return {filePath(from), filePath(to)};
+    case FileOperation::CopyFolder:
+    case FileOperation::MoveFolder:
+        return {from.folder, to.folder};
+    case FileOperation::DeleteFile:
+        return {filePath(from), {}};
+    case FileOperation::DeleteFolder:
+        return {from.folder, {}};
+    }
+    return {};
+}
+
+platform::Result<void> performOperation(FileOperation operation, const OperationPaths& paths,
+                                        platform::fs::Progress* progress) {
+    FileSystemObject fso(progress);
+    switch (operation) {
+    case FileOperation::CopyFile:
+        return fso.CopyFile(paths.source, paths.destination, Overwrite::Yes);
+    case FileOperation::CopyFolder:
+        return fso.CopyFolder(paths.source, paths.destination, Overwrite::Yes);
+    case FileOperation::DeleteFile:
+        return fso.DeleteFile(paths.source, Force::No);
+    case FileOperation::DeleteFolder:
+        return fso.DeleteFolder(paths.source, Force::No);
+    case FileOperation::MoveFile:
+        return fso.MoveFile(paths.source, paths.destination);
+    case FileOperation::MoveFolder:
+        return fso.MoveFolder(paths.source, paths.destination);
+    }
+    return {};
+}
+
+Message successMessage(FileOperation operation, const OperationPaths& paths) {
+    using namespace platform::MsgBoxStyle;
+    const QString& s = paths.source;
+    const QString& d = paths.destination;
+    switch (operation) {
+    case FileOperation::CopyFile:
+        return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Copyed To  ") + d,
+                Information};
+    case FileOperation::CopyFolder:
+        return {QStringLiteral("The Folder  ") + s + QStringLiteral("Has Been successfully Copyed To ") + d, OkOnly};
+    case FileOperation::DeleteFile:
+        return {QStringLiteral("The File  ") + s + QStringLiteral("Has Been successfully Deleted"), Information};
+    case FileOperation::DeleteFolder:
+        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Deleted"), Information};
+    case FileOperation::MoveFile:
+        return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Moved To  ") + d,
+                Information};
+    case FileOperation::MoveFolder:
+        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Moved To  ") + d,
+                Information};
+    }
+    return {};
+}
+
+Message failureMessage(FileOperation operation, const OperationPaths& paths, const platform::Error& error) {
+    using namespace platform::MsgBoxStyle;
+    if (error.isCancelled())
+        return {QStringLiteral("%1 was cancelled.\n\n%2")
+                    .arg(operationName(operation), pathLines(operation, paths)),
+                Exclamation};
+    return {QStringLiteral("%1 failed.\n\n%2\n\n%3")
+                .arg(operationName(operation), pathLines(operation, paths), error.text()),
+            Critical};
+}
+
+QString progressDescription(FileOperation operation, const OperationPaths& paths) {
+    return QStringLiteral("%1\n%2").arg(operationName(operation), pathLines(operation, paths));
+}
+
+} // namespace vostrel

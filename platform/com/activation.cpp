@@ -1,0 +1,180 @@
+// Activation: loading the module a class is registered with, once, and asking it for the class factory;
+// unloading modules whose DllCanUnloadNow agrees.
+
+#include "platform/com/activation.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/error_info.h"
+#include "platform/com/module_trust.h"
+#include "platform/com/registry.h"
+#include "platform/com/unicode.h"
+
+#include <dlfcn.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* source = "Component activation";
+
+struct LoadedModule {
+    std::string path;
+    void* handle;
+    ComDllGetClassObjectFunction getClassObject;
+    ComDllCanUnloadNowFunction canUnloadNow;
+};
+
+// Modules stay loaded across activations. A module's entry points may activate further classes, hence
+// the recursive lock.
+std::recursive_mutex modulesLock;
+std::vector<LoadedModule>& loadedModules() {
+    static std::vector<LoadedModule> modules;
+    return modules;
+}
+
+std::string guidText(REFGUID guid) {
+    char text[COM_GUID_STRING_LENGTH + 1];
+    ComGuidToString(guid, text);
+    return text;
+}
+
+std::string className(const ComClassEntry& entry) {
+    return "\"" + std::string(entry.progId) + "\" " + guidText(&entry.clsid);
+}
+
+HRESULT loadModule(const ComClassEntry& entry, const LoadedModule** loaded) {
+    std::string path;
+    HRESULT hr = com::checkModule(entry.modulePath, path);
+    if (FAILED(hr))
+        return hr;
+    for (const LoadedModule& module : loadedModules()) {
+        if (module.path == path) {
+            *loaded = &module;
+            return S_OK;
+        }
+    }
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = ::dlerror();
+        const std::string message = "The module \"" + path + "\" of the class " + className(entry) +
+                                    " cannot be loaded: " + (reason ? reason : "unknown reason") + ".";
+        return ComSetError(CO_E_DLLNOTFOUND, source, message.c_str());
+    }
+    auto getClassObject = reinterpret_cast<ComDllGetClassObjectFunction>(::dlsym(handle, "DllGetClassObject"));
+    auto canUnloadNow = reinterpret_cast<ComDllCanUnloadNowFunction>(::dlsym(handle, "DllCanUnloadNow"));
+    if (!getClassObject) {
+        ::dlclose(handle);
+        const std::string message =
+            "The module \"" + path + "\" does not export DllGetClassObject, so it serves no class.";
+        return ComSetError(CO_E_ERRORINDLL, source, message.c_str());
+    }
+    loadedModules().push_back({path, handle, getClassObject, canUnloadNow});
+    *loaded = &loadedModules().back();
+    return S_OK;
+}
+
+HRESULT classObject(const ComClassEntry& entry, REFIID riid, void** ppv) {
+    std::lock_guard guard(modulesLock);
+    const LoadedModule* module = nullptr;
+    HRESULT hr = loadModule(entry, &module);
+    if (FAILED(hr))
+        return hr;
+    // Copied out: the entry point may load further modules and so move the table.
+    const ComDllGetClassObjectFunction getClassObject = module->getClassObject;
+    const std::string path = module->path;
+    SetErrorInfo(0, nullptr);
+    hr = getClassObject(&entry.clsid, riid, ppv);
+    if (FAILED(hr)) {
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK) {
+            SetErrorInfo(0, info);
+            info->lpVtbl->Release(info);
+            return hr;
+        }
+        const std::string message = "The module \"" + path + "\" did not hand out the class " + className(entry) +
+                                    ": " + (ComHResultText(hr) ? ComHResultText(hr) : "it failed") + ".";
+        return ComSetError(hr, source, message.c_str());
+    }
+    return hr;
+}
+
+} // namespace
+
+extern "C" {
+
+HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
+    if (!progId || !clsid)
+        return E_POINTER;
+    *clsid = GUID_NULL;
+    ComClassEntry entry;
+    const std::string name = com::utf8FromUtf16(progId);
+    if (FAILED(ComFindClassByProgId(name.c_str(), &entry)))
+        return CO_E_CLASSSTRING; // the error object from the lookup names the ProgID and the registry
+    *clsid = entry.clsid;
+    return S_OK;
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) {
+    if (!clsid || !riid || !ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    ComClassEntry entry;
+    const HRESULT hr = ComFindClass(clsid, &entry);
+    if (FAILED(hr))
+        return hr;
+    return classObject(entry, riid, ppv);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
+    if (!clsid || !riid || !ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = CoGetClassObject(clsid, context, nullptr, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr))
+        return hr;
+    SetErrorInfo(0, nullptr);
+    hr = factory->lpVtbl->CreateInstance(factory, nullptr, riid, ppv);
+    factory->lpVtbl->Release(factory);
+    if (FAILED(hr)) {
+        *ppv = nullptr;
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK) {
+            SetErrorInfo(0, info);
+            info->lpVtbl->Release(info);
+            return hr;
+        }
+        const std::string message = "Creating an object of the class " + guidText(clsid) + " failed: " +
+                                    (ComHResultText(hr) ? ComHResultText(hr) : "the module gave no reason") + ".";
+        return ComSetError(hr, source, message.c_str());
+    }
+    return hr;
+}
+
+HRESULT ComCreateInstanceFromProgID(const OLECHAR* progId, REFIID riid, void** ppv) {
+    if (!progId || !riid || !ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    CLSID clsid;
+    HRESULT hr = progId[0] == u'{' ? ComGuidFromOleString(progId, &clsid) : CLSIDFromProgID(progId, &clsid);
+    if (FAILED(hr))
+        return hr;
+    return CoCreateInstance(&clsid, nullptr, CLSCTX_INPROC_SERVER, riid, ppv);
+}
+
+void CoFreeUnusedLibraries(void) {
+    std::lock_guard guard(modulesLock);
+    auto& modules = loadedModules();
+    for (size_t i = 0; i < modules.size();) {
+        if (modules[i].canUnloadNow && modules[i].canUnloadNow() == S_OK) {
+            ::dlclose(modules[i].handle);
+            modules.erase(modules.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,21 @@
+#pragma once
+// Copying the bytes of one open regular file into another: in the kernel where it can
+// (copy_file_range, then sendfile), by read and write otherwise. Holes of a sparse source stay holes.
+
+#include "platform/fs/file_stat.h"
+#include "platform/fs/progress_meter.h"
+
+namespace platform::fs {
+
+// How the bytes are moved. An operation keeps one for all its files and steps down the list when the
+// pair of file systems refuses a way, so that a refused call is paid once, not once per file.
+enum class CopyMethod { KernelCopy, SendFile, ReadWrite };
+
+enum class CopyOutcome { Done, Cancelled };
+
+// Copies `in` (whose statx is `source`) into the empty file `out`. Returns 0, or errno of the read or
+// write that failed; `outcome` tells whether the caller's Progress asked to stop between chunks.
+int copyFileData(int in, const FileStat& source, int out, CopyMethod& method, ProgressMeter& meter,
+                 CopyOutcome& outcome);
+
+} // namespace platform::fs

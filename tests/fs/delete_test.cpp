@@ -1,0 +1,125 @@
+// DeleteFile and DeleteFolder: read-only entries, volume roots, and refusals that remove nothing.
+
+#include "fs_fixture.h"
+#include "platform/fs/file_system_object.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fs_test;
+using platform::fs::FileSystemObject;
+using platform::fs::Force;
+
+TEST(DeleteFile, RemovesOneFileAndRefusesReadOnlyUnlessForced) {
+    Sandbox box;
+    box.file("a/f");
+    box.file("a/ro", "keep", 0444);
+    box.file("a/other");
+    FileSystemObject fso;
+    ASSERT_EQ(outcome(fso.DeleteFile(q(box.path("a/f")), Force::No)), "ok");
+    const auto refused = fso.DeleteFile(q(box.path("a/ro")), Force::No);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code(), EACCES);
+    EXPECT_EQ(refused.error().text(),
+              QStringLiteral("Cannot delete \"%1\": Permission denied (the file is read-only)").arg(q(box.path("a/ro"))));
+    EXPECT_TRUE(exists(box.path("a/ro")));
+    ASSERT_EQ(outcome(fso.DeleteFile(q(box.path("a/ro")), Force::Yes)), "ok");
+    EXPECT_EQ(namesIn(box.path("a")), (std::multiset<std::string>{"other"}));
+}
+
+TEST(DeleteFile, NeverRemovesAFolder) {
+    Sandbox box;
+    box.file("a/f");
+    box.folder("a/sub");
+    FileSystemObject fso;
+    // No file highlighted gives the folder followed by the separator.
+    EXPECT_EQ(fso.DeleteFile(q(box.path("a/")), Force::Yes).error().code(), EISDIR);
+    EXPECT_EQ(fso.DeleteFile(q(box.path("a/sub")), Force::Yes).error().code(), EISDIR);
+    EXPECT_EQ(fso.DeleteFile(q(box.path("a/none")), Force::Yes).error().code(), ENOENT);
+    EXPECT_EQ(namesIn(box.path("a")), (std::multiset<std::string>{"f", "sub"}));
+}
+
+TEST(DeleteFolder, RemovesTheWholeTreeLinksNotFollowed) {
+    Sandbox box;
+    box.file("keep/precious", "x");
+    box.file("doomed/sub/deep/f");
+    box.file("doomed/g");
+    box.link("doomed/sub/out", "../../keep");
+    box.link("doomed/sub/loop", "..");
+    ASSERT_EQ(outcome(FileSystemObject().DeleteFolder(q(box.path("doomed")), Force::No)), "ok");
+    EXPECT_FALSE(exists(box.path("doomed")));
+    EXPECT_EQ(contentOf(box.path("keep/precious")), "x");
+}
+
+TEST(DeleteFolder, AReadOnlyEntryAnywhereRefusesTheWholeDeleteUnlessForced) {
+    Sandbox box;
+    box.file("t/a-first/f");
+    box.file("t/m/deep/ro", "r", 0444);
+    box.file("t/z-last/f");
+    box.folder("u/ro-folder", 0555);
+    box.file("u/x");
+    for (const std::string& tree : {std::string("t"), std::string("u")}) {
+        SCOPED_TRACE(tree);
+        const auto before = snapshot(box.path(tree));
+        const auto refused = FileSystemObject().DeleteFolder(q(box.path(tree)), Force::No);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().code(), EACCES);
+        EXPECT_NE(refused.error().text().indexOf(QStringLiteral("is read-only")), -1);
+        EXPECT_EQ(snapshot(box.path(tree)), before);
+        ASSERT_EQ(outcome(FileSystemObject().DeleteFolder(q(box.path(tree) + "/"), Force::Yes)), "ok");
+        EXPECT_FALSE(exists(box.path(tree)));
+    }
+}
+
+TEST(DeleteFolder, RefusesTheRootOfTheSystem) {
+    // Run without privileges, so that even a fault here could remove nothing of the machine.
+    const std::pair<const char*, int> cases[] = {{"/", EBUSY}, {"//", EBUSY}, {"/tmp/..", EINVAL}};
+    for (const auto& [root, code] : cases) {
+        SCOPED_TRACE(root);
+        const std::string result = unprivileged([&] {
+            const auto deleted = FileSystemObject().DeleteFolder(QString::fromLatin1(root), Force::Yes);
+            const auto moved = FileSystemObject().MoveFolder(QString::fromLatin1(root), QStringLiteral("/tmp/x"));
+            return std::to_string(deleted ? 0 : deleted.error().code()) + " " +
+                   std::to_string(moved ? 0 : moved.error().code());
+        });
+        EXPECT_EQ(result, std::to_string(code) + " " + std::to_string(code));
+    }
+}
+
+TEST(DeleteFolder, RefusesAVolumeRootAndAnyFolderWithAVolumeInside) {
+    Sandbox box;
+    box.file("outer/a-file", "kept");
+    ScopedTmpfs volume(box.path("outer/mnt"), 1 << 20);
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting needs root";
+    box.file("outer/mnt/on-the-volume", "kept");
+    const auto before = snapshot(box.path("outer"));
+    const auto root = FileSystemObject().DeleteFolder(q(box.path("outer/mnt")), Force::Yes);
+    ASSERT_FALSE(root);
+    EXPECT_EQ(root.error().code(), EBUSY);
+    EXPECT_NE(root.error().text().indexOf(QStringLiteral("is the root of a volume")), -1);
+    const auto outer = FileSystemObject().DeleteFolder(q(box.path("outer")), Force::Yes);
+    ASSERT_FALSE(outer);
+    EXPECT_EQ(outer.error().code(), EBUSY);
+    EXPECT_NE(outer.error().text().indexOf(QStringLiteral("a volume is mounted at")), -1);
+    EXPECT_EQ(snapshot(box.path("outer")), before);
+}
+
+TEST(DeleteFolder, AFolderWeMayNotChangeRefusesBeforeRemovingAnything) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs a folder of another user";
+    Sandbox box;
+    box.file("t/a/f");
+    box.file("t/locked/f");
+    box.folder("t/locked", 0755); // root's, so "nobody" cannot remove its entries
+    giveToNobody(box.path("t"));
+    giveToNobody(box.path("t/a"));
+    giveToNobody(box.path("t/a/f"));
+    const auto before = snapshot(box.path("t"));
+    const std::string result =
+        unprivileged([&] { return outcome(FileSystemObject().DeleteFolder(q(box.path("t")), Force::Yes)); });
+    EXPECT_NE(result.find("Permission denied"), std::string::npos) << result;
+    EXPECT_EQ(snapshot(box.path("t")), before);
+}
