@@ -75,14 +75,16 @@ TEST(DeleteFolder, AReadOnlyEntryAnywhereRefusesTheWholeDeleteUnlessForced) {
 
 TEST(DeleteFolder, RefusesTheRootOfTheSystem) {
     // Run without privileges, so that even a fault here could remove nothing of the machine.
-    for (const char* root : {"/", "//", "/tmp/.."}) {
+    const std::pair<const char*, int> cases[] = {{"/", EBUSY}, {"//", EBUSY}, {"/tmp/..", EINVAL}};
+    for (const auto& [root, code] : cases) {
         SCOPED_TRACE(root);
         const std::string result = unprivileged([&] {
-            const auto r = FileSystemObject().DeleteFolder(QString::fromLatin1(root), Force::Yes);
-            return r ? std::string("ok") : std::to_string(r.error().code()) + " " + r.error().text().toStdString();
+            const auto deleted = FileSystemObject().DeleteFolder(QString::fromLatin1(root), Force::Yes);
+            const auto moved = FileSystemObject().MoveFolder(QString::fromLatin1(root), QStringLiteral("/tmp/x"));
+            return std::to_string(deleted ? 0 : deleted.error().code()) + " " +
+                   std::to_string(moved ? 0 : moved.error().code());
         });
-        EXPECT_TRUE(result.rfind(std::to_string(EBUSY) + " ", 0) == 0 || result.rfind(std::to_string(EINVAL) + " ", 0) == 0)
-            << result;
+        EXPECT_EQ(result, std::to_string(code) + " " + std::to_string(code));
     }
 }
 
@@ -106,6 +108,8 @@ TEST(DeleteFolder, RefusesAVolumeRootAndAnyFolderWithAVolumeInside) {
 }
 
 TEST(DeleteFolder, AFolderWeMayNotChangeRefusesBeforeRemovingAnything) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs a folder of another user";
     Sandbox box;
     box.file("t/a/f");
     box.file("t/locked/f");
@@ -116,8 +120,6 @@ TEST(DeleteFolder, AFolderWeMayNotChangeRefusesBeforeRemovingAnything) {
     const auto before = snapshot(box.path("t"));
     const std::string result =
         unprivileged([&] { return outcome(FileSystemObject().DeleteFolder(q(box.path("t")), Force::Yes)); });
-    if (runningAsRoot() || ::access(box.path("t/locked").c_str(), W_OK) != 0) {
-        EXPECT_NE(result.find("Permission denied"), std::string::npos) << result;
-        EXPECT_EQ(snapshot(box.path("t")), before);
-    }
+    EXPECT_NE(result.find("Permission denied"), std::string::npos) << result;
+    EXPECT_EQ(snapshot(box.path("t")), before);
 }
