@@ -42,6 +42,7 @@ private:
 
     void Drive1_Change();
     void Drive2_Change();
+    void openChosenDrive(platform::DriveList* drives, platform::FolderList* folders);
     void Dir1_Change();
     void Dir1_Click();
     void File1_Click();
