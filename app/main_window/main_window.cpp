@@ -1,6 +1,7 @@
 #include "app/main_window/main_window.h"
 
 #include "app/editor/editor_window.h"
+#include "app/main_window/dialog_control_host.h"
 #include "platform/core/twips.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/control_events.h"
@@ -77,6 +78,7 @@ Form1::~Form1() {
 
 void Form1::load() {
     setFixedHeight(platform::twipsToPixels(6500));
+    cm = std::make_unique<DialogControlHost>(this);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

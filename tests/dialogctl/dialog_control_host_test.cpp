@@ -2,12 +2,15 @@
 // the window's saved data; and a window without the registered library still opens, keeping the reason.
 
 #include "app/main_window/dialog_control_host.h"
+#include "app/main_window/main_window.h"
 
 #include "platform/com/com.h"
 #include "platform/com/cpp/values.h"
 #include "platform/core/twips.h"
+#include "platform/forms/form_instance.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -73,4 +76,24 @@ TEST(DialogControlHost, WithoutTheLibraryTheWindowOpensAndKeepsTheReason) {
     EXPECT_TRUE(cm.missing().contains(QStringLiteral("\"Pendlow.UserControl1\" is missing")));
     EXPECT_TRUE(cm.missing().contains(QStringLiteral("regctl")));
     EXPECT_TRUE(cm.missing().contains(QStringLiteral("Pendlow.so")));
+}
+
+TEST(DialogControlHost, Form1CreatesItsControlWhenItLoads) {
+    ASSERT_EQ(callEntry("DllRegisterServer"), S_OK);
+    for (bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        if (!registered) {
+            ASSERT_EQ(callEntry("DllUnregisterServer"), S_OK);
+        }
+        vostrel::Form1& form = platform::FormInstance<vostrel::Form1>::show();
+        auto* cm = form.findChild<QWidget*>(QStringLiteral("cm"));
+        ASSERT_NE(cm, nullptr);
+        EXPECT_EQ(cm->geometry(), platform::twipsRect(3480, 360, 375, 360));
+        EXPECT_EQ(cm->isVisible(), registered);
+        EXPECT_TRUE(form.isVisible()); // the window opens either way
+        platform::FormInstance<vostrel::Form1>::unload();
+        // Unloading Form1 ends the program; let the loop see that before the next round.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
