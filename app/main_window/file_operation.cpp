@@ -41,7 +41,9 @@ QString pathLines(FileOperation operation, const OperationPaths& paths) {
 
 } // namespace
 
-QString filePath(const PaneState& pane) { return pane.fileFolder + QLatin1Char('/') + pane.fileName; }
+QString filePath(const PaneState& pane) {
+    return pane.fileFolder + QLatin1Char('/') + pane.fileName;
+}
 
 OperationPaths operationPaths(FileOperation operation, const PaneState& from, const PaneState& to) {
     switch (operation) {
@@ -88,11 +90,14 @@ Message successMessage(FileOperation operation, const OperationPaths& paths) {
         return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Copyed To  ") + d,
                 Information};
     case FileOperation::CopyFolder:
-        return {QStringLiteral("The Folder  ") + s + QStringLiteral("Has Been successfully Copyed To ") + d, OkOnly};
+        return {QStringLiteral("The Folder  ") + s + QStringLiteral("Has Been successfully Copyed To ") + d,
+                OkOnly};
     case FileOperation::DeleteFile:
-        return {QStringLiteral("The File  ") + s + QStringLiteral("Has Been successfully Deleted"), Information};
+        return {QStringLiteral("The File  ") + s + QStringLiteral("Has Been successfully Deleted"),
+                Information};
     case FileOperation::DeleteFolder:
-        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Deleted"), Information};
+        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Deleted"),
+                Information};
     case FileOperation::MoveFile:
         return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Moved To  ") + d,
                 Information};

@@ -1,6 +1,7 @@
 #include "app/main_window/main_window.h"
 
 #include "app/editor/editor_window.h"
+#include "app/main_window/dialog_control_host.h"
 #include "platform/core/twips.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/control_events.h"
@@ -71,9 +72,14 @@ Form1::Form1() {
     connectEvents();
 }
 
-Form1::~Form1() { QCoreApplication::exit(0); }
+Form1::~Form1() {
+    QCoreApplication::exit(0);
+}
 
-void Form1::load() { setFixedHeight(platform::twipsToPixels(6500)); }
+void Form1::load() {
+    setFixedHeight(platform::twipsToPixels(6500));
+    cm = std::make_unique<DialogControlHost>(this);
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
@@ -81,7 +87,8 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::createControls() {
-    Label1 = place(new QLabel(QStringLiteral("From:"), this), "Label1", QStringLiteral("From:"), 240, 120, 615, 255);
+    Label1 = place(new QLabel(QStringLiteral("From:"), this), "Label1", QStringLiteral("From:"), 240, 120,
+                   615, 255);
     Drive1 = place(new platform::DriveList(this), "Drive1", {}, 240, 480, 2415, 315);
     Dir1 = place(new platform::FolderList(this), "Dir1", {}, 240, 960, 2415, 2565);
     File1 = place(new platform::FileList(this), "File1", {}, 240, 3720, 2535, 1650);
@@ -90,16 +97,19 @@ void Form1::createControls() {
     Command3 = button(this, "Command3", QStringLiteral("&Move File/Folder"), 2760);
     Command4 = button(this, "Command4", QStringLiteral("&Create"), 3600);
     Command5 = button(this, "Command5", QStringLiteral("&Open File"), 4440);
-    Label2 = place(new QLabel(QStringLiteral("To:"), this), "Label2", QStringLiteral("To:"), 4560, 120, 495, 255);
+    Label2 =
+        place(new QLabel(QStringLiteral("To:"), this), "Label2", QStringLiteral("To:"), 4560, 120, 495, 255);
     Drive2 = place(new platform::DriveList(this), "Drive2", {}, 4560, 480, 2415, 315);
     Dir2 = place(new platform::FolderList(this), "Dir2", {}, 4560, 960, 2415, 2565);
     File2 = place(new platform::FileList(this), "File2", {}, 4560, 3720, 2535, 1650);
 
-    for (QWidget* off : std::initializer_list<QWidget*>{File1, Command1, Command2, Command3, Drive2, Dir2, File2})
+    for (QWidget* off :
+         std::initializer_list<QWidget*>{File1, Command1, Command2, Command3, Drive2, Dir2, File2})
         off->setEnabled(false);
 
     // The keyboard order of the tab indexes; the labels take no focus.
-    QWidget* const order[] = {Drive1, Dir1, File1, Command1, Command2, Command3, File2, Dir2, Drive2, Command4, Command5};
+    QWidget* const order[] = {Drive1, Dir1, File1,  Command1, Command2, Command3,
+                              File2,  Dir2, Drive2, Command4, Command5};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -156,20 +166,20 @@ void Form1::connectEvents() {
 }
 
 void Form1::Drive1_Change() {
-    if (auto opened = Dir1->openDrive(Drive1->drive()); !opened) {
-        MsgBox(QStringLiteral("The drive %1 is not ready or cannot be opened.\n\n%2")
-                   .arg(Drive1->drive(), opened.error().text()),
-               platform::MsgBoxStyle::Exclamation, {}, this);
-        Drive1->showVolumeOf(Dir1->path());
-    }
+    openChosenDrive(Drive1, Dir1);
 }
 
 void Form1::Drive2_Change() {
-    if (auto opened = Dir2->openDrive(Drive2->drive()); !opened) {
+    openChosenDrive(Drive2, Dir2);
+}
+
+void Form1::openChosenDrive(platform::DriveList* drives, platform::FolderList* folders) {
+    if (auto opened = folders->openDrive(drives->drive()); !opened) {
         MsgBox(QStringLiteral("The drive %1 is not ready or cannot be opened.\n\n%2")
-                   .arg(Drive2->drive(), opened.error().text()),
+                   .arg(drives->drive(), opened.error().text()),
                platform::MsgBoxStyle::Exclamation, {}, this);
-        Drive2->showVolumeOf(Dir2->path());
+        // The pane stays on the folder and drive it had.
+        drives->showVolumeOf(folders->path());
     }
 }
 
@@ -210,9 +220,10 @@ void Form1::Command_KeyPress(int keyAscii) {
 
 void Form1::runFileOperation(FileOperation operation) {
     const OperationPaths paths = operationPaths(operation, paneState(Dir1, File1), paneState(Dir2, File2));
-    const auto done = platform::runLongOperation(
-        this, progressDescription(operation, paths),
-        [operation, paths](platform::fs::Progress& progress) { return performOperation(operation, paths, &progress); });
+    const auto done = platform::runLongOperation(this, progressDescription(operation, paths),
+                                                 [operation, paths](platform::fs::Progress& progress) {
+                                                     return performOperation(operation, paths, &progress);
+                                                 });
     if (!done) {
         const Message failed = failureMessage(operation, paths, done.error());
         MsgBox(failed.text, failed.style, {}, this);

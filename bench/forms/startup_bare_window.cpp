@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     window.resize(500, 433);
     for (int i = 0; i < 5; ++i)
         (new QPushButton(QStringLiteral("Button %1").arg(i), &window))->setGeometry(192, 72 + i * 56, 97, 25);
-    QStringListModel model(QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    QStringListModel model(
+        QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
     for (int i = 0; i < 3; ++i) {
         auto* view = new QListView(&window);
         view->setModel(&model);

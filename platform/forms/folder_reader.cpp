@@ -2,7 +2,6 @@
 
 #include "platform/core/path_codec.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -54,7 +53,8 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     DIR* dir = ::opendir(bytes.c_str());
     if (!dir) {
         const int code = errno;
-        return Error(code, QStringLiteral("Cannot open the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(code))));
+        return Error(code, QStringLiteral("Cannot open the folder %1: %2")
+                               .arg(folder, QString::fromLocal8Bit(std::strerror(code))));
     }
     const int fd = ::dirfd(dir);
     std::vector<QString> names;

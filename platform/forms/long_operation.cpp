@@ -128,7 +128,9 @@ private:
 
 } // namespace
 
-bool longOperationRunning() { return g_running; }
+bool longOperationRunning() {
+    return g_running;
+}
 
 Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
                               std::chrono::milliseconds dialogDelay) {
@@ -145,7 +147,8 @@ Result<void> runLongOperation(QWidget* parent, const QString& description, LongO
     std::thread worker([&] {
         outcome = operation(progress);
         finished.store(true);
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     QTimer delay;

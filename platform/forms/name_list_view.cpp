@@ -16,7 +16,8 @@ class IndentDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem shifted = option;
         shifted.rect.setLeft(option.rect.left() + index.data(Qt::UserRole).toInt() * indentPixels);
         QStyledItemDelegate::paint(painter, shifted, index);
@@ -84,7 +85,9 @@ void NameListView::highlightRow(int row) {
     scrollTo(index);
 }
 
-void NameListView::setEntries(std::vector<ListEntry> entries) { m_model.reset(std::move(entries)); }
+void NameListView::setEntries(std::vector<ListEntry> entries) {
+    m_model.reset(std::move(entries));
+}
 
 void NameListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -16,9 +16,9 @@ namespace platform {
 
 struct PopupMenuRequest {
     using Answer = QString;
-    QString menu;            // the menu's object name
-    QStringList items;       // the object names of its visible, enabled items, in order
-    QPoint at;               // where it pops up, in global coordinates
+    QString menu;      // the menu's object name
+    QStringList items; // the object names of its visible, enabled items, in order
+    QPoint at;         // where it pops up, in global coordinates
 };
 
 void PopupMenu(QMenu& menu);

@@ -25,14 +25,14 @@ bool isUnder(const QString& path, const QString& folder) {
 
 bool isWorkVolume(const QString& type, const QString& mountPoint) {
     static const QSet<QString> pseudoTypes = {
-        QStringLiteral("proc"),       QStringLiteral("sysfs"),       QStringLiteral("cgroup"),
-        QStringLiteral("cgroup2"),    QStringLiteral("devtmpfs"),    QStringLiteral("devpts"),
-        QStringLiteral("mqueue"),     QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
-        QStringLiteral("securityfs"), QStringLiteral("pstore"),      QStringLiteral("bpf"),
-        QStringLiteral("configfs"),   QStringLiteral("fusectl"),     QStringLiteral("hugetlbfs"),
-        QStringLiteral("autofs"),     QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"),
-        QStringLiteral("nsfs"),       QStringLiteral("rpc_pipefs"),  QStringLiteral("selinuxfs"),
-        QStringLiteral("ramfs"),      QStringLiteral("squashfs"),    QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("proc"),        QStringLiteral("sysfs"),       QStringLiteral("cgroup"),
+        QStringLiteral("cgroup2"),     QStringLiteral("devtmpfs"),    QStringLiteral("devpts"),
+        QStringLiteral("mqueue"),      QStringLiteral("debugfs"),     QStringLiteral("tracefs"),
+        QStringLiteral("securityfs"),  QStringLiteral("pstore"),      QStringLiteral("bpf"),
+        QStringLiteral("configfs"),    QStringLiteral("fusectl"),     QStringLiteral("hugetlbfs"),
+        QStringLiteral("autofs"),      QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"),
+        QStringLiteral("nsfs"),        QStringLiteral("rpc_pipefs"),  QStringLiteral("selinuxfs"),
+        QStringLiteral("ramfs"),       QStringLiteral("squashfs"),    QStringLiteral("fuse.gvfsd-fuse"),
         QStringLiteral("fuse.portal"),
     };
     if (pseudoTypes.contains(type))

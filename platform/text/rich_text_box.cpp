@@ -1,5 +1,6 @@
 #include "platform/text/rich_text_box.h"
 
+#include "platform/text/document_loader.h"
 #include "platform/text/rich_text_edit.h"
 #include "platform/text/text_file.h"
 #include "platform/text/text_search.h"
@@ -8,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 
 namespace platform {
 
@@ -16,8 +17,14 @@ namespace {
 
 // The document keeps each line break as a paragraph separator; the box reports them in its style.
 QString withLineBreaks(QString text, LineBreakStyle style) {
-    if (style == LineBreakStyle::CrLf)
+    switch (style) {
+    case LineBreakStyle::CrLf:
         return text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    case LineBreakStyle::Cr:
+        return text.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
+    case LineBreakStyle::Lf:
+        break;
+    }
     return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
@@ -25,9 +32,9 @@ QString withLineBreaks(QString text, LineBreakStyle style) {
 
 RichTextBox::RichTextBox(QWidget* parent)
     : QWidget(parent), m_edit(new RichTextEdit(this)), m_handle(registerWindowHandle(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_edit);
+    // A fixed scroll bar keeps the text's width fixed: every change of it lays out all lines again.
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_edit->setGeometry(rect());
     setFocusProxy(m_edit);
     connect(m_edit, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::reportSelectionIfChanged);
     connect(m_edit, &QPlainTextEdit::selectionChanged, this, &RichTextBox::reportSelectionIfChanged);
@@ -40,7 +47,7 @@ QString RichTextBox::Text() const {
     return withLineBreaks(m_edit->document()->toRawText(), m_lineBreaks);
 }
 
-void RichTextBox::setText(const QString& text) { m_edit->setPlainText(text); }
+void RichTextBox::setText(const QString& text) { loadTextIntoEditor(*m_edit, text); }
 
 bool RichTextBox::isEmpty() const { return m_edit->document()->isEmpty(); }
 
@@ -66,10 +73,9 @@ std::int64_t RichTextBox::Find(const QString& word) {
 }
 
 Result<void> RichTextBox::LoadFile(const QString& path) {
-    DecodedText decoded = TRY(readTextFile(path));
-    m_encoding = decoded.encoding;
-    m_lineBreaks = decoded.lineBreaks;
-    m_edit->setPlainText(decoded.text);
+    const QByteArray bytes = TRY(readFileBytes(path));
+    m_lineBreaks = lineBreakStyleOf(bytes);
+    m_encoding = loadBytesIntoEditor(*m_edit, bytes);
     return {};
 }
 
@@ -101,6 +107,13 @@ bool RichTextBox::handleEditMessage(std::int32_t message) {
     default:
         return false;
     }
+}
+
+QSize RichTextBox::sizeHint() const { return m_edit->sizeHint(); }
+
+void RichTextBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_edit->setGeometry(rect());
 }
 
 QPlainTextEdit* RichTextBox::editor() const { return m_edit; }

@@ -83,10 +83,15 @@ public:
     QPlainTextEdit* editor() const;
     const QTextDocument* document() const;
 
+    QSize sizeHint() const override;
+
 signals:
     void KeyPress(int& keyAscii);
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint position);
     void SelChange();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class RichTextEdit;

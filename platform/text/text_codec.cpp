@@ -6,11 +6,6 @@ namespace platform {
 
 namespace {
 
-LineBreakStyle styleOfFirstBreak(const QByteArray& bytes) {
-    const qsizetype newline = bytes.indexOf('\n');
-    return newline > 0 && bytes.at(newline - 1) == '\r' ? LineBreakStyle::CrLf : LineBreakStyle::Lf;
-}
-
 bool fitsLatin1(QStringView text) {
     for (QChar c : text) {
         if (c.unicode() > 0xff)
@@ -23,7 +18,7 @@ bool fitsLatin1(QStringView text) {
 
 DecodedText decodeText(const QByteArray& bytes) {
     DecodedText decoded;
-    decoded.lineBreaks = styleOfFirstBreak(bytes);
+    decoded.lineBreaks = lineBreakStyleOf(bytes);
     // A byte order mark stays in the text, so that saving writes it again.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     decoded.text = utf8.decode(bytes);
@@ -32,6 +27,16 @@ DecodedText decodeText(const QByteArray& bytes) {
         decoded.encoding = TextEncoding::Latin1;
     }
     return decoded;
+}
+
+LineBreakStyle lineBreakStyleOf(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n')
+            return LineBreakStyle::Lf;
+        if (bytes[i] == '\r')
+            return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? LineBreakStyle::CrLf : LineBreakStyle::Cr;
+    }
+    return LineBreakStyle::Lf;
 }
 
 QByteArray encodeText(QStringView text, TextEncoding encoding) {

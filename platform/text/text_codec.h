@@ -10,7 +10,7 @@
 namespace platform {
 
 enum class TextEncoding { Utf8, Latin1 };
-enum class LineBreakStyle { Lf, CrLf };
+enum class LineBreakStyle { Lf, CrLf, Cr };
 
 struct DecodedText {
     QString text; // line breaks as in the file
@@ -18,8 +18,11 @@ struct DecodedText {
     LineBreakStyle lineBreaks = LineBreakStyle::Lf;
 };
 
-// Decodes a file's bytes (see above). The style is CRLF when the file's first line break is CR LF.
+// Decodes a file's bytes (see above).
 DecodedText decodeText(const QByteArray& bytes);
+
+// The style of the first line break of the bytes (CR LF, a lone CR or LF); LF when there is none.
+LineBreakStyle lineBreakStyleOf(QByteArrayView bytes);
 
 // Encodes text for writing in the given encoding. Text holding a character that Latin-1 cannot hold is
 // written as UTF-8 instead: the file changes its encoding rather than losing the character.

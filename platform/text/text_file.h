@@ -14,6 +14,9 @@
 
 namespace platform {
 
+// The whole content of a file, as bytes.
+Result<QByteArray> readFileBytes(const QString& path);
+
 // The whole content of a file, decoded as decodeText() does.
 Result<DecodedText> readTextFile(const QString& path);
 

@@ -12,8 +12,8 @@ using testing_support::TempDir;
 TEST(DriveList, ShowsTheVolumesByMountPointAndRaisesChangeForAnotherDrive) {
     TempDir dir;
     const QString usb = dir.createDir(QStringLiteral("usb"));
-    const QByteArray table = "/dev/vda / ext4 rw 0 0\nproc /proc proc rw 0 0\n/dev/sdb1 " +
-                             usb.toLocal8Bit() + " vfat rw 0 0\n";
+    const QByteArray table =
+        "/dev/vda / ext4 rw 0 0\nproc /proc proc rw 0 0\n/dev/sdb1 " + usb.toLocal8Bit() + " vfat rw 0 0\n";
     const QByteArray tablePath = dir.createFile(QStringLiteral("mounts"), table).toLocal8Bit();
 
     DriveList drives(nullptr, tablePath.constData());

@@ -44,7 +44,8 @@ TEST(LongOperation, AQuickOperationJustReturnsItsOutcome) {
     QObject::connect(&watch, &QTimer::timeout, [&] { dialogSeen |= progressDialog() != nullptr; });
     watch.start(10);
 
-    auto ok = runLongOperation(&window, QStringLiteral("Copying"), [](fs::Progress&) -> Result<void> { return {}; });
+    auto ok = runLongOperation(&window, QStringLiteral("Copying"),
+                               [](fs::Progress&) -> Result<void> { return {}; });
     EXPECT_TRUE(ok.ok());
     auto failed = runLongOperation(&window, QStringLiteral("Copying"), [](fs::Progress&) -> Result<void> {
         return Error(ENOSPC, QStringLiteral("No space left on device"));
@@ -62,7 +63,7 @@ TEST(LongOperation, ALongOneShowsProgressKeepsWindowsAliveAndCancelsOnRequest) {
     int otherClicks = 0;
     QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
 
-    int ticks = 0;            // the user-interface thread keeps running events meanwhile
+    int ticks = 0; // the user-interface thread keeps running events meanwhile
     bool secondRefused = false;
     bool cancelPressed = false;
     QTimer ui;
@@ -76,13 +77,15 @@ TEST(LongOperation, ALongOneShowsProgressKeepsWindowsAliveAndCancelsOnRequest) {
         }
         if (QWidget* dialog = progressDialog(); dialog && !cancelPressed) {
             cancelPressed = true;
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancelButton")),
+                              Qt::LeftButton);
         }
     });
     ui.start(20);
 
     std::atomic<bool> sawCancel{false};
-    auto outcome = runLongOperation(&window, QStringLiteral("Copying a lot"), stepping(2000, sawCancel), 100ms);
+    auto outcome =
+        runLongOperation(&window, QStringLiteral("Copying a lot"), stepping(2000, sawCancel), 100ms);
     ui.stop();
 
     ASSERT_FALSE(outcome.ok());

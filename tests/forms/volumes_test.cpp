@@ -15,11 +15,21 @@ TEST(Volumes, KeepsOnlyVolumesAUserWorksIn) {
         const char* mountPoint;
         bool work;
     } rows[] = {
-        {"ext4", "/", true},           {"btrfs", "/home", true},         {"vfat", "/media/usb stick", true},
-        {"tmpfs", "/tmp", true},       {"nfs4", "/srv/share", true},     {"proc", "/proc", false},
-        {"sysfs", "/sys", false},      {"cgroup2", "/sys/fs/cgroup", false}, {"tmpfs", "/run", false},
-        {"tmpfs", "/run/user/1000", false}, {"tmpfs", "/sys/fs/cgroup", false}, {"tmpfs", "/dev/shm", false},
-        {"devpts", "/dev/pts", false}, {"squashfs", "/snap/core/1", false}, {"ext4", "/runner", true},
+        {"ext4", "/", true},
+        {"btrfs", "/home", true},
+        {"vfat", "/media/usb stick", true},
+        {"tmpfs", "/tmp", true},
+        {"nfs4", "/srv/share", true},
+        {"proc", "/proc", false},
+        {"sysfs", "/sys", false},
+        {"cgroup2", "/sys/fs/cgroup", false},
+        {"tmpfs", "/run", false},
+        {"tmpfs", "/run/user/1000", false},
+        {"tmpfs", "/sys/fs/cgroup", false},
+        {"tmpfs", "/dev/shm", false},
+        {"devpts", "/dev/pts", false},
+        {"squashfs", "/snap/core/1", false},
+        {"ext4", "/runner", true},
     };
     for (const Row& row : rows)
         EXPECT_EQ(isWorkVolume(QString::fromLatin1(row.type), QString::fromLatin1(row.mountPoint)), row.work)
@@ -35,11 +45,20 @@ TEST(Volumes, ReadsAMountTableOnceEachSortedAndDecoded) {
     const QByteArray table = "proc /proc proc rw 0 0\n"
                              "/dev/vda / ext4 rw 0 0\n"
                              "tmpfs /run tmpfs rw 0 0\n"
-                             "/dev/vdb " + root + "/data ext4 rw 0 0\n"
-                             "/dev/vdc " + root + "/data xfs rw 0 0\n"       // mounted over the first
-                             "/dev/vdd " + root + "/with\\040space vfat rw 0 0\n"
-                             "/dev/vda " + root + "/hosts ext4 rw 0 0\n"     // a bind mount of one file
-                             "/dev/vde " + root + "/gone ext4 rw 0 0\n";
+                             "/dev/vdb " +
+                             root +
+                             "/data ext4 rw 0 0\n"
+                             "/dev/vdc " +
+                             root +
+                             "/data xfs rw 0 0\n" // mounted over the first
+                             "/dev/vdd " +
+                             root +
+                             "/with\\040space vfat rw 0 0\n"
+                             "/dev/vda " +
+                             root +
+                             "/hosts ext4 rw 0 0\n" // a bind mount of one file
+                             "/dev/vde " +
+                             root + "/gone ext4 rw 0 0\n";
     const QString tablePath = dir.createFile(QStringLiteral("mounts"), table);
 
     const auto volumes = workVolumes(tablePath.toLocal8Bit().constData());
@@ -51,8 +70,8 @@ TEST(Volumes, ReadsAMountTableOnceEachSortedAndDecoded) {
 }
 
 TEST(Volumes, APathLiesOnTheLongestMountPointThatHoldsIt) {
-    const std::vector<Volume> volumes = {{QStringLiteral("/"), {}}, {QStringLiteral("/home"), {}},
-                                         {QStringLiteral("/home/ann/usb"), {}}};
+    const std::vector<Volume> volumes = {
+        {QStringLiteral("/"), {}}, {QStringLiteral("/home"), {}}, {QStringLiteral("/home/ann/usb"), {}}};
     EXPECT_EQ(volumeOf(QStringLiteral("/etc"), volumes), QStringLiteral("/"));
     EXPECT_EQ(volumeOf(QStringLiteral("/home"), volumes), QStringLiteral("/home"));
     EXPECT_EQ(volumeOf(QStringLiteral("/homes/x"), volumes), QStringLiteral("/"));

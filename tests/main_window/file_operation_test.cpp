@@ -18,9 +18,9 @@ TEST(FileOperation, PathsAreJoinedByPlainConcatenation) {
         const char* source;
         const char* destination;
     } rows[] = {
-        {FileOperation::CopyFile, "//a.txt", "/srv/to/"},   {FileOperation::MoveFile, "//a.txt", "/srv/to/"},
-        {FileOperation::DeleteFile, "//a.txt", ""},         {FileOperation::CopyFolder, "/", "/srv/to"},
-        {FileOperation::MoveFolder, "/", "/srv/to"},        {FileOperation::DeleteFolder, "/", ""},
+        {FileOperation::CopyFile, "//a.txt", "/srv/to/"}, {FileOperation::MoveFile, "//a.txt", "/srv/to/"},
+        {FileOperation::DeleteFile, "//a.txt", ""},       {FileOperation::CopyFolder, "/", "/srv/to"},
+        {FileOperation::MoveFolder, "/", "/srv/to"},      {FileOperation::DeleteFolder, "/", ""},
     };
     for (const Row& row : rows) {
         const OperationPaths paths = operationPaths(row.operation, fromRoot, toFolder);
@@ -30,8 +30,10 @@ TEST(FileOperation, PathsAreJoinedByPlainConcatenation) {
 
     // A file path comes from the file list, a folder path from the folder list, even when they differ.
     const PaneState apart{QStringLiteral("/home/ann/sub"), QStringLiteral("/home/ann"), QStringLiteral("b")};
-    EXPECT_EQ(operationPaths(FileOperation::DeleteFile, apart, toFolder).source, QStringLiteral("/home/ann/b"));
-    EXPECT_EQ(operationPaths(FileOperation::DeleteFolder, apart, toFolder).source, QStringLiteral("/home/ann/sub"));
+    EXPECT_EQ(operationPaths(FileOperation::DeleteFile, apart, toFolder).source,
+              QStringLiteral("/home/ann/b"));
+    EXPECT_EQ(operationPaths(FileOperation::DeleteFolder, apart, toFolder).source,
+              QStringLiteral("/home/ann/sub"));
 }
 
 TEST(FileOperation, SuccessMessagesLetterForLetter) {
@@ -44,11 +46,13 @@ TEST(FileOperation, SuccessMessagesLetterForLetter) {
         int style;
     } rows[] = {
         {FileOperation::CopyFile, file, "The File //a.txt  Has Been successfully Copyed To  /srv/to/", 64},
-        {FileOperation::CopyFolder, folder, "The Folder  /home/ann/Has Been successfully Copyed To /srv/to", 0},
+        {FileOperation::CopyFolder, folder, "The Folder  /home/ann/Has Been successfully Copyed To /srv/to",
+         0},
         {FileOperation::DeleteFile, file, "The File  //a.txtHas Been successfully Deleted", 64},
         {FileOperation::DeleteFolder, folder, "The Folder /home/ann/  Has Been successfully Deleted", 64},
         {FileOperation::MoveFile, file, "The File //a.txt  Has Been successfully Moved To  /srv/to/", 64},
-        {FileOperation::MoveFolder, folder, "The Folder /home/ann/  Has Been successfully Moved To  /srv/to", 64},
+        {FileOperation::MoveFolder, folder, "The Folder /home/ann/  Has Been successfully Moved To  /srv/to",
+         64},
     };
     for (const Row& row : rows) {
         const Message message = successMessage(row.operation, row.paths);
@@ -62,10 +66,12 @@ TEST(FileOperation, AFailureNamesTheOperationThePathsAndTheReasonAndACancelIsNoE
     const Message failed = failureMessage(FileOperation::MoveFile, paths,
                                           platform::Error(EEXIST, QStringLiteral("File already exists")));
     EXPECT_EQ(failed.style, 16);
-    EXPECT_EQ(failed.text, QStringLiteral("Moving the file failed.\n\nFrom: /a/x.txt\nTo: /b/\n\nFile already exists"));
+    EXPECT_EQ(failed.text,
+              QStringLiteral("Moving the file failed.\n\nFrom: /a/x.txt\nTo: /b/\n\nFile already exists"));
 
-    const Message deleteFailed = failureMessage(FileOperation::DeleteFolder, {QStringLiteral("/a"), {}},
-                                                platform::Error(ENOTEMPTY, QStringLiteral("Directory not empty")));
+    const Message deleteFailed =
+        failureMessage(FileOperation::DeleteFolder, {QStringLiteral("/a"), {}},
+                       platform::Error(ENOTEMPTY, QStringLiteral("Directory not empty")));
     EXPECT_EQ(deleteFailed.text, QStringLiteral("Deleting the folder failed.\n\n/a\n\nDirectory not empty"));
 
     const Message cancelled = failureMessage(FileOperation::CopyFolder, paths, platform::Error::cancelled());

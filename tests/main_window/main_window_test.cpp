@@ -30,7 +30,9 @@ using testing_support::TempDir;
 using vostrel::Form1;
 
 // Readable failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -67,8 +69,7 @@ protected:
         clearEndOfProgram();
     }
 
-    template <class Control>
-    Control* child(const char* name) {
+    template <class Control> Control* child(const char* name) {
         auto* control = form->findChild<Control*>(QString::fromLatin1(name));
         EXPECT_NE(control, nullptr) << name;
         return control;
@@ -166,7 +167,8 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
     for (const Row& row : rows) {
         auto* control = child<QWidget>(row.name);
         const QString caption = QString::fromLatin1(row.caption);
-        EXPECT_EQ(control->geometry(), twipsRect(row.twips.x(), row.twips.y(), row.twips.width(), row.twips.height()))
+        EXPECT_EQ(control->geometry(),
+                  twipsRect(row.twips.x(), row.twips.y(), row.twips.width(), row.twips.height()))
             << row.name;
         EXPECT_EQ(control->accessibleName(), caption.isEmpty() ? QString::fromLatin1(row.name) : caption);
         if (auto* button = qobject_cast<QPushButton*>(control)) {
@@ -185,8 +187,9 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
             w = w->nextInFocusChain();
         order << w->objectName();
     }
-    EXPECT_EQ(order.join(QLatin1Char(' ')),
-              QStringLiteral("Drive1 Dir1 File1 Command1 Command2 Command3 File2 Dir2 Drive2 Command4 Command5"));
+    EXPECT_EQ(
+        order.join(QLatin1Char(' ')),
+        QStringLiteral("Drive1 Dir1 File1 Command1 Command2 Command3 File2 Dir2 Drive2 Command4 Command5"));
 
     // The three hidden menus and their items.
     struct MenuRow {
@@ -208,10 +211,17 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
 }
 
 TEST_F(MainWindowTest, StartsInTheCurrentFolderWithOnlyTheFromPaneAndTwoButtonsUsable) {
-    EXPECT_EQ(enabledStates(), states({{"Command1", false}, {"Command2", false}, {"Command3", false},
-                                       {"Command4", true}, {"Command5", true}, {"Drive1", true},
-                                       {"Dir1", true}, {"File1", false}, {"Drive2", false},
-                                       {"Dir2", false}, {"File2", false}}));
+    EXPECT_EQ(enabledStates(), states({{"Command1", false},
+                                       {"Command2", false},
+                                       {"Command3", false},
+                                       {"Command4", true},
+                                       {"Command5", true},
+                                       {"Drive1", true},
+                                       {"Dir1", true},
+                                       {"File1", false},
+                                       {"Drive2", false},
+                                       {"Dir2", false},
+                                       {"File2", false}}));
     const QString cwd = normalFolderPath(processCurrentFolder());
     EXPECT_EQ(dir1()->path(), cwd);
     EXPECT_EQ(file1()->path(), cwd);
@@ -309,28 +319,55 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
         std::function<void()> check;
     };
     const std::vector<Row> rows = {
-        {"copy a file", 1, "file", "a.txt", {},
-         "The File " + from + "/a.txt  Has Been successfully Copyed To  " + to + "/", 64,
+        {"copy a file",
+         1,
+         "file",
+         "a.txt",
+         {},
+         "The File " + from + "/a.txt  Has Been successfully Copyed To  " + to + "/",
+         64,
          [&] { EXPECT_EQ(contentOf(to + "/a.txt"), "alpha"); }},
         {"copy a file over the highlighted one", 1, "file", "a.txt", "existing.txt",
          "The File " + from + "/a.txt  Has Been successfully Copyed To  " + to + "/existing.txt", 64,
          [&] { EXPECT_EQ(contentOf(to + "/existing.txt"), "alpha"); }},
-        {"move a file", 3, "sdf", "a.txt", {},
-         "The File " + from + "/a.txt  Has Been successfully Moved To  " + to + "/", 64,
+        {"move a file",
+         3,
+         "sdf",
+         "a.txt",
+         {},
+         "The File " + from + "/a.txt  Has Been successfully Moved To  " + to + "/",
+         64,
          [&] {
              EXPECT_FALSE(QFile::exists(from + "/a.txt"));
              EXPECT_EQ(contentOf(to + "/a.txt"), "alpha");
          }},
-        {"delete a file", 2, "brek", "a.txt", {}, "The File  " + from + "/a.txtHas Been successfully Deleted", 64,
+        {"delete a file",
+         2,
+         "brek",
+         "a.txt",
+         {},
+         "The File  " + from + "/a.txtHas Been successfully Deleted",
+         64,
          [&] { EXPECT_FALSE(QFile::exists(from + "/a.txt")); }},
-        {"copy a folder", 1, "folder", "a.txt", {},
-         "The Folder  " + from + "Has Been successfully Copyed To " + to, 0,
+        {"copy a folder",
+         1,
+         "folder",
+         "a.txt",
+         {},
+         "The Folder  " + from + "Has Been successfully Copyed To " + to,
+         0,
          [&] { // the To pane's open folder receives the source's contents
              EXPECT_EQ(contentOf(to + "/a.txt"), "alpha");
              EXPECT_EQ(contentOf(to + "/sub/b.txt"), "beta");
              EXPECT_EQ(contentOf(from + "/a.txt"), "alpha");
          }},
-        {"delete a folder", 2, "fg", "a.txt", {}, "The Folder " + from + "  Has Been successfully Deleted", 64,
+        {"delete a folder",
+         2,
+         "fg",
+         "a.txt",
+         {},
+         "The Folder " + from + "  Has Been successfully Deleted",
+         64,
          [&] { EXPECT_FALSE(QFile::exists(from)); }},
     };
     for (const Row& row : rows) {
@@ -359,10 +396,17 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
         row.check();
 
         // Disabled before the message, refreshed after it.
-        EXPECT_EQ(atMessageTime, states({{"Command1", false}, {"Command2", false}, {"Command3", false},
-                                         {"Command4", true}, {"Command5", true}, {"Drive1", true},
-                                         {"Dir1", true}, {"File1", false}, {"Drive2", true},
-                                         {"Dir2", false}, {"File2", false}}));
+        EXPECT_EQ(atMessageTime, states({{"Command1", false},
+                                         {"Command2", false},
+                                         {"Command3", false},
+                                         {"Command4", true},
+                                         {"Command5", true},
+                                         {"Drive1", true},
+                                         {"Dir1", true},
+                                         {"File1", false},
+                                         {"Drive2", true},
+                                         {"Dir2", false},
+                                         {"File2", false}}));
         EXPECT_EQ(file2CountAtMessage, file2Before);
         std::vector<QString> listed;
         for (int r = 0; r < file2()->count(); ++r)
@@ -383,9 +427,8 @@ TEST_F(MainWindowTest, DisablesInTheOrderOfItsOperation) {
     };
     const QString from = dir.path(QStringLiteral("from"));
     const QString to = dir.path(QStringLiteral("to"));
-    for (const auto& [item, expected] :
-         {std::pair{"file", "Command1 Command2 Command3 File2 Dir2 File1"},
-          std::pair{"brek", "Command1 Command2 Command3 File2 File1 Dir2"}}) {
+    for (const auto& [item, expected] : {std::pair{"file", "Command1 Command2 Command3 File2 Dir2 File1"},
+                                         std::pair{"brek", "Command1 Command2 Command3 File2 File1 Dir2"}}) {
         choose(from, QStringLiteral("a.txt"), to);
         Recorder recorder;
         for (const char* name : {"Command1", "Command2", "Command3", "File1", "Dir2", "File2"})
@@ -429,7 +472,8 @@ TEST_F(MainWindowTest, AFailedCallIsToldOnceAndLeavesTheWindowAsItWas) {
     ASSERT_TRUE(dir1()->setPath(from).ok());
     run(2, QStringLiteral("brek"));
     ASSERT_EQ(messages().size(), 1u);
-    EXPECT_TRUE(messages()[0].prompt.contains(from + QStringLiteral("/\n"))) << messages()[0].prompt.toStdString();
+    EXPECT_TRUE(messages()[0].prompt.contains(from + QStringLiteral("/\n")))
+        << messages()[0].prompt.toStdString();
     EXPECT_TRUE(QFile::exists(from + QStringLiteral("/a.txt")));
 }
 
@@ -495,9 +539,44 @@ TEST_F(MainWindowTest, DrivesMoveTheirFolderListsAndADriveNotReadyIsTold) {
 
     const auto told = messages();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].prompt.contains(QStringLiteral("The drive ") + stick + QStringLiteral(" is not ready")));
+    EXPECT_TRUE(
+        told[0].prompt.contains(QStringLiteral("The drive ") + stick + QStringLiteral(" is not ready")));
     EXPECT_EQ(told[0].parent, form);
     EXPECT_EQ(dir1()->path(), dir1Before);
     EXPECT_EQ(drive1->drive(), drive1Before);
     EXPECT_FALSE(file1()->isEnabled());
+}
+
+// A folder copy long enough for the progress dialog, cancelled there: told as cancelled, not as success,
+// the window keeps its state and the To pane's folder holds nothing of the copy.
+TEST_F(MainWindowTest, ACancelledOperationIsToldAsCancelled) {
+    const QString from = dir.path(QStringLiteral("from"));
+    const QString to = dir.path(QStringLiteral("to"));
+    for (int i = 0; i < 20000; ++i)
+        QFile(from + QStringLiteral("/many-%1").arg(i)).open(QIODevice::WriteOnly);
+    choose(from, QStringLiteral("a.txt"), to);
+    const auto before = enabledStates();
+
+    bool dialogSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!dialogSeen && modal && modal->objectName() == QStringLiteral("progressDialog")) {
+            dialogSeen = true;
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        }
+    });
+    watch.start(20);
+    run(1, QStringLiteral("folder"));
+    watch.stop();
+    if (!dialogSeen)
+        GTEST_SKIP() << "the copy ended before the progress dialog showed";
+
+    const auto told = messages();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].style, 48);
+    EXPECT_TRUE(told[0].prompt.startsWith(QStringLiteral("Copying the folder was cancelled.")));
+    EXPECT_EQ(enabledStates(), before);
+    EXPECT_EQ(QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("existing.txt")});
 }

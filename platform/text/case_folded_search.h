@@ -1,0 +1,28 @@
+#pragma once
+// The search itself, on text given as pieces (views with their positions), ignoring letter case by a
+// simple case-folding table of the Basic Multilingual Plane. A match may run across pieces.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct TextPiece {
+    QStringView text;
+    std::int64_t position; // of text's first character
+};
+
+// A QChar's simple case folding (capitals and small letters fold alike).
+char16_t foldCase(char16_t unit);
+
+// The word as the search compares it: folded, each line break ("\r\n", "\n" or "\r") as the document's
+// paragraph separator.
+QString searchableWord(QStringView word);
+
+// Position of the first occurrence of the searchable word in the pieces, compared folded; -1 if none.
+std::int64_t findFoldedInPieces(const std::vector<TextPiece>& pieces, QStringView searchable);
+
+} // namespace platform
