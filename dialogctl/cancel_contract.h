@@ -30,7 +30,8 @@ Fallible<ShowResult> cancelledOutcome(Boolean cancelErrorSetting);
 // Runs a Show method: `callDialog()` calls the system dialog function once and returns its result;
 // `onConfirmed()` applies the method's effects and gives its result.
 template <class CallDialog, class OnConfirmed>
-Fallible<ShowResult> runShowMethod(Boolean cancelErrorSetting, CallDialog callDialog, OnConfirmed onConfirmed) {
+Fallible<ShowResult> runShowMethod(Boolean cancelErrorSetting, CallDialog callDialog,
+                                   OnConfirmed onConfirmed) {
     if (callDialog() != 0)
         return onConfirmed();
     return cancelledOutcome(cancelErrorSetting);

@@ -12,13 +12,37 @@ using T = MemberType;
 const std::array<DispatchMember, 22> members = {{
     {.name = u"cFileName", .id = 0x40030000, .type = T::Collection, .objectField = &F::cFileName},
     {.name = u"cFileTitle", .id = 0x40030001, .type = T::Collection, .objectField = &F::cFileTitle},
-    {.name = u"CancelError", .id = 0x6803000D, .type = T::Boolean, .shortField = &F::CancelError, .saved = Saved::Yes},
-    {.name = u"MultiSelect", .id = 0x6803000C, .type = T::Boolean, .shortField = &F::MultiSelect, .saved = Saved::Yes},
-    {.name = u"DefaultFilename", .id = 0x6803000B, .type = T::String, .stringField = &F::DefaultFilename, .saved = Saved::Yes},
-    {.name = u"DialogTitle", .id = 0x6803000A, .type = T::String, .stringField = &F::DialogTitle, .saved = Saved::Yes},
-    {.name = u"InitialDir", .id = 0x68030009, .type = T::String, .stringField = &F::InitialDir, .saved = Saved::Yes},
+    {.name = u"CancelError",
+     .id = 0x6803000D,
+     .type = T::Boolean,
+     .shortField = &F::CancelError,
+     .saved = Saved::Yes},
+    {.name = u"MultiSelect",
+     .id = 0x6803000C,
+     .type = T::Boolean,
+     .shortField = &F::MultiSelect,
+     .saved = Saved::Yes},
+    {.name = u"DefaultFilename",
+     .id = 0x6803000B,
+     .type = T::String,
+     .stringField = &F::DefaultFilename,
+     .saved = Saved::Yes},
+    {.name = u"DialogTitle",
+     .id = 0x6803000A,
+     .type = T::String,
+     .stringField = &F::DialogTitle,
+     .saved = Saved::Yes},
+    {.name = u"InitialDir",
+     .id = 0x68030009,
+     .type = T::String,
+     .stringField = &F::InitialDir,
+     .saved = Saved::Yes},
     {.name = u"Filter", .id = 0x68030008, .type = T::String, .stringField = &F::Filter, .saved = Saved::Yes},
-    {.name = u"FilterIndex", .id = 0x68030007, .type = T::Integer, .shortField = &F::FilterIndex, .saved = Saved::Yes},
+    {.name = u"FilterIndex",
+     .id = 0x68030007,
+     .type = T::Integer,
+     .shortField = &F::FilterIndex,
+     .saved = Saved::Yes},
     {.name = u"FontName", .id = 0x68030006, .type = T::String, .stringField = &F::FontName},
     {.name = u"FontSize", .id = 0x68030005, .type = T::Integer, .shortField = &F::FontSize},
     {.name = u"FontColor", .id = 0x68030004, .type = T::Long, .longField = &F::FontColor},
@@ -36,7 +60,9 @@ const std::array<DispatchMember, 22> members = {{
 
 } // namespace
 
-std::span<const DispatchMember> userControl1Members() { return members; }
+std::span<const DispatchMember> userControl1Members() {
+    return members;
+}
 
 const DispatchMember* memberById(DISPID id) {
     for (const DispatchMember& member : members) {

@@ -21,10 +21,10 @@ struct DispatchMember {
     DISPID id;
     MemberType type;
     // Exactly one of these is set: the field behind a property, or the Show method.
-    com::Ptr<IDispatch> UserControlFields::* objectField = nullptr;
-    std::int16_t UserControlFields::* shortField = nullptr; // Boolean and Integer
-    Long UserControlFields::* longField = nullptr;
-    String UserControlFields::* stringField = nullptr;
+    com::Ptr<IDispatch> UserControlFields::*objectField = nullptr;
+    std::int16_t UserControlFields::*shortField = nullptr; // Boolean and Integer
+    Long UserControlFields::*longField = nullptr;
+    String UserControlFields::*stringField = nullptr;
     Fallible<ShowResult> (UserControl1::*method)() = nullptr;
     Saved saved = Saved::No;
 };

@@ -13,7 +13,9 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return com::classObjectFor<pendlow::UserControlObject>(clsid, CLSID_UserControl1, riid, ppv);
 }
 
-HRESULT DllCanUnloadNow(void) { return pendlow::UserControlObject::moduleCounter().canUnloadNow(); }
+HRESULT DllCanUnloadNow(void) {
+    return pendlow::UserControlObject::moduleCounter().canUnloadNow();
+}
 
 HRESULT DllRegisterServer(void) {
     const ComRegistrationDescriptor descriptor =

@@ -17,8 +17,8 @@ constexpr std::uint32_t miscActivateWhenVisible = 0x100;
 constexpr std::uint32_t miscInsideOut = 0x80;
 constexpr std::uint32_t miscCantLinkInside = 0x10;
 constexpr std::uint32_t miscRecomposeOnResize = 0x1;
-constexpr std::uint32_t miscStatus =
-    miscSetClientSiteFirst | miscActivateWhenVisible | miscInsideOut | miscCantLinkInside | miscRecomposeOnResize;
+constexpr std::uint32_t miscStatus = miscSetClientSiteFirst | miscActivateWhenVisible | miscInsideOut |
+                                     miscCantLinkInside | miscRecomposeOnResize;
 static_assert(miscStatus == 0x20191);
 
 // The toolbox picture is the library's bitmap resource 30000 (see pictures.h).

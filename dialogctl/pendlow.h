@@ -77,10 +77,11 @@ typedef struct _UserControl1Vtbl {
     ULONG (*Release)(_UserControl1* This);
     HRESULT (*GetTypeInfoCount)(_UserControl1* This, UINT* count);
     HRESULT (*GetTypeInfo)(_UserControl1* This, UINT index, LCID lcid, ITypeInfo** info);
-    HRESULT (*GetIDsOfNames)(_UserControl1* This, REFIID riid, OLECHAR** names, UINT count, LCID lcid,
-                             DISPID* ids);
-    HRESULT (*Invoke)(_UserControl1* This, DISPID member, REFIID riid, LCID lcid, WORD flags,
-                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argError);
+    HRESULT (*GetIDsOfNames)
+    (_UserControl1* This, REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids);
+    HRESULT (*Invoke)
+    (_UserControl1* This, DISPID member, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+     VARIANT* result, EXCEPINFO* excepInfo, UINT* argError);
     HRESULT (*get_cFileName)(_UserControl1* This, IDispatch** value);
     HRESULT (*putref_cFileName)(_UserControl1* This, IDispatch* value);
     HRESULT (*get_cFileTitle)(_UserControl1* This, IDispatch** value);

@@ -109,7 +109,11 @@ __attribute__((section(".pendlow.logo"), used)) constexpr auto logoData = bitmap
 
 } // namespace
 
-std::span<const std::uint8_t> toolboxBitmap() { return toolboxData; }
-std::span<const std::uint8_t> logoBitmap() { return logoData; }
+std::span<const std::uint8_t> toolboxBitmap() {
+    return toolboxData;
+}
+std::span<const std::uint8_t> logoBitmap() {
+    return logoData;
+}
 
 } // namespace pendlow

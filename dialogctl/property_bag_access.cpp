@@ -8,7 +8,9 @@ namespace {
 constexpr std::int32_t typeMismatchNumber = 13;
 constexpr std::int32_t overflowNumber = 6;
 
-String quoted(std::u16string_view key) { return u"\"" + String(key) + u"\""; }
+String quoted(std::u16string_view key) {
+    return u"\"" + String(key) + u"\"";
+}
 
 } // namespace
 
@@ -21,8 +23,8 @@ Fallible<com::Variant> PropertyBagOver::read(std::u16string_view key, const com:
     com::Variant converted;
     const HRESULT hr = VariantChangeType(converted.put(), &saved.get(), 0, type);
     if (hr == DISP_E_OVERFLOW)
-        return raisedError(overflowNumber,
-                           u"The saved value of " + quoted(key) + u" is too large for " + String(typeName) + u".");
+        return raisedError(overflowNumber, u"The saved value of " + quoted(key) + u" is too large for " +
+                                               String(typeName) + u".");
     if (hr == E_OUTOFMEMORY)
         return failedCall(hr);
     if (FAILED(hr))
@@ -74,7 +76,8 @@ Failure PropertyBagOver::writeInteger(std::u16string_view key, Integer value, In
     return write(key, com::Variant::fromI2(value), com::Variant::fromI2(defaultValue));
 }
 
-Failure PropertyBagOver::writeString(std::u16string_view key, const String& value, const String& defaultValue) {
+Failure PropertyBagOver::writeString(std::u16string_view key, const String& value,
+                                     const String& defaultValue) {
     return write(key, com::Variant::fromString(value), com::Variant::fromString(defaultValue));
 }
 

@@ -7,9 +7,12 @@
 
 namespace pendlow {
 
-std::int32_t RuntimeError::number() const { return ComErrorNumber(scode); }
+std::int32_t RuntimeError::number() const {
+    return ComErrorNumber(scode);
+}
 
-RuntimeError raisedError(std::int32_t number, String description, String helpFile, std::uint32_t helpContext) {
+RuntimeError raisedError(std::int32_t number, String description, String helpFile,
+                         std::uint32_t helpContext) {
     return RuntimeError{MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, std::uint32_t(number) & 0xFFFF),
                         applicationName(), std::move(description), std::move(helpFile), helpContext};
 }

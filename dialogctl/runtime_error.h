@@ -33,8 +33,7 @@ RuntimeError raisedError(std::int32_t number, String description, String helpFil
 RuntimeError failedCall(std::int32_t hr);
 
 // The result of a call that either gives a value or fails with a run-time error.
-template <class T>
-class [[nodiscard]] Fallible {
+template <class T> class [[nodiscard]] Fallible {
 public:
     Fallible(T value) : m_state(std::move(value)) {}
     Fallible(RuntimeError error) : m_state(std::move(error)) {}

@@ -2,6 +2,8 @@
 
 namespace pendlow {
 
-std::int32_t callSystemDialog(SystemDialog) { return 0; }
+std::int32_t callSystemDialog(SystemDialog) {
+    return 0;
+}
 
 } // namespace pendlow

@@ -4,7 +4,9 @@
 
 namespace pendlow {
 
-void UserControl1::Initialize() { Resize(); }
+void UserControl1::Initialize() {
+    Resize();
+}
 
 void UserControl1::InitProperties() {
     m_fields.CancelError = False;
@@ -66,11 +68,23 @@ Fallible<ShowResult> UserControl1::showWithoutEffects(SystemDialog dialog) {
         m_fields.CancelError, [dialog] { return callSystemDialog(dialog); }, [] { return ShowResult{}; });
 }
 
-Fallible<ShowResult> UserControl1::ShowOpen() { return showWithoutEffects(SystemDialog::Open); }
-Fallible<ShowResult> UserControl1::ShowSave() { return showWithoutEffects(SystemDialog::Save); }
-Fallible<ShowResult> UserControl1::ShowFont() { return showWithoutEffects(SystemDialog::Font); }
-Fallible<ShowResult> UserControl1::ShowColor() { return showWithoutEffects(SystemDialog::Color); }
-Fallible<ShowResult> UserControl1::ShowPageSetup() { return showWithoutEffects(SystemDialog::PageSetup); }
-Fallible<ShowResult> UserControl1::ShowPrinter() { return showWithoutEffects(SystemDialog::Printer); }
+Fallible<ShowResult> UserControl1::ShowOpen() {
+    return showWithoutEffects(SystemDialog::Open);
+}
+Fallible<ShowResult> UserControl1::ShowSave() {
+    return showWithoutEffects(SystemDialog::Save);
+}
+Fallible<ShowResult> UserControl1::ShowFont() {
+    return showWithoutEffects(SystemDialog::Font);
+}
+Fallible<ShowResult> UserControl1::ShowColor() {
+    return showWithoutEffects(SystemDialog::Color);
+}
+Fallible<ShowResult> UserControl1::ShowPageSetup() {
+    return showWithoutEffects(SystemDialog::PageSetup);
+}
+Fallible<ShowResult> UserControl1::ShowPrinter() {
+    return showWithoutEffects(SystemDialog::Printer);
+}
 
 } // namespace pendlow

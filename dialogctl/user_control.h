@@ -69,8 +69,7 @@ public:
     const UserControlFields& fields() const { return m_fields; }
 
     // The Lets: store unchanged, then tell the host when the property is one it saves.
-    template <class T>
-    void let(T UserControlFields::* field, T value, std::u16string_view notifyName) {
+    template <class T> void let(T UserControlFields::*field, T value, std::u16string_view notifyName) {
         m_fields.*field = std::move(value);
         if (!notifyName.empty() && m_host)
             m_host->propertyChanged(notifyName);

@@ -12,9 +12,9 @@ namespace {
 // Makes `error` this thread's error object and gives its code to return.
 HRESULT raise(const RuntimeError& error) {
     com::Ptr<IErrorInfo> info;
-    const HRESULT made =
-        ComCreateErrorInfo(&IID__UserControl1, error.source.c_str(), error.description.c_str(),
-                           error.helpFile.empty() ? nullptr : error.helpFile.c_str(), error.helpContext, info.put());
+    const HRESULT made = ComCreateErrorInfo(
+        &IID__UserControl1, error.source.c_str(), error.description.c_str(),
+        error.helpFile.empty() ? nullptr : error.helpFile.c_str(), error.helpContext, info.put());
     if (FAILED(made))
         return made;
     SetErrorInfo(0, info.get());
@@ -23,7 +23,9 @@ HRESULT raise(const RuntimeError& error) {
 
 // The failures of Invoke that are run-time errors of the member, which reach the caller as
 // DISP_E_EXCEPTION with a filled EXCEPINFO; the other codes of dispatch.h are passed as they are.
-bool isRuntimeError(HRESULT hr) { return HRESULT_FACILITY(hr) == FACILITY_CONTROL; }
+bool isRuntimeError(HRESULT hr) {
+    return HRESULT_FACILITY(hr) == FACILITY_CONTROL;
+}
 
 } // namespace
 
@@ -64,7 +66,8 @@ HRESULT UserControlObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAM
             hr = getValue(*member, result);
     } else if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
         // A Let for a value, a Set (by reference) for the two collections.
-        const WORD wanted = member->type == MemberType::Collection ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
+        const WORD wanted =
+            member->type == MemberType::Collection ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
         if (flags & wanted) {
             const VARIANT* value = nullptr;
             hr = com::propertyPutValue(params, &value, argError);
@@ -109,12 +112,23 @@ HRESULT UserControlObject::putValue(const DispatchMember& member, const VARIANT&
     // stores it without any check.
     VARTYPE type = VT_EMPTY;
     switch (member.type) {
-    case MemberType::Collection: type = VT_DISPATCH; break;
-    case MemberType::Boolean: type = VT_BOOL; break;
-    case MemberType::Integer: type = VT_I2; break;
-    case MemberType::Long: type = VT_I4; break;
-    case MemberType::String: type = VT_BSTR; break;
-    case MemberType::Method: return DISP_E_MEMBERNOTFOUND;
+    case MemberType::Collection:
+        type = VT_DISPATCH;
+        break;
+    case MemberType::Boolean:
+        type = VT_BOOL;
+        break;
+    case MemberType::Integer:
+        type = VT_I2;
+        break;
+    case MemberType::Long:
+        type = VT_I4;
+        break;
+    case MemberType::String:
+        type = VT_BSTR;
+        break;
+    case MemberType::Method:
+        return DISP_E_MEMBERNOTFOUND;
     }
     // An argument of the property's own type is read as it is, without a converted copy.
     com::Variant converted;
@@ -128,12 +142,18 @@ HRESULT UserControlObject::putValue(const DispatchMember& member, const VARIANT&
     }
     const VARIANT& v = value.vt == type ? value : converted.get();
     switch (member.type) {
-    case MemberType::Collection: return putObject(member, v.pdispVal);
-    case MemberType::Boolean: return putShort(member, v.boolVal);
-    case MemberType::Integer: return putShort(member, v.iVal);
-    case MemberType::Long: return putLong(member, v.lVal);
-    case MemberType::String: return putString(member, v.bstrVal);
-    case MemberType::Method: break;
+    case MemberType::Collection:
+        return putObject(member, v.pdispVal);
+    case MemberType::Boolean:
+        return putShort(member, v.boolVal);
+    case MemberType::Integer:
+        return putShort(member, v.iVal);
+    case MemberType::Long:
+        return putLong(member, v.lVal);
+    case MemberType::String:
+        return putString(member, v.bstrVal);
+    case MemberType::Method:
+        break;
     }
     return DISP_E_MEMBERNOTFOUND;
 }
@@ -191,7 +211,8 @@ HRESULT UserControlObject::getString(const DispatchMember& member, BSTR* value) 
 }
 
 HRESULT UserControlObject::putString(const DispatchMember& member, BSTR value) {
-    m_control.let(member.stringField, value ? String(value, SysStringLen(value)) : String(), notifyName(member));
+    m_control.let(member.stringField, value ? String(value, SysStringLen(value)) : String(),
+                  notifyName(member));
     return S_OK;
 }
 

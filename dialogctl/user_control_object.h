@@ -63,12 +63,15 @@ private:
 namespace com {
 
 // The slots of one member of _UserControl1: member I of userControl1Members().
-template <class T, std::size_t I>
-struct UserControl1Slots {
+template <class T, std::size_t I> struct UserControl1Slots {
     static const pendlow::DispatchMember& member() { return pendlow::userControl1Members()[I]; }
     static T* object(_UserControl1* self) { return implementationOf<T>(self); }
-    static HRESULT getObject(_UserControl1* self, IDispatch** v) { return object(self)->getObject(member(), v); }
-    static HRESULT putObject(_UserControl1* self, IDispatch* v) { return object(self)->putObject(member(), v); }
+    static HRESULT getObject(_UserControl1* self, IDispatch** v) {
+        return object(self)->getObject(member(), v);
+    }
+    static HRESULT putObject(_UserControl1* self, IDispatch* v) {
+        return object(self)->putObject(member(), v);
+    }
     static HRESULT getShort(_UserControl1* self, SHORT* v) { return object(self)->getShort(member(), v); }
     static HRESULT putShort(_UserControl1* self, SHORT v) { return object(self)->putShort(member(), v); }
     static HRESULT getLong(_UserControl1* self, LONG* v) { return object(self)->getLong(member(), v); }
@@ -78,37 +81,58 @@ struct UserControl1Slots {
     static HRESULT call(_UserControl1* self, VARIANT* r) { return object(self)->callMethod(member(), r); }
 };
 
-template <>
-struct InterfaceTraits<_UserControl1> {
+template <> struct InterfaceTraits<_UserControl1> {
     using Base = IDispatch;
     static const IID& iid() { return IID__UserControl1; }
-    template <class T, std::size_t I>
-    using S = UserControl1Slots<T, I>;
+    template <class T, std::size_t I> using S = UserControl1Slots<T, I>;
     // In the interface's member order, which is the order of userControl1Members().
     template <class T>
     static constexpr _UserControl1Vtbl vtable{
-        &UnknownSlots<_UserControl1, T>::queryInterface,  &UnknownSlots<_UserControl1, T>::addRef,
-        &UnknownSlots<_UserControl1, T>::release,         &DispatchSlots<_UserControl1, T>::getTypeInfoCount,
-        &DispatchSlots<_UserControl1, T>::getTypeInfo,    &DispatchSlots<_UserControl1, T>::getIDsOfNames,
+        &UnknownSlots<_UserControl1, T>::queryInterface,
+        &UnknownSlots<_UserControl1, T>::addRef,
+        &UnknownSlots<_UserControl1, T>::release,
+        &DispatchSlots<_UserControl1, T>::getTypeInfoCount,
+        &DispatchSlots<_UserControl1, T>::getTypeInfo,
+        &DispatchSlots<_UserControl1, T>::getIDsOfNames,
         &DispatchSlots<_UserControl1, T>::invoke,
-        &S<T, 0>::getObject,  &S<T, 0>::putObject,  // cFileName
-        &S<T, 1>::getObject,  &S<T, 1>::putObject,  // cFileTitle
-        &S<T, 2>::getShort,   &S<T, 2>::putShort,   // CancelError
-        &S<T, 3>::getShort,   &S<T, 3>::putShort,   // MultiSelect
-        &S<T, 4>::getString,  &S<T, 4>::putString,  // DefaultFilename
-        &S<T, 5>::getString,  &S<T, 5>::putString,  // DialogTitle
-        &S<T, 6>::getString,  &S<T, 6>::putString,  // InitialDir
-        &S<T, 7>::getString,  &S<T, 7>::putString,  // Filter
-        &S<T, 8>::getShort,   &S<T, 8>::putShort,   // FilterIndex
-        &S<T, 9>::getString,  &S<T, 9>::putString,  // FontName
-        &S<T, 10>::getShort,  &S<T, 10>::putShort,  // FontSize
-        &S<T, 11>::getLong,   &S<T, 11>::putLong,   // FontColor
-        &S<T, 12>::getShort,  &S<T, 12>::putShort,  // FontBold
-        &S<T, 13>::getShort,  &S<T, 13>::putShort,  // FontItalic
-        &S<T, 14>::getShort,  &S<T, 14>::putShort,  // FontUnderline
-        &S<T, 15>::getShort,  &S<T, 15>::putShort,  // FontStrikeThru
-        &S<T, 16>::call,  &S<T, 17>::call,  &S<T, 18>::call, // ShowOpen, ShowSave, ShowFont
-        &S<T, 19>::call,  &S<T, 20>::call,  &S<T, 21>::call, // ShowColor, ShowPageSetup, ShowPrinter
+        &S<T, 0>::getObject,
+        &S<T, 0>::putObject, // cFileName
+        &S<T, 1>::getObject,
+        &S<T, 1>::putObject, // cFileTitle
+        &S<T, 2>::getShort,
+        &S<T, 2>::putShort, // CancelError
+        &S<T, 3>::getShort,
+        &S<T, 3>::putShort, // MultiSelect
+        &S<T, 4>::getString,
+        &S<T, 4>::putString, // DefaultFilename
+        &S<T, 5>::getString,
+        &S<T, 5>::putString, // DialogTitle
+        &S<T, 6>::getString,
+        &S<T, 6>::putString, // InitialDir
+        &S<T, 7>::getString,
+        &S<T, 7>::putString, // Filter
+        &S<T, 8>::getShort,
+        &S<T, 8>::putShort, // FilterIndex
+        &S<T, 9>::getString,
+        &S<T, 9>::putString, // FontName
+        &S<T, 10>::getShort,
+        &S<T, 10>::putShort, // FontSize
+        &S<T, 11>::getLong,
+        &S<T, 11>::putLong, // FontColor
+        &S<T, 12>::getShort,
+        &S<T, 12>::putShort, // FontBold
+        &S<T, 13>::getShort,
+        &S<T, 13>::putShort, // FontItalic
+        &S<T, 14>::getShort,
+        &S<T, 14>::putShort, // FontUnderline
+        &S<T, 15>::getShort,
+        &S<T, 15>::putShort, // FontStrikeThru
+        &S<T, 16>::call,
+        &S<T, 17>::call,
+        &S<T, 18>::call, // ShowOpen, ShowSave, ShowFont
+        &S<T, 19>::call,
+        &S<T, 20>::call,
+        &S<T, 21>::call, // ShowColor, ShowPageSetup, ShowPrinter
     };
 };
 

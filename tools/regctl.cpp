@@ -51,7 +51,8 @@ int run(Action action, const char* argument) {
     auto function = reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(module, entry));
     int status = 0;
     if (!function) {
-        std::fprintf(stderr, "regctl: %s has no %s entry point: it is not a self-registering control library\n",
+        std::fprintf(stderr,
+                     "regctl: %s has no %s entry point: it is not a self-registering control library\n",
                      path.c_str(), entry);
         status = 1;
     } else if (HRESULT hr = function(); FAILED(hr)) {

@@ -70,7 +70,8 @@ private:
 DialogControlHost::DialogControlHost(QWidget* form) : m_surface(new QWidget(form)) {
     m_surface->setObjectName(QStringLiteral("cm"));
     m_surface->setAccessibleName(QStringLiteral("cm"));
-    m_surface->setGeometry(platform::twipsRect(cmLeft, cmTop, platform::himetricToTwips(cmExtentWidthHimetric),
+    m_surface->setGeometry(platform::twipsRect(cmLeft, cmTop,
+                                               platform::himetricToTwips(cmExtentWidthHimetric),
                                                platform::himetricToTwips(cmExtentHeightHimetric)));
     m_site = com::make<DialogControlSite>(m_surface.data());
     create();

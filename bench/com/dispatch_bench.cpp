@@ -22,7 +22,9 @@ namespace {
 
 _UserControl1* control = nullptr;
 
-IDispatch* late() { return reinterpret_cast<IDispatch*>(control); }
+IDispatch* late() {
+    return reinterpret_cast<IDispatch*>(control);
+}
 
 HRESULT invokePut(DISPID id, VARIANT& value) {
     DISPID named = DISPID_PROPERTYPUT;
@@ -126,12 +128,14 @@ int main(int argc, char** argv) {
     const std::string module = std::filesystem::canonical(argv[1]).string();
     void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto registerServer =
-        library ? reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(library, "DllRegisterServer")) : nullptr;
+        library ? reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(library, "DllRegisterServer"))
+                : nullptr;
     if (!registerServer || FAILED(registerServer())) {
         std::fprintf(stderr, "dispatch_bench: cannot register %s\n", module.c_str());
         return 1;
     }
-    if (FAILED(ComCreateInstanceFromProgID(PENDLOW_PROGID, &IID__UserControl1, reinterpret_cast<void**>(&control)))) {
+    if (FAILED(ComCreateInstanceFromProgID(PENDLOW_PROGID, &IID__UserControl1,
+                                           reinterpret_cast<void**>(&control)))) {
         std::fprintf(stderr, "dispatch_bench: cannot create the control\n");
         return 1;
     }

@@ -18,22 +18,22 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                                                                      \
-    do {                                                                                                      \
-        if (!(condition)) {                                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);                     \
-            ++failures;                                                                                       \
-        }                                                                                                     \
+#define CHECK(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);                    \
+            ++failures;                                                                                      \
+        }                                                                                                    \
     } while (0)
 
-#define CHECK_HR(expected, call)                                                                              \
-    do {                                                                                                      \
-        HRESULT hr_ = (call);                                                                                 \
-        if (hr_ != (HRESULT)(expected)) {                                                                     \
-            fprintf(stderr, "%s:%d: %s gave 0x%08X, expected 0x%08X\n", __FILE__, __LINE__, #call,            \
-                    (unsigned)hr_, (unsigned)(expected));                                                     \
-            ++failures;                                                                                       \
-        }                                                                                                     \
+#define CHECK_HR(expected, call)                                                                             \
+    do {                                                                                                     \
+        HRESULT hr_ = (call);                                                                                \
+        if (hr_ != (HRESULT)(expected)) {                                                                    \
+            fprintf(stderr, "%s:%d: %s gave 0x%08X, expected 0x%08X\n", __FILE__, __LINE__, #call,           \
+                    (unsigned)hr_, (unsigned)(expected));                                                    \
+            ++failures;                                                                                      \
+        }                                                                                                    \
     } while (0)
 
 /* The dispatch identifiers, as the contract gives them. */
@@ -93,8 +93,12 @@ static HRESULT siteQueryInterface(IControlSite* self, REFIID riid, void** ppv) {
     *ppv = NULL;
     return E_NOINTERFACE;
 }
-static ULONG siteAddRef(IControlSite* self) { return ++((Site*)self)->references; }
-static ULONG siteRelease(IControlSite* self) { return --((Site*)self)->references; } /* on the stack */
+static ULONG siteAddRef(IControlSite* self) {
+    return ++((Site*)self)->references;
+}
+static ULONG siteRelease(IControlSite* self) {
+    return --((Site*)self)->references;
+} /* on the stack */
 static HRESULT siteGetWindow(IControlSite* self, void** window) {
     (void)self;
     *window = NULL;
@@ -123,7 +127,7 @@ static HRESULT siteSetExtent(IControlSite* self, LONG width, LONG height) {
     ++site->extentRequests;
     return S_OK;
 }
-static const IControlSiteVtbl siteVtbl = {siteQueryInterface, siteAddRef, siteRelease, siteGetWindow,
+static const IControlSiteVtbl siteVtbl = {siteQueryInterface,    siteAddRef,    siteRelease,  siteGetWindow,
                                           siteOnPropertyChanged, siteGetExtent, siteSetExtent};
 
 static void siteInit(Site* site) {
@@ -212,9 +216,9 @@ typedef struct Property {
     const char16_t* name;
     DISPID id;
     VARTYPE type;
-    LONG number;           /* for VT_BOOL, VT_I2, VT_I4 */
-    const char16_t* text;  /* for VT_BSTR */
-    int saved;             /* sends the notification */
+    LONG number;          /* for VT_BOOL, VT_I2, VT_I4 */
+    const char16_t* text; /* for VT_BSTR */
+    int saved;            /* sends the notification */
 } Property;
 
 static const Property properties[] = {
@@ -237,10 +241,14 @@ enum { propertyCount = sizeof properties / sizeof properties[0] };
 
 static VARIANT valueOf(const Property* p) {
     switch (p->type) {
-    case VT_BOOL: return makeBool((VARIANT_BOOL)p->number);
-    case VT_I2: return makeI2((SHORT)p->number);
-    case VT_I4: return makeI4(p->number);
-    default: return makeText(p->text);
+    case VT_BOOL:
+        return makeBool((VARIANT_BOOL)p->number);
+    case VT_I2:
+        return makeI2((SHORT)p->number);
+    case VT_I4:
+        return makeI4(p->number);
+    default:
+        return makeText(p->text);
     }
 }
 
@@ -248,10 +256,14 @@ static int holds(const VARIANT* v, const Property* p) {
     if (v->vt != p->type)
         return 0;
     switch (p->type) {
-    case VT_BOOL: return v->boolVal == (VARIANT_BOOL)p->number;
-    case VT_I2: return v->iVal == (SHORT)p->number;
-    case VT_I4: return v->lVal == p->number;
-    default: return bstrEquals(v->bstrVal, p->text);
+    case VT_BOOL:
+        return v->boolVal == (VARIANT_BOOL)p->number;
+    case VT_I2:
+        return v->iVal == (SHORT)p->number;
+    case VT_I4:
+        return v->lVal == p->number;
+    default:
+        return bstrEquals(v->bstrVal, p->text);
     }
 }
 
@@ -370,14 +382,16 @@ static void checkPutsAndGets(void) {
         lower[k] = 0;
         OLECHAR* names[1] = {lower};
         DISPID id = 0;
-        CHECK_HR(S_OK, control->lpVtbl->GetIDsOfNames(control, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+        CHECK_HR(S_OK,
+                 control->lpVtbl->GetIDsOfNames(control, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
         CHECK(id == properties[i].id);
     }
     {
         OLECHAR name[] = u"SHOWPRINTER";
         OLECHAR* names[1] = {name};
         DISPID id = 0;
-        CHECK_HR(S_OK, control->lpVtbl->GetIDsOfNames(control, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+        CHECK_HR(S_OK,
+                 control->lpVtbl->GetIDsOfNames(control, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
         CHECK(id == ID_ShowPrinter);
         OLECHAR unknown[] = u"FileName";
         names[0] = unknown;
@@ -569,8 +583,8 @@ static void checkCancelContract(void) {
     object.pdispVal = (IDispatch*)list;
     CHECK_HR(S_OK, ComDispatchPut(control, ID_cFileName, &object, NULL));
 
-    const DISPID shows[] = {ID_ShowOpen, ID_ShowSave, ID_ShowFont, ID_ShowColor, ID_ShowPageSetup,
-                            ID_ShowPrinter};
+    const DISPID shows[] = {ID_ShowOpen,  ID_ShowSave,      ID_ShowFont,
+                            ID_ShowColor, ID_ShowPageSetup, ID_ShowPrinter};
     /* CancelError False: a cancelled dialog returns Empty and changes nothing. */
     for (int i = 0; i < 6; ++i) {
         VARIANT result;
@@ -595,8 +609,9 @@ static void checkCancelContract(void) {
         EXCEPINFO info;
         memset(&info, 0, sizeof info);
         UINT argError = 0;
-        CHECK_HR(DISP_E_EXCEPTION, control->lpVtbl->Invoke(control, shows[i], &IID_NULL, LOCALE_USER_DEFAULT,
-                                                           DISPATCH_METHOD, &none, &result, &info, &argError));
+        CHECK_HR(DISP_E_EXCEPTION,
+                 control->lpVtbl->Invoke(control, shows[i], &IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                         &none, &result, &info, &argError));
         CHECK(result.vt == VT_EMPTY);
         CHECK(info.scode == (SCODE)0x800A7FF3 && info.wCode == 0);
         CHECK(ComErrorNumber(info.scode) == 32755);
@@ -643,7 +658,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s\n", dlerror());
         return 1;
     }
-    ComDllRegisterServerFunction registerServer = (ComDllRegisterServerFunction)dlsym(module, "DllRegisterServer");
+    ComDllRegisterServerFunction registerServer =
+        (ComDllRegisterServerFunction)dlsym(module, "DllRegisterServer");
     ComDllUnregisterServerFunction unregisterServer =
         (ComDllUnregisterServerFunction)dlsym(module, "DllUnregisterServer");
     ComDllCanUnloadNowFunction canUnloadNow = (ComDllCanUnloadNowFunction)dlsym(module, "DllCanUnloadNow");
@@ -667,7 +683,8 @@ int main(int argc, char** argv) {
     IClassFactory* factory = NULL;
     GUID clsid;
     ComGuidFromString("{2389E8BD-370D-4B98-948D-1CF179918FA7}", &clsid);
-    CHECK_HR(S_OK, CoGetClassObject(&clsid, CLSCTX_INPROC_SERVER, NULL, &IID_IClassFactory, (void**)&factory));
+    CHECK_HR(S_OK,
+             CoGetClassObject(&clsid, CLSCTX_INPROC_SERVER, NULL, &IID_IClassFactory, (void**)&factory));
     CHECK_HR(S_FALSE, canUnloadNow());
     if (factory) {
         CHECK_HR(S_OK, factory->lpVtbl->LockServer(factory, 1));

@@ -22,7 +22,9 @@ com::Ptr<UserControlObject> newControl() {
     return control;
 }
 
-_UserControl1* early(const com::Ptr<UserControlObject>& control) { return control->as<_UserControl1>(); }
+_UserControl1* early(const com::Ptr<UserControlObject>& control) {
+    return control->as<_UserControl1>();
+}
 
 com::Variant get(const com::Ptr<UserControlObject>& control, DISPID id) {
     com::Variant value;

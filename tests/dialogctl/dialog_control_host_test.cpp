@@ -21,7 +21,8 @@ namespace {
 
 // Registers or unregisters the library built beside this test, in the sandboxed registry.
 HRESULT callEntry(const char* entry) {
-    const QByteArray path = (QCoreApplication::applicationDirPath() + QStringLiteral("/Pendlow.so")).toLocal8Bit();
+    const QByteArray path =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/Pendlow.so")).toLocal8Bit();
     void* module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return E_FAIL;

@@ -52,8 +52,10 @@ public:
 
 private:
     static std::string narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
-    void record(const char* what, std::u16string_view key, const std::string& d, const std::string& value = {}) {
-        calls.push_back(std::string(what) + " " + narrow(key) + " default=" + d + (value.empty() ? "" : " " + value));
+    void record(const char* what, std::u16string_view key, const std::string& d,
+                const std::string& value = {}) {
+        calls.push_back(std::string(what) + " " + narrow(key) + " default=" + d +
+                        (value.empty() ? "" : " " + value));
     }
     Fallible<std::int16_t> number(std::u16string_view key, std::int16_t d) {
         if (key == failingKey)
@@ -70,7 +72,7 @@ TEST(Persistence, ReadsTheSevenKeysInOrderWithTheirDefaults) {
     UserControl1 control;
     ASSERT_FALSE(control.ReadProperties(bag).has_value());
     const std::vector<std::string> expected = {
-        "read bool CancelError default=0", "read str DefaultFilename default=\"\"",
+        "read bool CancelError default=0",   "read str DefaultFilename default=\"\"",
         "read str DialogTitle default=\"\"", "read str InitialDir default=\"\"",
         "read str Filter default=\"\"",      "read int FilterIndex default=1",
         "read bool MultiSelect default=0",
@@ -102,7 +104,8 @@ TEST(Persistence, WritesTheSameKeysInTheSameOrderWithCurrentValues) {
 
 TEST(Persistence, AFailedReadAppliesNothing) {
     // Each key in turn fails; whatever was read before it must not reach the control.
-    for (const char16_t* key : {u"CancelError", u"DefaultFilename", u"Filter", u"FilterIndex", u"MultiSelect"}) {
+    for (const char16_t* key :
+         {u"CancelError", u"DefaultFilename", u"Filter", u"FilterIndex", u"MultiSelect"}) {
         SCOPED_TRACE(std::string(key, key + std::char_traits<char16_t>::length(key)));
         UserControl1 control;
         control.InitProperties();

@@ -22,7 +22,9 @@ RegctlRun regctl(const QStringList& arguments) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-QString besideTest(const char* name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+QString besideTest(const char* name) {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "dialogctl/cancel_contract.h"
 #include "dialogctl/module_identity.h"
+#include "dialogctl/pictures.h"
 #include "dialogctl/user_control.h"
 
 #include <gtest/gtest.h>
@@ -145,4 +146,26 @@ TEST(ModuleIdentity, ApplicationNameIsTheFileNameWithoutExtension) {
     EXPECT_EQ(applicationNameOf("/opt/.hidden"), ".hidden");
     // Linked into this test, the code reads the test's own file.
     EXPECT_EQ(applicationName(), u"pendlow_control_test");
+}
+
+TEST(Pictures, AreSixteenColourBitmapsOfTheirSizes) {
+    struct Expected {
+        std::span<const std::uint8_t> data;
+        std::uint32_t width, height;
+    };
+    auto read32 = [](std::span<const std::uint8_t> d, std::size_t at) {
+        return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8 | std::uint32_t(d[at + 2]) << 16 |
+               std::uint32_t(d[at + 3]) << 24;
+    };
+    for (const Expected& e : {Expected{toolboxBitmap(), 16, 15}, Expected{logoBitmap(), 16, 16}}) {
+        ASSERT_GE(e.data.size(), 54u);
+        EXPECT_EQ(e.data[0], 'B');
+        EXPECT_EQ(e.data[1], 'M');
+        EXPECT_EQ(read32(e.data, 2), e.data.size());
+        EXPECT_EQ(read32(e.data, 18), e.width);
+        EXPECT_EQ(read32(e.data, 22), e.height);
+        EXPECT_EQ(e.data[28], 4);           // bits a pixel
+        EXPECT_EQ(read32(e.data, 46), 16u); // colours
+        EXPECT_EQ(e.data.size(), 14 + 40 + 16 * 4 + e.height * 8);
+    }
 }
