@@ -72,6 +72,53 @@ Result<void> refuseIfWithin(int folder, const FileStat& source, const char* doin
     return {};
 }
 
+// The entry a call acts on, with its statx (its own, a link not followed).
+struct Entry {
+    Placed placed;
+    FileStat stat;
+};
+
+// The file (anything but a folder) that DeleteFile and MoveFile act on.
+Result<Entry> placeFile(const std::string& path) {
+    if (endsWithSeparator(path))
+        return notAFile(path);
+    Entry entry{TRY(place(path)), {}};
+    if (const int error = statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
+        return systemFailure(error);
+    if (entry.stat.isDir())
+        return systemFailure(EISDIR);
+    if (entry.stat.mountRoot)
+        return refusal(EBUSY, QStringLiteral("a volume is mounted there"));
+    return entry;
+}
+
+Result<void> refuseVolumeRoot(const Placed& placed, const FileStat& stat, const QString& shown) {
+    if (placed.name.empty() || isVolumeRoot(stat, placed.folderStat))
+        return refusal(EBUSY, quoted(shown) + QStringLiteral(" is the root of a volume"));
+    return {};
+}
+
+// The folder that DeleteFolder and MoveFolder act on: a folder that is no volume's root, or a link
+// that leads to a folder (then the link itself is what they act on).
+Result<Entry> placeFolder(const std::string& path) {
+    Entry entry{TRY(place(path)), {}};
+    const QString shown = pathFromBytes(path);
+    if (entry.placed.name.empty()) // "/" itself
+        return refuseVolumeRoot(entry.placed, entry.placed.folderStat, shown).releaseError();
+    if (const int error = statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
+        return systemFailure(error);
+    if (entry.stat.isLink()) {
+        struct stat followed;
+        if (::stat(path.c_str(), &followed) != 0 || !S_ISDIR(followed.st_mode))
+            return systemFailure(ENOTDIR);
+        return entry;
+    }
+    if (!entry.stat.isDir())
+        return systemFailure(ENOTDIR);
+    TRY_VOID(refuseVolumeRoot(entry.placed, entry.stat, shown));
+    return entry;
+}
+
 Result<void> copyFile(const std::string& source, const std::string& destination, Overwrite overwrite,
                       ProgressMeter& meter) {
     if (source.empty() || endsWithSeparator(source))
@@ -172,55 +219,30 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
 }
 
 Result<void> deleteFile(const std::string& path, Force force, ProgressMeter& meter) {
-    if (endsWithSeparator(path))
-        return notAFile(path);
-    Placed placed = TRY(place(path));
-    FileStat stat;
-    if (const int error = statAt(placed.folder.get(), placed.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isDir())
-        return systemFailure(EISDIR);
-    if (stat.mountRoot)
-        return refusal(EBUSY, QStringLiteral("a volume is mounted there"));
-    if (force == Force::No && !stat.isLink() && !stat.ownerWritable())
+    const Entry entry = TRY(placeFile(path));
+    if (force == Force::No && !entry.stat.isLink() && !entry.stat.ownerWritable())
         return refusal(EACCES, QStringLiteral("the file is read-only"));
-    if (::unlinkat(placed.folder.get(), placed.name.c_str(), 0) != 0)
+    if (::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0) != 0)
         return systemFailure(errno);
     meter.addItem();
     return {};
 }
 
-Result<void> refuseVolumeRoot(const Placed& placed, const FileStat& stat, const QString& shown) {
-    if (placed.name.empty() || isVolumeRoot(stat, placed.folderStat))
-        return refusal(EBUSY, quoted(shown) + QStringLiteral(" is the root of a volume"));
-    return {};
-}
-
 Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& meter) {
-    const QString shown = pathFromBytes(path);
-    Placed placed = TRY(place(path));
-    if (placed.name.empty())
-        return refuseVolumeRoot(placed, placed.folderStat, shown);
-    FileStat stat;
-    if (const int error = statAt(placed.folder.get(), placed.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isLink()) {
+    const Entry entry = TRY(placeFolder(path));
+    const Placed& placed = entry.placed;
+    if (entry.stat.isLink()) {
         // A folder reached through a link: the link goes, what it leads to stays.
-        struct stat target;
-        if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
-            return systemFailure(ENOTDIR);
         if (::unlinkat(placed.folder.get(), placed.name.c_str(), 0) != 0)
             return systemFailure(errno);
         meter.addItem();
         return {};
     }
-    if (!stat.isDir())
-        return systemFailure(ENOTDIR);
-    TRY_VOID(refuseVolumeRoot(placed, stat, shown));
-    TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat,
-                                      pathFromBytes(parentPath(path))));
-    TRY_VOID(checkEntryRemovable(placed.folderStat, stat, ::geteuid(), shown));
-    const FolderListing listing = TRY(listForRemoval(placed.folder.get(), placed.name, stat, force, shown, meter));
+    const QString shown = pathFromBytes(path);
+    TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, pathFromBytes(parentPath(path))));
+    TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), shown));
+    const FolderListing listing =
+        TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, shown, meter));
     return removeListed(placed.folder.get(), listing, shown, meter);
 }
 
@@ -246,72 +268,52 @@ Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Pla
     return {};
 }
 
-Result<void> moveFile(const std::string& source, const std::string& destination, ProgressMeter& meter) {
-    if (endsWithSeparator(source))
-        return notAFile(source);
-    const Placed from = TRY(place(source));
-    FileStat stat;
-    if (const int error = statAt(from.folder.get(), from.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isDir())
-        return systemFailure(EISDIR);
-    if (stat.mountRoot)
-        return refusal(EBUSY, QStringLiteral("a volume is mounted there"));
-    const std::string target = targetPath(source, destination);
-    const Placed to = TRY(place(target));
-    if (to.name.empty())
+// Where a move goes: a name that nothing has yet (a move never replaces anything).
+Result<Placed> placeFreeTarget(const std::string& target) {
+    Placed to = TRY(place(target));
+    FileStat existing;
+    if (to.name.empty() || statAt(to.folder.get(), to.name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0)
         return alreadyExists();
+    return to;
+}
+
+enum class Renamed { Yes, OnAnotherVolume };
+
+// A move within a volume is one rename.
+Result<Renamed> renameWithinVolume(const Placed& from, const Placed& to, ProgressMeter& meter) {
     const int error = renameNoReplace(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str());
-    if (error == 0) {
-        meter.addItem();
-        return {};
-    }
+    if (error == EXDEV)
+        return Renamed::OnAnotherVolume;
     if (error == EEXIST)
         return alreadyExists();
-    if (error != EXDEV)
+    if (error)
         return systemFailure(error);
-    FileStat existing;
-    if (statAt(to.folder.get(), to.name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0)
-        return alreadyExists();
+    meter.addItem();
+    return Renamed::Yes;
+}
+
+Result<void> moveFile(const std::string& source, const std::string& destination, ProgressMeter& meter) {
+    const Entry entry = TRY(placeFile(source));
+    const Placed& from = entry.placed;
+    const FileStat& stat = entry.stat;
+    const Placed to = TRY(placeFreeTarget(targetPath(source, destination)));
+    if (TRY(renameWithinVolume(from, to, meter)) == Renamed::Yes)
+        return {};
     return moveEntryAcross(from, stat, to, meter);
 }
 
 Result<void> moveFolder(const std::string& source, const std::string& destination, ProgressMeter& meter) {
     const QString shownSource = pathFromBytes(source);
-    const Placed from = TRY(place(source));
-    if (from.name.empty())
-        return refuseVolumeRoot(from, from.folderStat, shownSource);
-    FileStat stat;
-    if (const int error = statAt(from.folder.get(), from.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isLink()) {
-        struct stat followed;
-        if (::stat(source.c_str(), &followed) != 0 || !S_ISDIR(followed.st_mode))
-            return systemFailure(ENOTDIR);
-    } else if (!stat.isDir()) {
-        return systemFailure(ENOTDIR);
-    } else {
-        TRY_VOID(refuseVolumeRoot(from, stat, shownSource));
-    }
-
+    const Entry entry = TRY(placeFolder(source));
+    const Placed& from = entry.placed;
+    const FileStat& stat = entry.stat;
     const std::string target = targetPath(source, destination);
     const QString shownTarget = pathFromBytes(target);
-    const Placed to = TRY(place(target));
-    FileStat existing;
-    if (to.name.empty() || statAt(to.folder.get(), to.name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0)
-        return alreadyExists();
+    const Placed to = TRY(placeFreeTarget(target));
     if (stat.isDir())
         TRY_VOID(refuseIfWithin(to.folder.get(), stat, "move"));
-
-    const int error = renameNoReplace(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str());
-    if (error == 0) {
-        meter.addItem();
+    if (TRY(renameWithinVolume(from, to, meter)) == Renamed::Yes)
         return {};
-    }
-    if (error == EEXIST)
-        return alreadyExists();
-    if (error != EXDEV)
-        return systemFailure(error);
     if (stat.isLink())
         return moveEntryAcross(from, stat, to, meter);
 

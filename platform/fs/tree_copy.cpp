@@ -190,7 +190,7 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
 
 Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     const std::string relative = joined(level.relative, name);
-    UniqueFd in(::openat(level.source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    UniqueFd in(::openat(level.source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in.valid())
         return systemFailure(errno, "reading", shownSource(relative));
     FileStat stat;
