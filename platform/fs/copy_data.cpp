@@ -121,7 +121,7 @@ int copyFileData(int in, const FileStat& source, int out, CopyMethod& method, Pr
         const off_t data = ::lseek(in, position, SEEK_DATA);
         if (data < 0) {
             if (errno == ENXIO)
-                break; // only a hole remains
+                break;                                                         // only a hole remains
             return copyRange(in, out, 0, source.size, method, meter, outcome); // no hole support
         }
         off_t hole = ::lseek(in, data, SEEK_HOLE);

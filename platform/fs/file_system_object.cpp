@@ -32,7 +32,8 @@ Result<Placed> place(const std::string& path) {
     if (path.empty())
         return systemFailure(ENOENT);
     if (isDotName(placed.name))
-        return refusal(EINVAL, QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
+        return refusal(EINVAL,
+                       QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
     const std::string folder = parentPath(path);
     placed.folder.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!placed.folder.valid())
@@ -48,7 +49,9 @@ std::string targetPath(const std::string& source, const std::string& destination
     return endsWithSeparator(destination) ? destination + lastComponent(source) : destination;
 }
 
-Error alreadyExists() { return Error(EEXIST, QStringLiteral("File already exists")); }
+Error alreadyExists() {
+    return Error(EEXIST, QStringLiteral("File already exists"));
+}
 
 // A file path that ends in the separator (no file was highlighted) names a folder, never a file.
 Error notAFile(const std::string& path) {
@@ -83,7 +86,8 @@ Result<Entry> placeFile(const std::string& path) {
     if (endsWithSeparator(path))
         return notAFile(path);
     Entry entry{TRY(place(path)), {}};
-    if (const int error = statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
+    if (const int error =
+            statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
         return systemFailure(error);
     if (entry.stat.isDir())
         return systemFailure(EISDIR);
@@ -105,7 +109,8 @@ Result<Entry> placeFolder(const std::string& path) {
     const QString shown = pathFromBytes(path);
     if (entry.placed.name.empty()) // "/" itself
         return refuseVolumeRoot(entry.placed, entry.placed.folderStat, shown).releaseError();
-    if (const int error = statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
+    if (const int error =
+            statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
         return systemFailure(error);
     if (entry.stat.isLink()) {
         struct stat followed;
@@ -180,7 +185,8 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
     if (source.empty())
         return systemFailure(ENOENT);
     if (isDotName(lastComponent(source)))
-        return refusal(EINVAL, QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
+        return refusal(EINVAL,
+                       QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
     UniqueFd folder(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return systemFailure(errno);
@@ -239,7 +245,8 @@ Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& m
         return {};
     }
     const QString shown = pathFromBytes(path);
-    TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, pathFromBytes(parentPath(path))));
+    TRY_VOID(
+        checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, pathFromBytes(parentPath(path))));
     TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), shown));
     const FolderListing listing =
         TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, shown, meter));
@@ -247,16 +254,19 @@ Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& m
 }
 
 // Moving an entry to another volume: copy beside the target, put it in place, then remove the source.
-Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Placed& to, ProgressMeter& meter) {
+Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Placed& to,
+                             ProgressMeter& meter) {
     std::string temporary;
     if (stat.isRegular()) {
         UniqueFd in(::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!in.valid())
             return systemFailure(errno);
         CopyMethod method = CopyMethod::KernelCopy;
-        temporary = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), Ownership::keepSource(), method, meter));
+        temporary =
+            TRY(writeCopyBeside(in.get(), stat, to.folder.get(), Ownership::keepSource(), method, meter));
     } else {
-        temporary = TRY(makeCopyBeside(from.folder.get(), from.name, stat, to.folder.get(), Ownership::keepSource()));
+        temporary =
+            TRY(makeCopyBeside(from.folder.get(), from.name, stat, to.folder.get(), Ownership::keepSource()));
     }
     TRY_VOID(putInPlace(to.folder.get(), temporary, to.name, Replace::No));
     if (::unlinkat(from.folder.get(), from.name.c_str(), 0) != 0) {
@@ -320,7 +330,8 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
     // Across volumes: copy the whole tree, and remove the source only once the copy is complete.
     TRY_VOID(checkFolderAllowsRemoval(from.folder.get(), from.folderStat, pathFromBytes(parentPath(source))));
     TRY_VOID(checkEntryRemovable(from.folderStat, stat, ::geteuid(), shownSource));
-    UniqueFd folder(::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder(
+        ::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return systemFailure(errno);
     TreeCopier copier(meter, CopyPurpose::Move, Overwrite::No, shownSource, shownTarget);
@@ -338,14 +349,16 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
     Result<void> removed = removeListed(from.folder.get(), listing, shownSource, meter);
     if (!removed) {
         const Error& e = removed.error();
-        return Error(e.code(), e.text() + QStringLiteral("; the copy at %1 is complete").arg(quoted(shownTarget)));
+        return Error(e.code(),
+                     e.text() + QStringLiteral("; the copy at %1 is complete").arg(quoted(shownTarget)));
     }
     return {};
 }
 
 } // namespace
 
-Result<void> FileSystemObject::CopyFile(const QString& source, const QString& destination, Overwrite overwrite) {
+Result<void> FileSystemObject::CopyFile(const QString& source, const QString& destination,
+                                        Overwrite overwrite) {
     ProgressMeter meter(m_progress);
     Result<void> done = copyFile(pathToBytes(source), pathToBytes(destination), overwrite, meter);
     if (!done)
@@ -353,7 +366,8 @@ Result<void> FileSystemObject::CopyFile(const QString& source, const QString& de
     return done;
 }
 
-Result<void> FileSystemObject::CopyFolder(const QString& source, const QString& destination, Overwrite overwrite) {
+Result<void> FileSystemObject::CopyFolder(const QString& source, const QString& destination,
+                                          Overwrite overwrite) {
     ProgressMeter meter(m_progress);
     Result<void> done = copyFolder(pathToBytes(source), pathToBytes(destination), overwrite, meter);
     if (!done)

@@ -21,7 +21,9 @@ namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-Error readOnly(const QString& shown) { return refusal(EACCES, quoted(shown) + QStringLiteral(" is read-only")); }
+Error readOnly(const QString& shown) {
+    return refusal(EACCES, quoted(shown) + QStringLiteral(" is read-only"));
+}
 
 struct ListingRules {
     dev_t volume; // entries on another volume are refused
@@ -49,7 +51,8 @@ Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& ru
         if (const int error = statAt(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, stat))
             return systemFailure(error, "reading", shownChild(shown, name));
         if (stat.dev != rules.volume || stat.mountRoot)
-            return refusal(EBUSY, QStringLiteral("a volume is mounted at ") + quoted(shownChild(shown, name)));
+            return refusal(EBUSY,
+                           QStringLiteral("a volume is mounted at ") + quoted(shownChild(shown, name)));
         TRY_VOID(checkEntryRemovable(dirStat, stat, rules.me, shownChild(shown, name)));
         if (stat.isDir()) {
             UniqueFd child(::openat(dirFd, entry->d_name, kOpenFolder));
@@ -93,7 +96,8 @@ struct ListedFolder {
 };
 
 // Parents before their folders.
-void flatten(const FolderListing& listing, std::string relative, QString shown, std::vector<ListedFolder>& out) {
+void flatten(const FolderListing& listing, std::string relative, QString shown,
+             std::vector<ListedFolder>& out) {
     out.push_back({&listing, relative, shown});
     for (const FolderListing& sub : listing.folders)
         flatten(sub, relative + '/' + sub.name, shownChild(shown, sub.name), out);
@@ -110,8 +114,9 @@ Result<void> emptyFolders(int parentFd, const std::vector<ListedFolder>& folders
     std::size_t entries = 0;
     for (const ListedFolder& folder : folders)
         entries += folder.listing->entries.size();
-    const unsigned workers =
-        entries < kEntriesForWorkers ? 0 : std::min(kMostWorkers, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned workers = entries < kEntriesForWorkers
+                                 ? 0
+                                 : std::min(kMostWorkers, std::max(1u, std::thread::hardware_concurrency()));
 
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> removed{0};
@@ -187,7 +192,8 @@ Result<void> emptyFolders(int parentFd, const std::vector<ListedFolder>& folders
 
 } // namespace
 
-Result<void> removeListed(int parentFd, const FolderListing& listing, const QString& shown, ProgressMeter& meter) {
+Result<void> removeListed(int parentFd, const FolderListing& listing, const QString& shown,
+                          ProgressMeter& meter) {
     std::vector<ListedFolder> folders;
     flatten(listing, listing.name, shown, folders);
     TRY_VOID(emptyFolders(parentFd, folders, meter));

@@ -25,7 +25,8 @@ TEST(DeleteFile, RemovesOneFileAndRefusesReadOnlyUnlessForced) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code(), EACCES);
     EXPECT_EQ(refused.error().text(),
-              QStringLiteral("Cannot delete \"%1\": Permission denied (the file is read-only)").arg(q(box.path("a/ro"))));
+              QStringLiteral("Cannot delete \"%1\": Permission denied (the file is read-only)")
+                  .arg(q(box.path("a/ro"))));
     EXPECT_TRUE(exists(box.path("a/ro")));
     ASSERT_EQ(outcome(fso.DeleteFile(q(box.path("a/ro")), Force::Yes)), "ok");
     EXPECT_EQ(namesIn(box.path("a")), (std::multiset<std::string>{"other"}));
@@ -82,7 +83,8 @@ TEST(DeleteFolder, RefusesTheRootOfTheSystem) {
         SCOPED_TRACE(root);
         const std::string result = unprivileged([&] {
             const auto deleted = FileSystemObject().DeleteFolder(QString::fromLatin1(root), Force::Yes);
-            const auto moved = FileSystemObject().MoveFolder(QString::fromLatin1(root), QStringLiteral("/tmp/x"));
+            const auto moved =
+                FileSystemObject().MoveFolder(QString::fromLatin1(root), QStringLiteral("/tmp/x"));
             return std::to_string(deleted ? 0 : deleted.error().code()) + " " +
                    std::to_string(moved ? 0 : moved.error().code());
         });
