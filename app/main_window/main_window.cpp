@@ -1,9 +1,11 @@
 #include "app/main_window/main_window.h"
 
 #include "app/editor/editor_window.h"
+#include "app/main_window/dialog_control_host.h"
 #include "platform/core/twips.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/control_events.h"
+#include "platform/forms/control_placement.h"
 #include "platform/forms/drive_list.h"
 #include "platform/forms/file_list.h"
 #include "platform/forms/folder_list.h"
@@ -27,14 +29,10 @@ using platform::MsgBox;
 
 constexpr int keyEscape = 27;
 
-// Gives a control its name, its accessible name and its place, given in twips.
 template <class Control>
 Control* place(Control* control, const char* name, const QString& caption, int left, int top, int width,
                int height) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(name) : caption);
-    control->setGeometry(platform::twipsRect(left, top, width, height));
-    return control;
+    return platform::placeControl(control, QString::fromLatin1(name), caption, left, top, width, height);
 }
 
 QPushButton* button(QWidget* form, const char* name, const QString& caption, int top) {
@@ -77,6 +75,7 @@ Form1::~Form1() {
 
 void Form1::load() {
     setFixedHeight(platform::twipsToPixels(6500));
+    cm = std::make_unique<DialogControlHost>(this);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

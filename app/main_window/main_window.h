@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -20,6 +22,8 @@ class FolderList;
 } // namespace platform
 
 namespace vostrel {
+
+class DialogControlHost;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -67,6 +71,8 @@ private:
     QMenu* ds;
     QMenu* mirl;
     QMenu* dfs;
+    // The dialog control, created through the component registry when the window loads.
+    std::unique_ptr<DialogControlHost> cm;
 };
 
 } // namespace vostrel

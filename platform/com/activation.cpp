@@ -42,6 +42,18 @@ std::string className(const ComClassEntry& entry) {
     return "\"" + std::string(entry.progId) + "\" " + guidText(&entry.clsid);
 }
 
+// A module's failure keeps the error object the module set; without one, ours says what failed.
+HRESULT keepOrDescribe(HRESULT hr, const std::string& what) {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK) {
+        SetErrorInfo(0, info);
+        info->lpVtbl->Release(info);
+        return hr;
+    }
+    const char* reason = ComHResultText(hr);
+    return ComSetError(hr, source, (what + ": " + (reason ? reason : "the module gave no reason.")).c_str());
+}
+
 HRESULT loadModule(const ComClassEntry& entry, const LoadedModule** loaded) {
     std::string path;
     HRESULT hr = com::checkModule(entry.modulePath, path);
@@ -60,7 +72,8 @@ HRESULT loadModule(const ComClassEntry& entry, const LoadedModule** loaded) {
                                     " cannot be loaded: " + (reason ? reason : "unknown reason") + ".";
         return ComSetError(CO_E_DLLNOTFOUND, source, message.c_str());
     }
-    auto getClassObject = reinterpret_cast<ComDllGetClassObjectFunction>(::dlsym(handle, "DllGetClassObject"));
+    auto getClassObject =
+        reinterpret_cast<ComDllGetClassObjectFunction>(::dlsym(handle, "DllGetClassObject"));
     auto canUnloadNow = reinterpret_cast<ComDllCanUnloadNowFunction>(::dlsym(handle, "DllCanUnloadNow"));
     if (!getClassObject) {
         ::dlclose(handle);
@@ -84,17 +97,9 @@ HRESULT classObject(const ComClassEntry& entry, REFIID riid, void** ppv) {
     const std::string path = module->path;
     SetErrorInfo(0, nullptr);
     hr = getClassObject(&entry.clsid, riid, ppv);
-    if (FAILED(hr)) {
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) == S_OK) {
-            SetErrorInfo(0, info);
-            info->lpVtbl->Release(info);
-            return hr;
-        }
-        const std::string message = "The module \"" + path + "\" did not hand out the class " + className(entry) +
-                                    ": " + (ComHResultText(hr) ? ComHResultText(hr) : "it failed") + ".";
-        return ComSetError(hr, source, message.c_str());
-    }
+    if (FAILED(hr))
+        return keepOrDescribe(hr,
+                              "The module \"" + path + "\" did not hand out the class " + className(entry));
     return hr;
 }
 
@@ -132,7 +137,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     if (outer)
         return CLASS_E_NOAGGREGATION;
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(clsid, context, nullptr, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    HRESULT hr =
+        CoGetClassObject(clsid, context, nullptr, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr))
         return hr;
     SetErrorInfo(0, nullptr);
@@ -140,15 +146,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     factory->lpVtbl->Release(factory);
     if (FAILED(hr)) {
         *ppv = nullptr;
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) == S_OK) {
-            SetErrorInfo(0, info);
-            info->lpVtbl->Release(info);
-            return hr;
-        }
-        const std::string message = "Creating an object of the class " + guidText(clsid) + " failed: " +
-                                    (ComHResultText(hr) ? ComHResultText(hr) : "the module gave no reason") + ".";
-        return ComSetError(hr, source, message.c_str());
+        return keepOrDescribe(hr, "Creating an object of the class " + guidText(clsid) + " failed");
     }
     return hr;
 }

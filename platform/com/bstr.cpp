@@ -45,7 +45,9 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
     return allocateBytes(text, uint64_t(length) * sizeof(OLECHAR));
 }
 
-BSTR SysAllocStringByteLen(const char* bytes, UINT length) { return allocateBytes(bytes, length); }
+BSTR SysAllocStringByteLen(const char* bytes, UINT length) {
+    return allocateBytes(bytes, length);
+}
 
 void SysFreeString(BSTR text) {
     if (text)
@@ -60,7 +62,9 @@ UINT SysStringByteLen(BSTR text) {
     return length;
 }
 
-UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR text) {
+    return SysStringByteLen(text) / sizeof(OLECHAR);
+}
 
 BSTR ComBstrFromUtf8(const char* text, size_t length) {
     if (!text)
@@ -79,6 +83,8 @@ char* ComUtf8FromOleString(const OLECHAR* text, size_t length) {
     return result;
 }
 
-char* ComUtf8FromBstr(BSTR text) { return ComUtf8FromOleString(text, SysStringLen(text)); }
+char* ComUtf8FromBstr(BSTR text) {
+    return ComUtf8FromOleString(text, SysStringLen(text));
+}
 
 } // extern "C"

@@ -10,10 +10,8 @@
 namespace {
 
 constexpr com::DispatchMember members[] = {
-    {u"Item", COM_DISPID_COLLECTION_ITEM},
-    {u"Add", COM_DISPID_COLLECTION_ADD},
-    {u"Count", COM_DISPID_COLLECTION_COUNT},
-    {u"Remove", COM_DISPID_COLLECTION_REMOVE},
+    {u"Item", COM_DISPID_COLLECTION_ITEM},   {u"Add", COM_DISPID_COLLECTION_ADD},
+    {u"Count", COM_DISPID_COLLECTION_COUNT}, {u"Remove", COM_DISPID_COLLECTION_REMOVE},
     {u"_NewEnum", DISPID_NEWENUM},
 };
 
@@ -139,7 +137,8 @@ public:
             }
             break;
         }
-        default: return DISP_E_MEMBERNOTFOUND;
+        default:
+            return DISP_E_MEMBERNOTFOUND;
         }
         if (hr == DISP_E_TYPEMISMATCH && argError)
             *argError = 0;

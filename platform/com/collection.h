@@ -21,8 +21,8 @@
  *                                                the collection; it sees later changes.
  * Items are copied in and out, so a value read from a collection is the reader's own. */
 
-#include "platform/com/enum_variant.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/enum_variant.h"
 
 COM_EXTERN_C_BEGIN
 
@@ -38,10 +38,11 @@ typedef struct ICollectionVtbl {
     ULONG (*Release)(ICollection* This);
     HRESULT (*GetTypeInfoCount)(ICollection* This, UINT* count);
     HRESULT (*GetTypeInfo)(ICollection* This, UINT index, LCID lcid, ITypeInfo** info);
-    HRESULT (*GetIDsOfNames)(ICollection* This, REFIID riid, OLECHAR** names, UINT count, LCID lcid,
-                             DISPID* ids);
-    HRESULT (*Invoke)(ICollection* This, DISPID member, REFIID riid, LCID lcid, WORD flags,
-                      DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argError);
+    HRESULT (*GetIDsOfNames)
+    (ICollection* This, REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids);
+    HRESULT (*Invoke)
+    (ICollection* This, DISPID member, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+     VARIANT* result, EXCEPINFO* excepInfo, UINT* argError);
     HRESULT (*get_Count)(ICollection* This, LONG* count);
     HRESULT (*Item)(ICollection* This, const VARIANT* index, VARIANT* item);
     HRESULT (*Add)(ICollection* This, const VARIANT* item);

@@ -86,10 +86,11 @@ typedef struct IDispatchVtbl {
     ULONG (*Release)(IDispatch* This);
     HRESULT (*GetTypeInfoCount)(IDispatch* This, UINT* count);
     HRESULT (*GetTypeInfo)(IDispatch* This, UINT index, LCID lcid, ITypeInfo** info);
-    HRESULT (*GetIDsOfNames)(IDispatch* This, REFIID riid, OLECHAR** names, UINT count, LCID lcid,
-                             DISPID* ids);
-    HRESULT (*Invoke)(IDispatch* This, DISPID member, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                      VARIANT* result, EXCEPINFO* excepInfo, UINT* argError);
+    HRESULT (*GetIDsOfNames)
+    (IDispatch* This, REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids);
+    HRESULT (*Invoke)
+    (IDispatch* This, DISPID member, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+     EXCEPINFO* excepInfo, UINT* argError);
 } IDispatchVtbl;
 COM_STATIC_ASSERT(sizeof(IDispatchVtbl) == 7 * COM_PTR_SIZE, "IDispatch has seven slots");
 

@@ -62,6 +62,8 @@ HRESULT positionalArguments(const DISPPARAMS* params, UINT count) {
     return S_OK;
 }
 
-HRESULT expectNoArguments(const DISPPARAMS* params) { return positionalArguments(params, 0); }
+HRESULT expectNoArguments(const DISPPARAMS* params) {
+    return positionalArguments(params, 0);
+}
 
 } // namespace com

@@ -109,7 +109,8 @@ HRESULT ComSetError(HRESULT hr, const char* source, const char* description) {
     com::Bstr wideDescription =
         com::Bstr::adopt(ComBstrFromUtf8(description, description ? std::strlen(description) : 0));
     IErrorInfo* info = nullptr;
-    if (SUCCEEDED(ComCreateErrorInfo(&GUID_NULL, wideSource.get(), wideDescription.get(), nullptr, 0, &info))) {
+    if (SUCCEEDED(
+            ComCreateErrorInfo(&GUID_NULL, wideSource.get(), wideDescription.get(), nullptr, 0, &info))) {
         SetErrorInfo(0, info);
         info->lpVtbl->Release(info);
     }

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr GUID standardIid(uint32_t data1) { return GUID{data1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}; }
+constexpr GUID standardIid(uint32_t data1) {
+    return GUID{data1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+}
 
 int hexDigit(uint32_t c) {
     if (c >= '0' && c <= '9')
@@ -23,8 +25,7 @@ int hexDigit(uint32_t c) {
 }
 
 // Reads the braced form from any code-unit type; positions of the four dashes are fixed.
-template <class Char>
-HRESULT parseGuid(const Char* text, GUID* guid) {
+template <class Char> HRESULT parseGuid(const Char* text, GUID* guid) {
     if (!text || !guid)
         return E_POINTER;
     *guid = GUID_NULL;
@@ -57,8 +58,7 @@ HRESULT parseGuid(const Char* text, GUID* guid) {
     return S_OK;
 }
 
-template <class Char>
-void formatGuid(REFGUID guid, Char* text) {
+template <class Char> void formatGuid(REFGUID guid, Char* text) {
     static const char digits[] = "0123456789ABCDEF";
     uint8_t bytes[16];
     const GUID& g = guid ? *guid : GUID_NULL;
@@ -97,12 +97,22 @@ const IID IID_IPropertyBag = {0x14628BA4, 0x34D3, 0x43FE, {0xBA, 0x60, 0xD7, 0x9
 const IID IID_IControlSite = {0x73B396DF, 0x9867, 0x4B14, {0x88, 0x1B, 0xA9, 0x75, 0xD0, 0x9F, 0xAB, 0x8B}};
 const IID IID_IControl = {0x8CEDEA97, 0xB64E, 0x4D08, {0x83, 0x12, 0xEE, 0x4E, 0x5F, 0x60, 0x2D, 0xBF}};
 
-int IsEqualGUID(REFGUID a, REFGUID b) { return a && b && std::memcmp(a, b, sizeof(GUID)) == 0; }
+int IsEqualGUID(REFGUID a, REFGUID b) {
+    return a && b && std::memcmp(a, b, sizeof(GUID)) == 0;
+}
 
-HRESULT ComGuidFromString(const char* text, GUID* guid) { return parseGuid(text, guid); }
-HRESULT ComGuidFromOleString(const OLECHAR* text, GUID* guid) { return parseGuid(text, guid); }
+HRESULT ComGuidFromString(const char* text, GUID* guid) {
+    return parseGuid(text, guid);
+}
+HRESULT ComGuidFromOleString(const OLECHAR* text, GUID* guid) {
+    return parseGuid(text, guid);
+}
 
-void ComGuidToString(REFGUID guid, char text[COM_GUID_STRING_LENGTH + 1]) { formatGuid(guid, text); }
-void ComGuidToOleString(REFGUID guid, OLECHAR text[COM_GUID_STRING_LENGTH + 1]) { formatGuid(guid, text); }
+void ComGuidToString(REFGUID guid, char text[COM_GUID_STRING_LENGTH + 1]) {
+    formatGuid(guid, text);
+}
+void ComGuidToOleString(REFGUID guid, OLECHAR text[COM_GUID_STRING_LENGTH + 1]) {
+    formatGuid(guid, text);
+}
 
 } // extern "C"

@@ -9,9 +9,9 @@ COM_EXTERN_C_BEGIN
 
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
-#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
+#define HRESULT_CODE(hr) ((hr)&0xFFFF)
 #define HRESULT_FACILITY(hr) (((hr) >> 16) & 0x1FFF)
-#define MAKE_HRESULT(severity, facility, code)                                                              \
+#define MAKE_HRESULT(severity, facility, code)                                                               \
     ((HRESULT)(((uint32_t)(severity) << 31) | ((uint32_t)(facility) << 16) | ((uint32_t)(code))))
 
 #define SEVERITY_SUCCESS 0

@@ -65,12 +65,14 @@ HRESULT refuse(const std::string& subject, const std::string& reason) {
 
 HRESULT checkModule(const std::string& path, std::string& realPath) {
     if (path.empty() || path[0] != '/')
-        return ComSetError(E_INVALIDARG, source,
-                           ("The module path \"" + path + "\" is not absolute, so it is not loaded.").c_str());
+        return ComSetError(
+            E_INVALIDARG, source,
+            ("The module path \"" + path + "\" is not absolute, so it is not loaded.").c_str());
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) {
-        const std::string message = "The component module \"" + path + "\" cannot be found: " +
-                                    std::strerror(errno) + ". Register the library again from where it is now.";
+        const std::string message = "The component module \"" + path +
+                                    "\" cannot be found: " + std::strerror(errno) +
+                                    ". Register the library again from where it is now.";
         return ComSetError(CO_E_DLLNOTFOUND, source, message.c_str());
     }
     realPath = resolved;

@@ -15,7 +15,8 @@
 namespace {
 
 // Answered only by bags of this runtime, so that saving can tell them from a control's own.
-constexpr IID IID_HostPropertyBag = {0x76968A44, 0x80E9, 0x457B, {0x8F, 0x8C, 0x39, 0xE5, 0xB2, 0xAA, 0x3D, 0x2E}};
+constexpr IID IID_HostPropertyBag = {
+    0x76968A44, 0x80E9, 0x457B, {0x8F, 0x8C, 0x39, 0xE5, 0xB2, 0xAA, 0x3D, 0x2E}};
 constexpr const char* source = "Property bag";
 
 bool isSavable(VARTYPE vt) {
@@ -26,8 +27,10 @@ bool isSavable(VARTYPE vt) {
     case VT_I4:
     case VT_BOOL:
     case VT_BSTR:
-    case VT_ERROR: return true;
-    default: return false;
+    case VT_ERROR:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -35,15 +38,20 @@ bool sameValue(const VARIANT& a, const VARIANT& b) {
     if (a.vt != b.vt)
         return false;
     switch (a.vt) {
-    case VT_I2: return a.iVal == b.iVal;
-    case VT_I4: return a.lVal == b.lVal;
-    case VT_BOOL: return a.boolVal == b.boolVal;
-    case VT_ERROR: return a.scode == b.scode;
+    case VT_I2:
+        return a.iVal == b.iVal;
+    case VT_I4:
+        return a.lVal == b.lVal;
+    case VT_BOOL:
+        return a.boolVal == b.boolVal;
+    case VT_ERROR:
+        return a.scode == b.scode;
     case VT_BSTR:
         return SysStringLen(a.bstrVal) == SysStringLen(b.bstrVal) &&
                std::memcmp(a.bstrVal ? a.bstrVal : u"", b.bstrVal ? b.bstrVal : u"",
                            SysStringByteLen(a.bstrVal)) == 0;
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -139,11 +147,20 @@ private:
 void appendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -157,11 +174,20 @@ bool unescape(std::string_view text, std::string& out) {
         if (++i == text.size())
             return false;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        default: return false;
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -172,22 +198,34 @@ void appendLine(std::string& out, const Entry& entry) {
     out += '=';
     const VARIANT& value = entry.value.get();
     switch (value.vt) {
-    case VT_BOOL: out += value.boolVal ? "bool:True" : "bool:False"; break;
-    case VT_I2: out += "i2:" + std::to_string(value.iVal); break;
-    case VT_I4: out += "i4:" + std::to_string(value.lVal); break;
-    case VT_ERROR: out += "error:" + std::to_string(value.scode); break;
+    case VT_BOOL:
+        out += value.boolVal ? "bool:True" : "bool:False";
+        break;
+    case VT_I2:
+        out += "i2:" + std::to_string(value.iVal);
+        break;
+    case VT_I4:
+        out += "i4:" + std::to_string(value.lVal);
+        break;
+    case VT_ERROR:
+        out += "error:" + std::to_string(value.scode);
+        break;
     case VT_BSTR:
         out += "str:";
-        appendEscaped(out, com::utf8FromUtf16({value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)}));
+        appendEscaped(out,
+                      com::utf8FromUtf16({value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)}));
         break;
-    case VT_NULL: out += "null:"; break;
-    default: out += "empty:"; break;
+    case VT_NULL:
+        out += "null:";
+        break;
+    default:
+        out += "empty:";
+        break;
     }
     out += '\n';
 }
 
-template <class Integer>
-bool parseInteger(std::string_view text, Integer& value) {
+template <class Integer> bool parseInteger(std::string_view text, Integer& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
@@ -292,7 +330,8 @@ HRESULT ComLoadPropertyBag(const char* text, size_t length, IPropertyBag** bag) 
         Entry entry;
         if (const char* reason = parseLine(line, entry)) {
             const std::string message = "Line " + std::to_string(lineNumber) + " of the saved data (\"" +
-                                        std::string(line.substr(0, 80)) + "\") cannot be read: " + reason + ".";
+                                        std::string(line.substr(0, 80)) + "\") cannot be read: " + reason +
+                                        ".";
             return ComSetError(E_INVALIDARG, source, message.c_str());
         }
         bool replaced = false;

@@ -27,8 +27,8 @@ typedef struct IPropertyBagVtbl {
     ULONG (*AddRef)(IPropertyBag* This);
     ULONG (*Release)(IPropertyBag* This);
     HRESULT (*Read)(IPropertyBag* This, const OLECHAR* name, const VARIANT* defaultValue, VARIANT* value);
-    HRESULT (*Write)(IPropertyBag* This, const OLECHAR* name, const VARIANT* value,
-                     const VARIANT* defaultValue);
+    HRESULT (*Write)
+    (IPropertyBag* This, const OLECHAR* name, const VARIANT* value, const VARIANT* defaultValue);
 } IPropertyBagVtbl;
 COM_STATIC_ASSERT(sizeof(IPropertyBagVtbl) == 5 * COM_PTR_SIZE, "IPropertyBag has five slots");
 struct IPropertyBag {

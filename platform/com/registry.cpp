@@ -20,7 +20,9 @@ std::string guidText(REFGUID guid) {
     return text;
 }
 
-bool fits(const char* text, size_t capacity) { return text && std::strlen(text) < capacity; }
+bool fits(const char* text, size_t capacity) {
+    return text && std::strlen(text) < capacity;
+}
 
 HRESULT checkDescriptor(const ComRegistrationDescriptor* descriptor) {
     if (!descriptor)
@@ -37,7 +39,8 @@ HRESULT checkDescriptor(const ComRegistrationDescriptor* descriptor) {
                                    .c_str());
     }
     if (const ComTypeLibRegistration* t = descriptor->typeLib) {
-        if (!fits(t->name ? t->name : "", COM_TEXT_CAPACITY) || !fits(t->helpString ? t->helpString : "", COM_TEXT_CAPACITY))
+        if (!fits(t->name ? t->name : "", COM_TEXT_CAPACITY) ||
+            !fits(t->helpString ? t->helpString : "", COM_TEXT_CAPACITY))
             return ComSetError(E_INVALIDARG, source,
                                ("The name or help string of the type library " + guidText(&t->libid) +
                                 " is longer than " + std::to_string(COM_TEXT_CAPACITY - 1) + " bytes.")
@@ -49,7 +52,8 @@ HRESULT checkDescriptor(const ComRegistrationDescriptor* descriptor) {
 HRESULT modulePathOf(const void* address, std::string& path) {
     Dl_info info{};
     if (!::dladdr(address, &info) || !info.dli_fname || !info.dli_fname[0])
-        return ComSetError(E_INVALIDARG, source, "The file of the module that registers itself cannot be found.");
+        return ComSetError(E_INVALIDARG, source,
+                           "The file of the module that registers itself cannot be found.");
     // The loader names the main program as it was started, possibly relative to the working folder.
     return com::checkModule(info.dli_fname[0] == '/' ? info.dli_fname : "/proc/self/exe", path);
 }
@@ -76,8 +80,7 @@ void fillEntry(const com::registry::ClassRecord& record, ComClassEntry* entry) {
     copyText(entry->modulePath, sizeof entry->modulePath, record.module);
 }
 
-template <class Matches>
-HRESULT findClass(Matches matches, const std::string& what, ComClassEntry* entry) {
+template <class Matches> HRESULT findClass(Matches matches, const std::string& what, ComClassEntry* entry) {
     if (!entry)
         return E_POINTER;
     com::registry::Contents contents;
@@ -113,8 +116,8 @@ HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
             std::erase_if(contents.classes, [&](const com::registry::ClassRecord& record) {
                 return IsEqualGUID(&record.clsid, &c.clsid) || record.progId == c.progId;
             });
-            contents.classes.push_back({c.clsid, c.progId, module, c.flags, c.miscStatus, c.toolboxBitmap,
-                                        c.threading});
+            contents.classes.push_back(
+                {c.clsid, c.progId, module, c.flags, c.miscStatus, c.toolboxBitmap, c.threading});
         }
         if (const ComTypeLibRegistration* t = descriptor->typeLib) {
             std::erase_if(contents.typeLibs, [&](const auto& record) { return sameTypeLib(record, *t); });

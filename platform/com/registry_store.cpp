@@ -95,9 +95,12 @@ std::string hex32(uint32_t value) {
 
 const char* threadingName(ComThreading threading) {
     switch (threading) {
-    case ComThreadingFree: return "free";
-    case ComThreadingBoth: return "both";
-    default: return "apartment";
+    case ComThreadingFree:
+        return "free";
+    case ComThreadingBoth:
+        return "both";
+    default:
+        return "apartment";
     }
 }
 
@@ -109,7 +112,9 @@ ComThreading threadingFrom(std::string_view name) {
     return ComThreadingApartment;
 }
 
-uint32_t numberFrom(const std::string& text) { return uint32_t(std::strtoul(text.c_str(), nullptr, 0)); }
+uint32_t numberFrom(const std::string& text) {
+    return uint32_t(std::strtoul(text.c_str(), nullptr, 0));
+}
 
 // Splits a line into its kind and its key=value fields.
 std::vector<std::pair<std::string, std::string>> fields(std::string_view line, std::string& kind) {
@@ -145,16 +150,17 @@ std::string filePath() {
 std::string serialise(const Contents& contents) {
     std::string out = "# Component registry: classes and type libraries of registered component modules.\n";
     for (const ClassRecord& c : contents.classes) {
-        out += "class\tclsid=" + guidText(c.clsid) + "\tprogid=" + escape(c.progId) + "\tmodule=" +
-               escape(c.module) + "\tcontrol=" + ((c.flags & COM_CLASS_CONTROL) ? "1" : "0") +
-               "\tcreatable=" + ((c.flags & COM_CLASS_CREATABLE) ? "1" : "0") + "\tmisc=" + hex32(c.miscStatus) +
-               "\ttoolbox=" + std::to_string(c.toolboxBitmap) + "\tthreading=" + threadingName(c.threading) +
-               "\n";
+        out += "class\tclsid=" + guidText(c.clsid) + "\tprogid=" + escape(c.progId) +
+               "\tmodule=" + escape(c.module) + "\tcontrol=" + ((c.flags & COM_CLASS_CONTROL) ? "1" : "0") +
+               "\tcreatable=" + ((c.flags & COM_CLASS_CREATABLE) ? "1" : "0") +
+               "\tmisc=" + hex32(c.miscStatus) + "\ttoolbox=" + std::to_string(c.toolboxBitmap) +
+               "\tthreading=" + threadingName(c.threading) + "\n";
     }
     for (const TypeLibRecord& t : contents.typeLibs) {
         out += "typelib\tlibid=" + guidText(t.libid) + "\tversion=" + std::to_string(t.majorVersion) + "." +
-               std::to_string(t.minorVersion) + "\tlcid=" + std::to_string(t.lcid) + "\tname=" + escape(t.name) +
-               "\thelp=" + escape(t.helpString) + "\tmodule=" + escape(t.module) + "\n";
+               std::to_string(t.minorVersion) + "\tlcid=" + std::to_string(t.lcid) +
+               "\tname=" + escape(t.name) + "\thelp=" + escape(t.helpString) +
+               "\tmodule=" + escape(t.module) + "\n";
     }
     return out;
 }
@@ -298,7 +304,8 @@ HRESULT update(const std::function<void(Contents&)>& change) {
         return REGDB_E_WRITEREGDB;
     const std::string folder = path.substr(0, path.rfind('/'));
     if (!makeFolders(folder))
-        return fail(REGDB_E_WRITEREGDB, "Could not create the folder of the component registry", folder, errno);
+        return fail(REGDB_E_WRITEREGDB, "Could not create the folder of the component registry", folder,
+                    errno);
     const std::string lockPath = path + ".lock";
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0)

@@ -18,8 +18,10 @@ bool isKnownBaseType(VARTYPE vt) {
     case VT_DISPATCH:
     case VT_ERROR:
     case VT_BOOL:
-    case VT_UNKNOWN: return true;
-    default: return false;
+    case VT_UNKNOWN:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -47,14 +49,29 @@ HRESULT dereference(const VARIANT* source, VARIANT* view) {
             return DISP_E_BADVARTYPE;
         *view = *source->pvarVal;
         return S_OK;
-    case VT_I2: view->iVal = *source->piVal; break;
-    case VT_I4: view->lVal = *source->plVal; break;
-    case VT_BOOL: view->boolVal = *source->pboolVal; break;
-    case VT_ERROR: view->scode = *source->pscode; break;
-    case VT_BSTR: view->bstrVal = *source->pbstrVal; break;
-    case VT_DISPATCH: view->pdispVal = *source->ppdispVal; break;
-    case VT_UNKNOWN: view->punkVal = *source->ppunkVal; break;
-    default: return DISP_E_BADVARTYPE;
+    case VT_I2:
+        view->iVal = *source->piVal;
+        break;
+    case VT_I4:
+        view->lVal = *source->plVal;
+        break;
+    case VT_BOOL:
+        view->boolVal = *source->pboolVal;
+        break;
+    case VT_ERROR:
+        view->scode = *source->pscode;
+        break;
+    case VT_BSTR:
+        view->bstrVal = *source->pbstrVal;
+        break;
+    case VT_DISPATCH:
+        view->pdispVal = *source->ppdispVal;
+        break;
+    case VT_UNKNOWN:
+        view->punkVal = *source->ppunkVal;
+        break;
+    default:
+        return DISP_E_BADVARTYPE;
     }
     view->vt = base;
     return S_OK;
@@ -79,7 +96,8 @@ HRESULT copyValue(VARIANT* dest, const VARIANT& source) {
         if (source.punkVal)
             source.punkVal->lpVtbl->AddRef(source.punkVal);
         break;
-    default: break;
+    default:
+        break;
     }
     *dest = copy;
     return S_OK;
@@ -112,7 +130,22 @@ HRESULT defaultProperty(IDispatch* object, VARIANT* value) {
     return S_OK;
 }
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+// Converts an object's default property with `convert`, unless told not to or nested too deep.
+template <class Convert>
+HRESULT throughDefaultProperty(const VARIANT& value, USHORT flags, int depth, Convert convert) {
+    if ((flags & VARIANT_NOVALUEPROP) || depth >= maxDefaultPropertyDepth)
+        return DISP_E_TYPEMISMATCH;
+    VARIANT inner;
+    HRESULT hr = defaultProperty(value.pdispVal, &inner);
+    if (SUCCEEDED(hr))
+        hr = convert(inner);
+    VariantClear(&inner);
+    return hr;
+}
+
+bool isBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
 
 std::u16string_view trimmed(BSTR text) {
     std::u16string_view view(text ? text : u"", SysStringLen(text));
@@ -164,10 +197,18 @@ std::optional<int64_t> parseNumber(std::u16string_view text) {
 
 HRESULT toNumber(const VARIANT& value, USHORT flags, int depth, int64_t* number) {
     switch (value.vt) {
-    case VT_EMPTY: *number = 0; return S_OK;
-    case VT_BOOL: *number = value.boolVal ? -1 : 0; return S_OK;
-    case VT_I2: *number = value.iVal; return S_OK;
-    case VT_I4: *number = value.lVal; return S_OK;
+    case VT_EMPTY:
+        *number = 0;
+        return S_OK;
+    case VT_BOOL:
+        *number = value.boolVal ? -1 : 0;
+        return S_OK;
+    case VT_I2:
+        *number = value.iVal;
+        return S_OK;
+    case VT_I4:
+        *number = value.lVal;
+        return S_OK;
     case VT_BSTR: {
         const auto parsed = parseNumber(trimmed(value.bstrVal));
         if (!parsed)
@@ -175,17 +216,12 @@ HRESULT toNumber(const VARIANT& value, USHORT flags, int depth, int64_t* number)
         *number = *parsed;
         return S_OK;
     }
-    case VT_DISPATCH: {
-        if ((flags & VARIANT_NOVALUEPROP) || depth >= maxDefaultPropertyDepth)
-            return DISP_E_TYPEMISMATCH;
-        VARIANT inner;
-        HRESULT hr = defaultProperty(value.pdispVal, &inner);
-        if (SUCCEEDED(hr))
-            hr = toNumber(inner, flags, depth + 1, number);
-        VariantClear(&inner);
-        return hr;
-    }
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_DISPATCH:
+        return throughDefaultProperty(value, flags, depth, [&](const VARIANT& inner) {
+            return toNumber(inner, flags, depth + 1, number);
+        });
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -212,9 +248,11 @@ HRESULT toBool(const VARIANT& value, USHORT flags, int depth, VARIANT_BOOL* resu
 HRESULT toText(const VARIANT& value, USHORT flags, int depth, BSTR* result) {
     std::u16string text;
     switch (value.vt) {
-    case VT_EMPTY: break;
+    case VT_EMPTY:
+        break;
     case VT_BOOL:
-        text = (flags & VARIANT_ALPHABOOL) ? (value.boolVal ? u"True" : u"False") : (value.boolVal ? u"-1" : u"0");
+        text = (flags & VARIANT_ALPHABOOL) ? (value.boolVal ? u"True" : u"False")
+                                           : (value.boolVal ? u"-1" : u"0");
         break;
     case VT_I2:
     case VT_I4: {
@@ -225,17 +263,12 @@ HRESULT toText(const VARIANT& value, USHORT flags, int depth, BSTR* result) {
     case VT_BSTR:
         text.assign(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
         break;
-    case VT_DISPATCH: {
-        if ((flags & VARIANT_NOVALUEPROP) || depth >= maxDefaultPropertyDepth)
-            return DISP_E_TYPEMISMATCH;
-        VARIANT inner;
-        HRESULT hr = defaultProperty(value.pdispVal, &inner);
-        if (SUCCEEDED(hr))
-            hr = toText(inner, flags, depth + 1, result);
-        VariantClear(&inner);
-        return hr;
-    }
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_DISPATCH:
+        return throughDefaultProperty(value, flags, depth, [&](const VARIANT& inner) {
+            return toText(inner, flags, depth + 1, result);
+        });
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
     *result = SysAllocStringLen(text.data(), UINT(text.size()));
     return *result ? S_OK : E_OUTOFMEMORY;
@@ -258,9 +291,8 @@ HRESULT toObject(const VARIANT& value, VARTYPE vt, VARIANT* out) {
         out->punkVal = object;
         return S_OK;
     }
-    const HRESULT hr =
-        object->lpVtbl->QueryInterface(object, vt == VT_DISPATCH ? &IID_IDispatch : &IID_IUnknown,
-                                       reinterpret_cast<void**>(&out->punkVal));
+    const HRESULT hr = object->lpVtbl->QueryInterface(
+        object, vt == VT_DISPATCH ? &IID_IDispatch : &IID_IUnknown, reinterpret_cast<void**>(&out->punkVal));
     if (FAILED(hr)) {
         out->vt = VT_EMPTY;
         return DISP_E_TYPEMISMATCH;
@@ -320,8 +352,10 @@ HRESULT convert(const VARIANT& value, USHORT flags, VARTYPE vt, VARIANT* out) {
         return S_OK;
     }
     case VT_DISPATCH:
-    case VT_UNKNOWN: return toObject(value, vt, out);
-    default: return DISP_E_BADVARTYPE;
+    case VT_UNKNOWN:
+        return toObject(value, vt, out);
+    default:
+        return DISP_E_BADVARTYPE;
     }
 }
 
@@ -344,7 +378,9 @@ HRESULT VariantClear(VARIANT* value) {
     if (!isKnownType(value->vt))
         return DISP_E_BADVARTYPE;
     switch (value->vt) {
-    case VT_BSTR: SysFreeString(value->bstrVal); break;
+    case VT_BSTR:
+        SysFreeString(value->bstrVal);
+        break;
     case VT_DISPATCH:
         if (value->pdispVal)
             value->pdispVal->lpVtbl->Release(value->pdispVal);
@@ -353,7 +389,8 @@ HRESULT VariantClear(VARIANT* value) {
         if (value->punkVal)
             value->punkVal->lpVtbl->Release(value->punkVal);
         break;
-    default: break;
+    default:
+        break;
     }
     VariantInit(value);
     return S_OK;

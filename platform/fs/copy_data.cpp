@@ -109,6 +109,8 @@ int copyFileData(int in, const FileStat& source, int out, CopyMethod& method, Pr
         return copyRange(in, out, 0, UINT64_MAX, readWrite, meter, outcome);
     }
     const bool sparse = source.blocks * 512 < source.size;
+    if (source.size >= kChunk)
+        ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL); // a larger read-ahead for what is not cached
     if (!sparse)
         return copyRange(in, out, 0, source.size, method, meter, outcome);
 
@@ -119,7 +121,7 @@ int copyFileData(int in, const FileStat& source, int out, CopyMethod& method, Pr
         const off_t data = ::lseek(in, position, SEEK_DATA);
         if (data < 0) {
             if (errno == ENXIO)
-                break; // only a hole remains
+                break;                                                         // only a hole remains
             return copyRange(in, out, 0, source.size, method, meter, outcome); // no hole support
         }
         off_t hole = ::lseek(in, data, SEEK_HOLE);

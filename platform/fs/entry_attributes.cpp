@@ -11,7 +11,7 @@ namespace platform::fs {
 namespace {
 
 bool needsOwner(const FileStat& source, Ownership ownership) {
-    return ownership == Ownership::KeepSource && (source.uid != ::geteuid() || source.gid != ::getegid());
+    return ownership.keepsSource && (source.uid != ownership.myUid || source.gid != ownership.myGid);
 }
 
 } // namespace

@@ -3,11 +3,18 @@
 
 #include "platform/fs/file_stat.h"
 
+#include <unistd.h>
+
 namespace platform::fs {
 
-enum class Ownership {
-    Ours,       // a copy belongs to whoever made it
-    KeepSource, // a moved entry keeps its owner and group where the system lets us
+// Whose a copy is: whoever made it, or (a moved entry) its source's owner and group where the
+// system lets us. Our own ids are read once per operation, not once per file.
+struct Ownership {
+    static Ownership ours() { return {false, 0, 0}; }
+    static Ownership keepSource() { return {true, ::geteuid(), ::getegid()}; }
+    bool keepsSource;
+    uid_t myUid;
+    gid_t myGid;
 };
 
 // Set-user and set-group bits are not copied: a copy made by someone else must not run as its maker.

@@ -35,6 +35,8 @@ struct FileStat {
 
 // statx of `name` in `dirFd` (name "" with AT_EMPTY_PATH for the descriptor itself). Returns 0 or errno.
 int statAt(int dirFd, const char* name, int flags, FileStat& out);
-inline int statFd(int fd, FileStat& out) { return statAt(fd, "", AT_EMPTY_PATH, out); }
+inline int statFd(int fd, FileStat& out) {
+    return statAt(fd, "", AT_EMPTY_PATH, out);
+}
 
 } // namespace platform::fs

@@ -32,7 +32,8 @@ Result<Placed> place(const std::string& path) {
     if (path.empty())
         return systemFailure(ENOENT);
     if (isDotName(placed.name))
-        return refusal(EINVAL, QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
+        return refusal(EINVAL,
+                       QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
     const std::string folder = parentPath(path);
     placed.folder.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!placed.folder.valid())
@@ -48,7 +49,9 @@ std::string targetPath(const std::string& source, const std::string& destination
     return endsWithSeparator(destination) ? destination + lastComponent(source) : destination;
 }
 
-Error alreadyExists() { return Error(EEXIST, QStringLiteral("File already exists")); }
+Error alreadyExists() {
+    return Error(EEXIST, QStringLiteral("File already exists"));
+}
 
 // A file path that ends in the separator (no file was highlighted) names a folder, never a file.
 Error notAFile(const std::string& path) {
@@ -70,6 +73,55 @@ Result<void> refuseIfWithin(int folder, const FileStat& source, const char* doin
     if (within)
         return intoItself(doing);
     return {};
+}
+
+// The entry a call acts on, with its statx (its own, a link not followed).
+struct Entry {
+    Placed placed;
+    FileStat stat;
+};
+
+// The file (anything but a folder) that DeleteFile and MoveFile act on.
+Result<Entry> placeFile(const std::string& path) {
+    if (endsWithSeparator(path))
+        return notAFile(path);
+    Entry entry{TRY(place(path)), {}};
+    if (const int error =
+            statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
+        return systemFailure(error);
+    if (entry.stat.isDir())
+        return systemFailure(EISDIR);
+    if (entry.stat.mountRoot)
+        return refusal(EBUSY, QStringLiteral("a volume is mounted there"));
+    return entry;
+}
+
+Result<void> refuseVolumeRoot(const Placed& placed, const FileStat& stat, const QString& shown) {
+    if (placed.name.empty() || isVolumeRoot(stat, placed.folderStat))
+        return refusal(EBUSY, quoted(shown) + QStringLiteral(" is the root of a volume"));
+    return {};
+}
+
+// The folder that DeleteFolder and MoveFolder act on: a folder that is no volume's root, or a link
+// that leads to a folder (then the link itself is what they act on).
+Result<Entry> placeFolder(const std::string& path) {
+    Entry entry{TRY(place(path)), {}};
+    const QString shown = pathFromBytes(path);
+    if (entry.placed.name.empty()) // "/" itself
+        return refuseVolumeRoot(entry.placed, entry.placed.folderStat, shown).releaseError();
+    if (const int error =
+            statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
+        return systemFailure(error);
+    if (entry.stat.isLink()) {
+        struct stat followed;
+        if (::stat(path.c_str(), &followed) != 0 || !S_ISDIR(followed.st_mode))
+            return systemFailure(ENOTDIR);
+        return entry;
+    }
+    if (!entry.stat.isDir())
+        return systemFailure(ENOTDIR);
+    TRY_VOID(refuseVolumeRoot(entry.placed, entry.stat, shown));
+    return entry;
 }
 
 Result<void> copyFile(const std::string& source, const std::string& destination, Overwrite overwrite,
@@ -122,7 +174,7 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
 
     CopyMethod method = CopyMethod::KernelCopy;
     const std::string temporary =
-        TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), Ownership::Ours, method, meter));
+        TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), Ownership::ours(), method, meter));
     TRY_VOID(putInPlace(placed.folder.get(), temporary, placed.name, absent ? Replace::No : Replace::Yes));
     meter.addItem();
     return {};
@@ -133,7 +185,8 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
     if (source.empty())
         return systemFailure(ENOENT);
     if (isDotName(lastComponent(source)))
-        return refusal(EINVAL, QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
+        return refusal(EINVAL,
+                       QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
     UniqueFd folder(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return systemFailure(errno);
@@ -172,69 +225,48 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
 }
 
 Result<void> deleteFile(const std::string& path, Force force, ProgressMeter& meter) {
-    if (endsWithSeparator(path))
-        return notAFile(path);
-    Placed placed = TRY(place(path));
-    FileStat stat;
-    if (const int error = statAt(placed.folder.get(), placed.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isDir())
-        return systemFailure(EISDIR);
-    if (stat.mountRoot)
-        return refusal(EBUSY, QStringLiteral("a volume is mounted there"));
-    if (force == Force::No && !stat.isLink() && !stat.ownerWritable())
+    const Entry entry = TRY(placeFile(path));
+    if (force == Force::No && !entry.stat.isLink() && !entry.stat.ownerWritable())
         return refusal(EACCES, QStringLiteral("the file is read-only"));
-    if (::unlinkat(placed.folder.get(), placed.name.c_str(), 0) != 0)
+    if (::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0) != 0)
         return systemFailure(errno);
     meter.addItem();
     return {};
 }
 
-Result<void> refuseVolumeRoot(const Placed& placed, const FileStat& stat, const QString& shown) {
-    if (placed.name.empty() || isVolumeRoot(stat, placed.folderStat))
-        return refusal(EBUSY, quoted(shown) + QStringLiteral(" is the root of a volume"));
-    return {};
-}
-
 Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& meter) {
-    const QString shown = pathFromBytes(path);
-    Placed placed = TRY(place(path));
-    if (placed.name.empty())
-        return refuseVolumeRoot(placed, placed.folderStat, shown);
-    FileStat stat;
-    if (const int error = statAt(placed.folder.get(), placed.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isLink()) {
+    const Entry entry = TRY(placeFolder(path));
+    const Placed& placed = entry.placed;
+    if (entry.stat.isLink()) {
         // A folder reached through a link: the link goes, what it leads to stays.
-        struct stat target;
-        if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
-            return systemFailure(ENOTDIR);
         if (::unlinkat(placed.folder.get(), placed.name.c_str(), 0) != 0)
             return systemFailure(errno);
         meter.addItem();
         return {};
     }
-    if (!stat.isDir())
-        return systemFailure(ENOTDIR);
-    TRY_VOID(refuseVolumeRoot(placed, stat, shown));
-    TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat,
-                                      pathFromBytes(parentPath(path))));
-    TRY_VOID(checkEntryRemovable(placed.folderStat, stat, shown));
-    const FolderListing listing = TRY(listForRemoval(placed.folder.get(), placed.name, stat, force, shown, meter));
+    const QString shown = pathFromBytes(path);
+    TRY_VOID(
+        checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, pathFromBytes(parentPath(path))));
+    TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), shown));
+    const FolderListing listing =
+        TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, shown, meter));
     return removeListed(placed.folder.get(), listing, shown, meter);
 }
 
 // Moving an entry to another volume: copy beside the target, put it in place, then remove the source.
-Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Placed& to, ProgressMeter& meter) {
+Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Placed& to,
+                             ProgressMeter& meter) {
     std::string temporary;
     if (stat.isRegular()) {
         UniqueFd in(::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!in.valid())
             return systemFailure(errno);
         CopyMethod method = CopyMethod::KernelCopy;
-        temporary = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), Ownership::KeepSource, method, meter));
+        temporary =
+            TRY(writeCopyBeside(in.get(), stat, to.folder.get(), Ownership::keepSource(), method, meter));
     } else {
-        temporary = TRY(makeCopyBeside(from.folder.get(), from.name, stat, to.folder.get(), Ownership::KeepSource));
+        temporary =
+            TRY(makeCopyBeside(from.folder.get(), from.name, stat, to.folder.get(), Ownership::keepSource()));
     }
     TRY_VOID(putInPlace(to.folder.get(), temporary, to.name, Replace::No));
     if (::unlinkat(from.folder.get(), from.name.c_str(), 0) != 0) {
@@ -246,79 +278,60 @@ Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Pla
     return {};
 }
 
-Result<void> moveFile(const std::string& source, const std::string& destination, ProgressMeter& meter) {
-    if (endsWithSeparator(source))
-        return notAFile(source);
-    const Placed from = TRY(place(source));
-    FileStat stat;
-    if (const int error = statAt(from.folder.get(), from.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isDir())
-        return systemFailure(EISDIR);
-    if (stat.mountRoot)
-        return refusal(EBUSY, QStringLiteral("a volume is mounted there"));
-    const std::string target = targetPath(source, destination);
-    const Placed to = TRY(place(target));
-    if (to.name.empty())
+// Where a move goes: a name that nothing has yet (a move never replaces anything).
+Result<Placed> placeFreeTarget(const std::string& target) {
+    Placed to = TRY(place(target));
+    FileStat existing;
+    if (to.name.empty() || statAt(to.folder.get(), to.name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0)
         return alreadyExists();
+    return to;
+}
+
+enum class Renamed { Yes, OnAnotherVolume };
+
+// A move within a volume is one rename.
+Result<Renamed> renameWithinVolume(const Placed& from, const Placed& to, ProgressMeter& meter) {
     const int error = renameNoReplace(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str());
-    if (error == 0) {
-        meter.addItem();
-        return {};
-    }
+    if (error == EXDEV)
+        return Renamed::OnAnotherVolume;
     if (error == EEXIST)
         return alreadyExists();
-    if (error != EXDEV)
+    if (error)
         return systemFailure(error);
-    FileStat existing;
-    if (statAt(to.folder.get(), to.name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0)
-        return alreadyExists();
+    meter.addItem();
+    return Renamed::Yes;
+}
+
+Result<void> moveFile(const std::string& source, const std::string& destination, ProgressMeter& meter) {
+    const Entry entry = TRY(placeFile(source));
+    const Placed& from = entry.placed;
+    const FileStat& stat = entry.stat;
+    const Placed to = TRY(placeFreeTarget(targetPath(source, destination)));
+    if (TRY(renameWithinVolume(from, to, meter)) == Renamed::Yes)
+        return {};
     return moveEntryAcross(from, stat, to, meter);
 }
 
 Result<void> moveFolder(const std::string& source, const std::string& destination, ProgressMeter& meter) {
     const QString shownSource = pathFromBytes(source);
-    const Placed from = TRY(place(source));
-    if (from.name.empty())
-        return refuseVolumeRoot(from, from.folderStat, shownSource);
-    FileStat stat;
-    if (const int error = statAt(from.folder.get(), from.name.c_str(), AT_SYMLINK_NOFOLLOW, stat))
-        return systemFailure(error);
-    if (stat.isLink()) {
-        struct stat followed;
-        if (::stat(source.c_str(), &followed) != 0 || !S_ISDIR(followed.st_mode))
-            return systemFailure(ENOTDIR);
-    } else if (!stat.isDir()) {
-        return systemFailure(ENOTDIR);
-    } else {
-        TRY_VOID(refuseVolumeRoot(from, stat, shownSource));
-    }
-
+    const Entry entry = TRY(placeFolder(source));
+    const Placed& from = entry.placed;
+    const FileStat& stat = entry.stat;
     const std::string target = targetPath(source, destination);
     const QString shownTarget = pathFromBytes(target);
-    const Placed to = TRY(place(target));
-    FileStat existing;
-    if (to.name.empty() || statAt(to.folder.get(), to.name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0)
-        return alreadyExists();
+    const Placed to = TRY(placeFreeTarget(target));
     if (stat.isDir())
         TRY_VOID(refuseIfWithin(to.folder.get(), stat, "move"));
-
-    const int error = renameNoReplace(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str());
-    if (error == 0) {
-        meter.addItem();
+    if (TRY(renameWithinVolume(from, to, meter)) == Renamed::Yes)
         return {};
-    }
-    if (error == EEXIST)
-        return alreadyExists();
-    if (error != EXDEV)
-        return systemFailure(error);
     if (stat.isLink())
         return moveEntryAcross(from, stat, to, meter);
 
     // Across volumes: copy the whole tree, and remove the source only once the copy is complete.
     TRY_VOID(checkFolderAllowsRemoval(from.folder.get(), from.folderStat, pathFromBytes(parentPath(source))));
-    TRY_VOID(checkEntryRemovable(from.folderStat, stat, shownSource));
-    UniqueFd folder(::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    TRY_VOID(checkEntryRemovable(from.folderStat, stat, ::geteuid(), shownSource));
+    UniqueFd folder(
+        ::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return systemFailure(errno);
     TreeCopier copier(meter, CopyPurpose::Move, Overwrite::No, shownSource, shownTarget);
@@ -336,14 +349,16 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
     Result<void> removed = removeListed(from.folder.get(), listing, shownSource, meter);
     if (!removed) {
         const Error& e = removed.error();
-        return Error(e.code(), e.text() + QStringLiteral("; the copy at %1 is complete").arg(quoted(shownTarget)));
+        return Error(e.code(),
+                     e.text() + QStringLiteral("; the copy at %1 is complete").arg(quoted(shownTarget)));
     }
     return {};
 }
 
 } // namespace
 
-Result<void> FileSystemObject::CopyFile(const QString& source, const QString& destination, Overwrite overwrite) {
+Result<void> FileSystemObject::CopyFile(const QString& source, const QString& destination,
+                                        Overwrite overwrite) {
     ProgressMeter meter(m_progress);
     Result<void> done = copyFile(pathToBytes(source), pathToBytes(destination), overwrite, meter);
     if (!done)
@@ -351,7 +366,8 @@ Result<void> FileSystemObject::CopyFile(const QString& source, const QString& de
     return done;
 }
 
-Result<void> FileSystemObject::CopyFolder(const QString& source, const QString& destination, Overwrite overwrite) {
+Result<void> FileSystemObject::CopyFolder(const QString& source, const QString& destination,
+                                          Overwrite overwrite) {
     ProgressMeter meter(m_progress);
     Result<void> done = copyFolder(pathToBytes(source), pathToBytes(destination), overwrite, meter);
     if (!done)

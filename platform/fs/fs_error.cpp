@@ -12,7 +12,9 @@ QString reasonText(int code) {
     return QStringLiteral("Error %1").arg(code);
 }
 
-QString quoted(const QString& path) { return QLatin1Char('"') + path + QLatin1Char('"'); }
+QString quoted(const QString& path) {
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
 
 QString shownChild(const QString& shownFolder, const std::string& name) {
     return shownFolder + QLatin1Char('/') + pathFromBytes(name);
@@ -25,7 +27,9 @@ Error systemFailure(int code, const char* doing, const QString& item) {
     return Error(code, text);
 }
 
-Error refusal(int code, const QString& why) { return Error(code, reasonText(code) + QStringLiteral(" (") + why + ')'); }
+Error refusal(int code, const QString& why) {
+    return Error(code, reasonText(code) + QStringLiteral(" (") + why + ')');
+}
 
 Error inOperation(Error inner, Operation operation, const QString& source, const QString& destination) {
     if (inner.isCancelled())

@@ -2,7 +2,9 @@
 
 namespace platform::fs {
 
-bool endsWithSeparator(const std::string& path) { return !path.empty() && path.back() == '/'; }
+bool endsWithSeparator(const std::string& path) {
+    return !path.empty() && path.back() == '/';
+}
 
 std::string withoutTrailingSeparators(const std::string& path) {
     std::size_t end = path.size();
@@ -28,6 +30,8 @@ std::string parentPath(const std::string& path) {
     return parent.empty() ? std::string("/") : parent;
 }
 
-bool isDotName(const std::string& name) { return name == "." || name == ".."; }
+bool isDotName(const std::string& name) {
+    return name == "." || name == "..";
+}
 
 } // namespace platform::fs

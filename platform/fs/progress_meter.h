@@ -19,8 +19,9 @@ public:
         m_bytes += bytes;
         report();
     }
-    void addItem() {
-        ++m_items;
+    void addItem() { addItems(1); }
+    void addItems(std::uint64_t items) {
+        m_items += items;
         report();
     }
 

@@ -15,10 +15,9 @@ Result<void> checkFolderAllowsRemoval(int dirFd, const FileStat& dir, const QStr
     return {};
 }
 
-Result<void> checkEntryRemovable(const FileStat& dir, const FileStat& entry, const QString& shown) {
+Result<void> checkEntryRemovable(const FileStat& dir, const FileStat& entry, uid_t me, const QString& shown) {
     if (entry.unchangeable)
         return refusal(EPERM, quoted(shown) + QStringLiteral(" is immutable or append-only"));
-    const uid_t me = ::geteuid();
     if ((dir.mode & S_ISVTX) && me != 0 && me != dir.uid && me != entry.uid)
         return refusal(EPERM, quoted(shown) + QStringLiteral(" belongs to another user in a shared folder"));
     return {};

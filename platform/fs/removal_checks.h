@@ -12,8 +12,8 @@ namespace platform::fs {
 // The folder open as `dirFd` (statx `dir`, shown as `shown`) lets us remove its entries.
 Result<void> checkFolderAllowsRemoval(int dirFd, const FileStat& dir, const QString& shown);
 
-// The entry `entry` of that folder may be removed: not immutable or append-only, and not another
-// user's entry in a folder with the sticky bit.
-Result<void> checkEntryRemovable(const FileStat& dir, const FileStat& entry, const QString& shown);
+// The entry `entry` of that folder may be removed by the user `me`: not immutable or append-only,
+// and not another user's entry in a folder with the sticky bit.
+Result<void> checkEntryRemovable(const FileStat& dir, const FileStat& entry, uid_t me, const QString& shown);
 
 } // namespace platform::fs

@@ -16,8 +16,7 @@ namespace platform::fs {
 namespace {
 
 // Creates a temporary entry in `folder` through `create(folder, name)` (0 or errno); returns its name.
-template <class Create>
-Result<std::string> createTemporary(int folder, Create create) {
+template <class Create> Result<std::string> createTemporary(int folder, Create create) {
     for (int attempt = 0;; ++attempt) {
         std::string name = temporaryName();
         const int error = create(folder, name.c_str());
@@ -77,8 +76,8 @@ Result<std::string> writeCopyBeside(int in, const FileStat& stat, int folder, Ow
     return temporary;
 }
 
-Result<std::string> makeCopyBeside(int sourceFolder, const std::string& name, const FileStat& stat, int folder,
-                                   Ownership ownership) {
+Result<std::string> makeCopyBeside(int sourceFolder, const std::string& name, const FileStat& stat,
+                                   int folder, Ownership ownership) {
     std::string linkTarget;
     if (stat.isLink()) {
         if (const int error = readLink(sourceFolder, name.c_str(), stat, linkTarget))

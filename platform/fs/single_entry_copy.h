@@ -19,8 +19,8 @@ Result<std::string> writeCopyBeside(int in, const FileStat& stat, int folder, Ow
                                     CopyMethod& method, ProgressMeter& meter);
 
 // The same for the link, pipe, socket or device `name` of `sourceFolder`.
-Result<std::string> makeCopyBeside(int sourceFolder, const std::string& name, const FileStat& stat, int folder,
-                                   Ownership ownership);
+Result<std::string> makeCopyBeside(int sourceFolder, const std::string& name, const FileStat& stat,
+                                   int folder, Ownership ownership);
 
 enum class Replace { No, Yes };
 

@@ -30,7 +30,9 @@ std::string joined(const std::string& folder, const std::string& name) {
     return folder + '/' + name;
 }
 
-std::pair<dev_t, std::uint64_t> identity(const FileStat& stat) { return {stat.dev, stat.ino}; }
+std::pair<dev_t, std::uint64_t> identity(const FileStat& stat) {
+    return {stat.dev, stat.ino};
+}
 
 } // namespace
 
@@ -38,15 +40,16 @@ struct TreeCopier::Level {
     int source;
     const FileStat& sourceStat;
     int target;
-    bool targetExisted;    // a folder that was there before: its entries may clash with ours
-    std::string relative;  // of this folder inside the copied one, "" at the top
+    bool targetExisted;     // a folder that was there before: its entries may clash with ours
+    std::string relative;   // of this folder inside the copied one, "" at the top
     FolderListing* listing; // Move: the source listing of this folder
 };
 
 TreeCopier::TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite overwrite, QString shownSource,
                        QString shownTarget)
     : m_meter(meter), m_purpose(purpose), m_overwrite(overwrite), m_shownSource(std::move(shownSource)),
-      m_shownTarget(std::move(shownTarget)), m_umask(processUmask()) {}
+      m_shownTarget(std::move(shownTarget)), m_umask(processUmask()), m_uid(::geteuid()),
+      m_ownership(purpose == CopyPurpose::Move ? Ownership::keepSource() : Ownership::ours()) {}
 
 TreeCopier::~TreeCopier() = default;
 
@@ -58,7 +61,9 @@ QString TreeCopier::shownTarget(const std::string& relative) const {
     return relative.empty() ? m_shownTarget : shownChild(m_shownTarget, relative);
 }
 
-std::string TreeCopier::targetRelative(const std::string& relative) const { return m_rootPrefix + relative; }
+std::string TreeCopier::targetRelative(const std::string& relative) const {
+    return m_rootPrefix + relative;
+}
 
 Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat, int targetParent,
                                          const std::string& name) {
@@ -129,7 +134,7 @@ Result<void> TreeCopier::keepMoveable(Level& level, const FileStat& stat, const 
     const QString shown = shownSource(joined(level.relative, name));
     if (stat.dev != m_sourceVolume || stat.mountRoot)
         return refusal(EBUSY, QStringLiteral("a volume is mounted at ") + quoted(shown));
-    return checkEntryRemovable(level.sourceStat, stat, shown);
+    return checkEntryRemovable(level.sourceStat, stat, m_uid, shown);
 }
 
 Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
@@ -141,7 +146,8 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
     if (const int error = statFd(source.get(), stat))
         return systemFailure(error, "reading", shownSource(relative));
     if (std::find(m_ancestors.begin(), m_ancestors.end(), identity(stat)) != m_ancestors.end())
-        return refusal(ELOOP, quoted(shownSource(relative)) + QStringLiteral(" leads back to a folder that holds it"));
+        return refusal(ELOOP, quoted(shownSource(relative)) +
+                                  QStringLiteral(" leads back to a folder that holds it"));
     TRY_VOID(keepMoveable(level, stat, name));
     if (m_purpose == CopyPurpose::Move)
         TRY_VOID(checkFolderAllowsRemoval(source.get(), stat, shownSource(relative)));
@@ -154,7 +160,8 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
             if (!existing.isDir())
                 return refusal(EEXIST, quoted(shownTarget(relative)) + QStringLiteral(" is not a folder"));
             if (existing.sameFileAs(stat))
-                return refusal(EINVAL, quoted(shownTarget(relative)) + QStringLiteral(" is the folder being copied"));
+                return refusal(EINVAL,
+                               quoted(shownTarget(relative)) + QStringLiteral(" is the folder being copied"));
             target.reset(::openat(level.target, name.c_str(), kOpenFolder));
             if (!target.valid())
                 return systemFailure(errno, "opening", shownTarget(relative));
@@ -163,7 +170,7 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
     }
     if (!targetExisted) {
         // Made private until its contents are in; it gets the source's bits at the end.
-    if (::mkdirat(level.target, name.c_str(), 0700) != 0)
+        if (::mkdirat(level.target, name.c_str(), 0700) != 0)
             return systemFailure(errno, "creating", shownTarget(relative));
         if (level.targetExisted)
             m_created.emplace_back(targetRelative(relative), true);
@@ -189,7 +196,8 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
 
 Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     const std::string relative = joined(level.relative, name);
-    UniqueFd in(::openat(level.source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    UniqueFd in(
+        ::openat(level.source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in.valid())
         return systemFailure(errno, "reading", shownSource(relative));
     FileStat stat;
@@ -228,7 +236,8 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     if (outcome == CopyOutcome::Cancelled)
         return Error::cancelled();
     // The file was created with its mode; only bits the umask took need setting again.
-    TRY_VOID(keepAttributes(out.get(), stat, (mode & m_umask) ? SetMode::Yes : SetMode::No, shownTarget(relative)));
+    TRY_VOID(keepAttributes(out.get(), stat, (mode & m_umask) ? SetMode::Yes : SetMode::No,
+                            shownTarget(relative)));
     if (::close(out.release()) != 0 && errno != EINTR)
         return systemFailure(errno, "writing", shownTarget(relative));
 
@@ -305,9 +314,10 @@ Result<void> TreeCopier::commit() {
         const Replacement& r = m_replacements[i];
         if (::renameat(m_root.get(), joined(r.folder, r.temporary).c_str(), m_root.get(),
                        joined(r.folder, r.name).c_str()) != 0) {
-            const int error = errno;
+            Error failure = systemFailure(errno, "replacing", shownTarget(joined(r.folder, r.name)));
+            // Those already renamed are in place; rollback() removes the temporary rest.
             m_replacements.erase(m_replacements.begin(), m_replacements.begin() + static_cast<long>(i));
-            return systemFailure(error, "replacing", shownTarget(joined(r.folder, r.name)));
+            return failure;
         }
     }
     m_replacements.clear();

@@ -40,9 +40,11 @@ public:
     TreeCopier& operator=(const TreeCopier&) = delete;
 
     // Copies the folder open as `source` (statx `sourceStat`) as the new folder `name` of `targetParent`.
-    Result<void> copyAsNewFolder(int source, const FileStat& sourceStat, int targetParent, const std::string& name);
+    Result<void> copyAsNewFolder(int source, const FileStat& sourceStat, int targetParent,
+                                 const std::string& name);
     // Copies the contents of the folder `source` into the existing folder `target`.
-    Result<void> copyIntoFolder(int source, const FileStat& sourceStat, int target, const FileStat& targetStat);
+    Result<void> copyIntoFolder(int source, const FileStat& sourceStat, int target,
+                                const FileStat& targetStat);
 
     // Puts the replacing entries in place. Call once the copy has succeeded.
     Result<void> commit();
@@ -68,9 +70,10 @@ private:
     // an entry of that name is replaced (if allowed) by creating beside it and renaming at commit().
     // Returns the name created under.
     template <class Create>
-    Result<std::string> createEntry(Level& level, const std::string& name, const FileStat& stat, Create create);
+    Result<std::string> createEntry(Level& level, const std::string& name, const FileStat& stat,
+                                    Create create);
     Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, const QString& shown);
-    Ownership ownership() const { return m_purpose == CopyPurpose::Move ? Ownership::KeepSource : Ownership::Ours; }
+    const Ownership& ownership() const { return m_ownership; }
     // Move: the source entry can be removed once copied.
     Result<void> keepMoveable(Level& level, const FileStat& stat, const std::string& name);
 
@@ -85,9 +88,11 @@ private:
     QString m_shownTarget;
     CopyMethod m_method = CopyMethod::KernelCopy;
     mode_t m_umask;
+    uid_t m_uid;
+    Ownership m_ownership;
 
-    UniqueFd m_root;            // the folder that the recorded relative paths start from
-    std::string m_rootPrefix;   // "name/" when copying as a new folder, "" when copying into one
+    UniqueFd m_root;          // the folder that the recorded relative paths start from
+    std::string m_rootPrefix; // "name/" when copying as a new folder, "" when copying into one
     std::vector<std::pair<std::string, bool>> m_created; // relative path, is a folder
     std::vector<Replacement> m_replacements;
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops

@@ -27,7 +27,8 @@ Result<FolderListing> listForRemoval(int parentFd, const std::string& name, cons
                                      const QString& shown, ProgressMeter& meter);
 
 // Removes the listed tree, the folder itself last.
-Result<void> removeListed(int parentFd, const FolderListing& listing, const QString& shown, ProgressMeter& meter);
+Result<void> removeListed(int parentFd, const FolderListing& listing, const QString& shown,
+                          ProgressMeter& meter);
 
 // Best-effort removal of a tree this operation created itself, when undoing a failed copy.
 void removeOwnTree(int parentFd, const std::string& name);

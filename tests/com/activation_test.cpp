@@ -1,6 +1,6 @@
-#include "registry_fixture.h"
 #include "platform/com/cpp/ptr.h"
 #include "platform/com/cpp/values.h"
+#include "registry_fixture.h"
 
 namespace {
 
@@ -60,14 +60,19 @@ TEST_F(ActivationTest, CreatesByProgIdAndCallsThroughDispatch) {
 
     // A braced CLSID is accepted where a ProgID is.
     com::Ptr<IUnknown> second;
-    EXPECT_EQ(ComCreateInstanceFromProgID(u"{D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5}", &IID_IUnknown, second.putVoid()),
+    EXPECT_EQ(ComCreateInstanceFromProgID(u"{D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5}", &IID_IUnknown,
+                                          second.putVoid()),
               S_OK);
 }
 
 TEST_F(ActivationTest, UnloadsOnlyWhenNothingOfTheModuleIsAlive) {
     com::Ptr<IDispatch> first, second;
-    ASSERT_EQ(CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IDispatch, first.putVoid()), S_OK);
-    ASSERT_EQ(CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IDispatch, second.putVoid()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IDispatch, first.putVoid()),
+        S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IDispatch, second.putVoid()),
+        S_OK);
     EXPECT_EQ(liveObjects(m_module), 2);
     auto unknown = first.query<IUnknown>();
     first.reset();
@@ -93,8 +98,9 @@ TEST_F(ActivationTest, UnloadsOnlyWhenNothingOfTheModuleIsAlive) {
     EXPECT_EQ(factory->lpVtbl->CreateInstance(factory.get(), factory.query<IUnknown>().get(), &IID_IUnknown,
                                               viaFactory.putVoid()),
               CLASS_E_NOAGGREGATION);
-    EXPECT_EQ(factory->lpVtbl->CreateInstance(factory.get(), nullptr, &IID_IClassFactory, viaFactory.putVoid()),
-              E_NOINTERFACE);
+    EXPECT_EQ(
+        factory->lpVtbl->CreateInstance(factory.get(), nullptr, &IID_IClassFactory, viaFactory.putVoid()),
+        E_NOINTERFACE);
     EXPECT_FALSE(viaFactory);
     factory->lpVtbl->LockServer(factory.get(), 0);
     factory.reset();
@@ -106,31 +112,34 @@ TEST_F(ActivationTest, UnloadsOnlyWhenNothingOfTheModuleIsAlive) {
 
 TEST_F(ActivationTest, ReportsWhatIsMissingOrRefused) {
     com::Ptr<IUnknown> object;
-    EXPECT_EQ(ComCreateInstanceFromProgID(u"Pendlow.Nothing", &IID_IUnknown, object.putVoid()), CO_E_CLASSSTRING);
+    EXPECT_EQ(ComCreateInstanceFromProgID(u"Pendlow.Nothing", &IID_IUnknown, object.putVoid()),
+              CO_E_CLASSSTRING);
     EXPECT_NE(describe(CO_E_CLASSSTRING).find("\"Pendlow.Nothing\" is not registered"), std::string::npos);
     com::Ptr<ICollection> outer;
     ASSERT_EQ(ComCreateCollection(outer.put()), S_OK);
-    EXPECT_EQ(CoCreateInstance(&CLSID_TestObject, outer.query<IUnknown>().get(), CLSCTX_INPROC_SERVER, &IID_IUnknown,
-                               object.putVoid()),
+    EXPECT_EQ(CoCreateInstance(&CLSID_TestObject, outer.query<IUnknown>().get(), CLSCTX_INPROC_SERVER,
+                               &IID_IUnknown, object.putVoid()),
               CLASS_E_NOAGGREGATION);
 
     // Entries are checked when used, not only when written.
     ::chmod(m_module.c_str(), 0757);
-    EXPECT_EQ(CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, object.putVoid()),
-              E_ACCESSDENIED);
+    EXPECT_EQ(
+        CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, object.putVoid()),
+        E_ACCESSDENIED);
     EXPECT_NE(describe(E_ACCESSDENIED).find("is writable by other users"), std::string::npos);
     EXPECT_FALSE(isLoaded(m_module));
     EXPECT_FALSE(object);
 
     std::filesystem::remove(m_module);
-    EXPECT_EQ(CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, object.putVoid()),
-              CO_E_DLLNOTFOUND);
+    EXPECT_EQ(
+        CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, object.putVoid()),
+        CO_E_DLLNOTFOUND);
     EXPECT_NE(describe(CO_E_DLLNOTFOUND).find(m_module), std::string::npos);
 
     // A trusted library that is no component module.
-    std::ofstream(registryFile()) << "class\tclsid={11111111-2222-3333-4444-555555555555}\tprogid=Not.Module\tmodule="
-                                  << std::filesystem::path(COM_TEST_MODULE).parent_path().string()
-                                  << "/libplatform.so\n";
+    std::ofstream(registryFile())
+        << "class\tclsid={11111111-2222-3333-4444-555555555555}\tprogid=Not.Module\tmodule="
+        << std::filesystem::path(COM_TEST_MODULE).parent_path().string() << "/libplatform.so\n";
     EXPECT_EQ(ComCreateInstanceFromProgID(u"Not.Module", &IID_IUnknown, object.putVoid()), CO_E_ERRORINDLL);
     EXPECT_NE(describe(CO_E_ERRORINDLL).find("does not export DllGetClassObject"), std::string::npos);
 }

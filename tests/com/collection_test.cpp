@@ -67,14 +67,18 @@ TEST(Collection, RejectsBadIndexesArgumentsAndMembers) {
     com::Variant result;
     for (LONG index : {0, 2, -1}) {
         com::Variant value = com::Variant::fromI4(index);
-        EXPECT_EQ(ComDispatchCall(dispatch, DISPID_VALUE, &value.get(), 1, result.put(), nullptr), DISP_E_BADINDEX)
+        EXPECT_EQ(ComDispatchCall(dispatch, DISPID_VALUE, &value.get(), 1, result.put(), nullptr),
+                  DISP_E_BADINDEX)
             << index;
     }
     com::Variant word = com::Variant::fromString(u"first");
-    EXPECT_EQ(ComDispatchCall(dispatch, DISPID_VALUE, &word.get(), 1, result.put(), nullptr), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(ComDispatchCall(dispatch, DISPID_VALUE, nullptr, 0, result.put(), nullptr), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(ComDispatchCall(dispatch, DISPID_VALUE, &word.get(), 1, result.put(), nullptr),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(ComDispatchCall(dispatch, DISPID_VALUE, nullptr, 0, result.put(), nullptr),
+              DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(ComDispatchCall(dispatch, 77, nullptr, 0, result.put(), nullptr), DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(ComDispatchPut(dispatch, COM_DISPID_COLLECTION_COUNT, &word.get(), nullptr), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(ComDispatchPut(dispatch, COM_DISPID_COLLECTION_COUNT, &word.get(), nullptr),
+              DISP_E_MEMBERNOTFOUND);
 
     DISPID id = 0;
     EXPECT_EQ(ComDispatchIdOfName(dispatch, u"Clear", &id), DISP_E_UNKNOWNNAME);

@@ -27,9 +27,10 @@ TEST(Guid, RoundTripsThroughItsTextForm) {
 }
 
 TEST(Guid, RejectsMalformedText) {
-    for (const char* text : {"", "2389E8BD-370D-4B98-948D-1CF179918FA7", "{2389E8BD-370D-4B98-948D-1CF179918FA7",
-                             "{2389E8BD-370D-4B98-948D-1CF179918FA7}x", "{2389E8BD-370D-4B98-948D-1CF179918FAG}",
-                             "{2389E8BD_370D-4B98-948D-1CF179918FA7}", "{2389E8BD-370D-4B98-948D1CF179918FA7}"}) {
+    for (const char* text :
+         {"", "2389E8BD-370D-4B98-948D-1CF179918FA7", "{2389E8BD-370D-4B98-948D-1CF179918FA7",
+          "{2389E8BD-370D-4B98-948D-1CF179918FA7}x", "{2389E8BD-370D-4B98-948D-1CF179918FAG}",
+          "{2389E8BD_370D-4B98-948D-1CF179918FA7}", "{2389E8BD-370D-4B98-948D1CF179918FA7}"}) {
         GUID guid{1, 2, 3, {4}};
         EXPECT_EQ(ComGuidFromString(text, &guid), CO_E_CLASSSTRING) << text;
         EXPECT_TRUE(IsEqualGUID(&guid, &GUID_NULL)) << text;

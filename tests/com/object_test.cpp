@@ -41,7 +41,8 @@ TEST(Object, CountsReferencesAndFreesItselfAtZero) {
     EXPECT_EQ(dispatch->lpVtbl->Release(dispatch), 1u);
 
     IControl* control = nullptr;
-    ASSERT_EQ(dispatch->lpVtbl->QueryInterface(dispatch, &IID_IControl, reinterpret_cast<void**>(&control)), S_OK);
+    ASSERT_EQ(dispatch->lpVtbl->QueryInterface(dispatch, &IID_IControl, reinterpret_cast<void**>(&control)),
+              S_OK);
     EXPECT_EQ(control->lpVtbl->Resize(control), S_OK);
     IUnknown* a = nullptr;
     IUnknown* b = nullptr;
@@ -66,14 +67,18 @@ TEST(Object, CountsReferencesAndFreesItselfAtZero) {
 
 TEST(Object, ClassFactoryCreatesCountedObjectsAndLocksTheModule) {
     com::Ptr<IClassFactory> factory;
-    EXPECT_EQ(com::classObjectFor<Counted>(&CLSID_Counted, CLSID_Counted, &IID_IClassFactory, factory.putVoid()), S_OK);
+    EXPECT_EQ(
+        com::classObjectFor<Counted>(&CLSID_Counted, CLSID_Counted, &IID_IClassFactory, factory.putVoid()),
+        S_OK);
     com::Ptr<IUnknown> refused;
-    EXPECT_EQ(com::classObjectFor<Counted>(&IID_IDispatch, CLSID_Counted, &IID_IClassFactory, refused.putVoid()),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(
+        com::classObjectFor<Counted>(&IID_IDispatch, CLSID_Counted, &IID_IClassFactory, refused.putVoid()),
+        CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(counter().canUnloadNow(), S_FALSE) << "a factory held by a host keeps the module";
 
     com::Ptr<IControl> control;
-    ASSERT_EQ(factory->lpVtbl->CreateInstance(factory.get(), nullptr, &IID_IControl, control.putVoid()), S_OK);
+    ASSERT_EQ(factory->lpVtbl->CreateInstance(factory.get(), nullptr, &IID_IControl, control.putVoid()),
+              S_OK);
     EXPECT_EQ(counter().liveObjects(), 2);
     factory->lpVtbl->LockServer(factory.get(), 1);
     factory.reset();

@@ -1,7 +1,7 @@
-#include "platform/com/error_info.h"
-#include "platform/com/property_bag.h"
 #include "platform/com/cpp/ptr.h"
 #include "platform/com/cpp/values.h"
+#include "platform/com/error_info.h"
+#include "platform/com/property_bag.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ std::string saved(const com::Ptr<IPropertyBag>& bag) {
     return result;
 }
 
-void write(const com::Ptr<IPropertyBag>& bag, const char16_t* name, const Variant& value, const Variant& fallback) {
+void write(const com::Ptr<IPropertyBag>& bag, const char16_t* name, const Variant& value,
+           const Variant& fallback) {
     EXPECT_EQ(bag->lpVtbl->Write(bag.get(), name, &value.get(), &fallback.get()), S_OK);
 }
 

@@ -39,12 +39,15 @@ TEST_F(RegistryTest, RegistersClassAndTypeLibraryAndFindsThem) {
     EXPECT_EQ(std::string(library.modulePath), module);
 
     const std::string text = registryText();
-    EXPECT_NE(text.find("class\tclsid={D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5}\tprogid=Vostrel.TestObject\tmodule=" +
-                        module + "\tcontrol=1\tcreatable=0\tmisc=0x00020191\ttoolbox=30000\tthreading=apartment\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("class\tclsid={D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5}\tprogid=Vostrel.TestObject\tmodule=" +
+                  module + "\tcontrol=1\tcreatable=0\tmisc=0x00020191\ttoolbox=30000\tthreading=apartment\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("typelib\tlibid={F75309D0-5B85-4871-9B29-4E5B798B2C99}\tversion=4.0\tlcid=0\tname=TestModule"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "typelib\tlibid={F75309D0-5B85-4871-9B29-4E5B798B2C99}\tversion=4.0\tlcid=0\tname=TestModule"),
+        std::string::npos)
         << text;
 
     // Registering again replaces, it does not add; unregistering removes both entries.
@@ -52,15 +55,16 @@ TEST_F(RegistryTest, RegistersClassAndTypeLibraryAndFindsThem) {
     EXPECT_EQ(registryText(), text);
     ASSERT_EQ(callModule(module, "DllUnregisterServer"), S_OK);
     EXPECT_EQ(ComFindClass(&CLSID_TestObject, &entry), REGDB_E_CLASSNOTREG);
-    EXPECT_NE(describe(REGDB_E_CLASSNOTREG).find("{D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5} is not registered in \"" +
-                                                registryFile()),
+    EXPECT_NE(describe(REGDB_E_CLASSNOTREG)
+                  .find("{D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5} is not registered in \"" + registryFile()),
               std::string::npos);
     EXPECT_EQ(ComFindTypeLib(&LIBID_TestModule, &library), TYPE_E_LIBNOTREGISTERED);
 }
 
 TEST_F(RegistryTest, WritesBesideAndRenamesLeavingNothingElse) {
     const ComClassRegistration first = {CLSID_TestObject, "Vostrel.First", 0, 0, 0, ComThreadingApartment};
-    const ComClassRegistration second = {CLSID_Other, "Vostrel.First", COM_CLASS_CREATABLE, 0, 0, ComThreadingBoth};
+    const ComClassRegistration second = {CLSID_Other, "Vostrel.First", COM_CLASS_CREATABLE, 0,
+                                         0,           ComThreadingBoth};
     ComRegistrationDescriptor d = ownDescriptor(first);
     ASSERT_EQ(ComRegisterModule(&d), S_OK);
     struct stat before {};
@@ -126,9 +130,11 @@ TEST_F(RegistryTest, RefusesModulesOthersCanChange) {
              ::chmod(m.c_str(), 0775);
          },
          "is writable by the members of the group", true},
-        {"module of another user", [](const std::string& m, const std::string&) { ASSERT_EQ(::chown(m.c_str(), 65534, 65534), 0); },
+        {"module of another user",
+         [](const std::string& m, const std::string&) { ASSERT_EQ(::chown(m.c_str(), 65534, 65534), 0); },
          "is owned by", true},
-        {"folder of another user", [](const std::string&, const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+        {"folder of another user",
+         [](const std::string&, const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
          "is owned by", true},
     };
     int folder = 0;

@@ -14,18 +14,28 @@ std::u16string describe(const VARIANT& v) {
         return std::u16string(s.begin(), s.end());
     };
     switch (v.vt) {
-    case VT_EMPTY: return u"Empty";
-    case VT_NULL: return u"Null";
-    case VT_I2: return u"I2 " + number(v.iVal);
-    case VT_I4: return u"I4 " + number(v.lVal);
-    case VT_BOOL: return v.boolVal == VARIANT_TRUE ? u"Bool True" : v.boolVal == 0 ? u"Bool False" : u"Bool bad";
-    case VT_ERROR: return u"Error " + number(v.scode);
-    case VT_BSTR: return u"Str '" + std::u16string(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)) + u"'";
-    default: return u"other";
+    case VT_EMPTY:
+        return u"Empty";
+    case VT_NULL:
+        return u"Null";
+    case VT_I2:
+        return u"I2 " + number(v.iVal);
+    case VT_I4:
+        return u"I4 " + number(v.lVal);
+    case VT_BOOL:
+        return v.boolVal == VARIANT_TRUE ? u"Bool True" : v.boolVal == 0 ? u"Bool False" : u"Bool bad";
+    case VT_ERROR:
+        return u"Error " + number(v.scode);
+    case VT_BSTR:
+        return u"Str '" + std::u16string(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)) + u"'";
+    default:
+        return u"other";
     }
 }
 
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
 
 Variant nullValue() {
     Variant v;

@@ -66,12 +66,12 @@ TEST(CopyFile, OntoItselfFailsUnderEverySpellingAndLeavesTheFileAlone) {
     ::link(source.c_str(), box.path("a/hard").c_str());
     box.link("b", "a");
     const std::string spellings[] = {
-        source,                          // the very path
-        box.path("a/"),                  // its own folder, under its own name
-        box.path("a//f"),                // a doubled separator
-        box.path("a/../a/f"),            // a detour
-        box.path("b/f"),                 // through a linked folder
-        box.path("a/hard"),              // a hard link to it
+        source,               // the very path
+        box.path("a/"),       // its own folder, under its own name
+        box.path("a//f"),     // a doubled separator
+        box.path("a/../a/f"), // a detour
+        box.path("b/f"),      // through a linked folder
+        box.path("a/hard"),   // a hard link to it
     };
     for (const std::string& destination : spellings) {
         SCOPED_TRACE(destination);
@@ -88,7 +88,8 @@ TEST(CopyFile, OntoALinkReplacesWhatItLeadsToAndKeepsTheLink) {
     const std::string source = box.file("a/f", "new");
     box.file("b/real", "old");
     box.link("b/shortcut", "real");
-    ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(source), q(box.path("b/shortcut")), Overwrite::Yes)), "ok");
+    ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(source), q(box.path("b/shortcut")), Overwrite::Yes)),
+              "ok");
     EXPECT_EQ(contentOf(box.path("b/real")), "new");
     EXPECT_EQ(snapshot(box.path("b"))["shortcut"], "777 link real");
 }
@@ -104,7 +105,8 @@ TEST(CopyFile, SourcesThatAreNotFilesAndTargetsThatAreFolders) {
     EXPECT_EQ(fso.CopyFile(q(box.path("a/sub")), q(box.path("b/")), Overwrite::Yes).error().code(), EISDIR);
     EXPECT_EQ(fso.CopyFile(q(box.path("a/f")), q(box.path("b/")), Overwrite::Yes).error().code(), EISDIR);
     EXPECT_EQ(fso.CopyFile(q(box.path("a/none")), q(box.path("b/")), Overwrite::Yes).error().code(), ENOENT);
-    EXPECT_EQ(fso.CopyFile(q(box.path("a/f")), q(box.path("nowhere/")), Overwrite::Yes).error().code(), ENOENT);
+    EXPECT_EQ(fso.CopyFile(q(box.path("a/f")), q(box.path("nowhere/")), Overwrite::Yes).error().code(),
+              ENOENT);
     EXPECT_EQ(namesIn(box.path("b")), (std::multiset<std::string>{"f"}));
 }
 

@@ -23,8 +23,8 @@ void makeTree(const Sandbox& box, const std::string& at) {
     box.folder(at + "/emptydir", 0700);
     box.link(at + "/sub/to-file", "../top.txt");
     box.link(at + "/sub/to-folder", "deep");
-    box.link(at + "/sub/loop", "../sub");       // a loop if followed
-    box.link(at + "/sub/self", "self");         // a loop onto itself
+    box.link(at + "/sub/loop", "../sub"); // a loop if followed
+    box.link(at + "/sub/self", "self");   // a loop onto itself
     box.link(at + "/dangling", "/nonexistent/x");
     ::mkfifo(box.path(at + "/pipe").c_str(), 0620);
     box.folder(at + "/sub", 0750);
@@ -88,8 +88,13 @@ TEST(CopyFolder, IntoItselfOrBelowFailsBeforeWritingAnything) {
     box.link("alias", "a");
     const auto before = snapshot(box.root());
     const std::string destinations[] = {
-        box.path("a"), box.path("a/"), box.path("a/sub"), box.path("a/sub/new"),
-        box.path("a/sub/deeper/"), box.path("alias/sub"), box.path("a/../a"),
+        box.path("a"),
+        box.path("a/"),
+        box.path("a/sub"),
+        box.path("a/sub/new"),
+        box.path("a/sub/deeper/"),
+        box.path("alias/sub"),
+        box.path("a/../a"),
     };
     for (const std::string& destination : destinations) {
         SCOPED_TRACE(destination);
@@ -113,10 +118,14 @@ TEST(CopyFolder, ConflictsBetweenFilesAndFoldersFailAndUndoTheCopy) {
     EXPECT_EQ(snapshot(box.path("dst")), before);
 
     box.file("file-target");
-    EXPECT_EQ(FileSystemObject().CopyFolder(q(box.path("src")), q(box.path("file-target")), Overwrite::Yes)
-                  .error().code(), EEXIST);
-    EXPECT_EQ(FileSystemObject().CopyFolder(q(box.path("none")), q(box.path("dst")), Overwrite::Yes)
-                  .error().code(), ENOENT);
+    EXPECT_EQ(FileSystemObject()
+                  .CopyFolder(q(box.path("src")), q(box.path("file-target")), Overwrite::Yes)
+                  .error()
+                  .code(),
+              EEXIST);
+    EXPECT_EQ(
+        FileSystemObject().CopyFolder(q(box.path("none")), q(box.path("dst")), Overwrite::Yes).error().code(),
+        ENOENT);
 }
 
 TEST(CopyFolder, ReplacementsWaitUntilTheWholeCopyHasSucceeded) {

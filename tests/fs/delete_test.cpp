@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+
 using namespace fs_test;
 using platform::fs::FileSystemObject;
 using platform::fs::Force;
@@ -23,7 +25,8 @@ TEST(DeleteFile, RemovesOneFileAndRefusesReadOnlyUnlessForced) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code(), EACCES);
     EXPECT_EQ(refused.error().text(),
-              QStringLiteral("Cannot delete \"%1\": Permission denied (the file is read-only)").arg(q(box.path("a/ro"))));
+              QStringLiteral("Cannot delete \"%1\": Permission denied (the file is read-only)")
+                  .arg(q(box.path("a/ro"))));
     EXPECT_TRUE(exists(box.path("a/ro")));
     ASSERT_EQ(outcome(fso.DeleteFile(q(box.path("a/ro")), Force::Yes)), "ok");
     EXPECT_EQ(namesIn(box.path("a")), (std::multiset<std::string>{"other"}));
@@ -80,7 +83,8 @@ TEST(DeleteFolder, RefusesTheRootOfTheSystem) {
         SCOPED_TRACE(root);
         const std::string result = unprivileged([&] {
             const auto deleted = FileSystemObject().DeleteFolder(QString::fromLatin1(root), Force::Yes);
-            const auto moved = FileSystemObject().MoveFolder(QString::fromLatin1(root), QStringLiteral("/tmp/x"));
+            const auto moved =
+                FileSystemObject().MoveFolder(QString::fromLatin1(root), QStringLiteral("/tmp/x"));
             return std::to_string(deleted ? 0 : deleted.error().code()) + " " +
                    std::to_string(moved ? 0 : moved.error().code());
         });
@@ -122,4 +126,57 @@ TEST(DeleteFolder, AFolderWeMayNotChangeRefusesBeforeRemovingAnything) {
         unprivileged([&] { return outcome(FileSystemObject().DeleteFolder(q(box.path("t")), Force::Yes)); });
     EXPECT_NE(result.find("Permission denied"), std::string::npos) << result;
     EXPECT_EQ(snapshot(box.path("t")), before);
+}
+
+namespace {
+
+// Records where and how far the operation reported, and asks it to stop once told to.
+class ThreadRecorder final : public platform::fs::Progress {
+public:
+    explicit ThreadRecorder(bool cancel) : m_cancel(cancel) {}
+    void advanced(std::uint64_t, std::uint64_t itemsDone) override {
+        onOtherThread |= std::this_thread::get_id() != m_caller;
+        items = itemsDone;
+        ++calls;
+    }
+    bool cancelRequested() const override {
+        onOtherThread |= std::this_thread::get_id() != m_caller;
+        return m_cancel && calls > 0;
+    }
+    mutable bool onOtherThread = false;
+    std::uint64_t items = 0;
+    int calls = 0;
+
+private:
+    std::thread::id m_caller = std::this_thread::get_id();
+    bool m_cancel;
+};
+
+void makeWideTree(const Sandbox& box, const std::string& at, int folders, int files) {
+    for (int f = 0; f < folders; ++f)
+        for (int n = 0; n < files; ++n)
+            box.file(at + "/d" + std::to_string(f) + "/f" + std::to_string(n), "");
+}
+
+} // namespace
+
+TEST(DeleteFolder, ALargeTreeGoesWholeAndReportsOnlyOnTheCallingThread) {
+    Sandbox box;
+    makeWideTree(box, "big", 30, 150); // enough entries for the removal to run on several threads
+    ThreadRecorder progress(false);
+    ASSERT_EQ(outcome(FileSystemObject(&progress).DeleteFolder(q(box.path("big")), Force::No)), "ok");
+    EXPECT_FALSE(exists(box.path("big")));
+    EXPECT_FALSE(progress.onOtherThread);
+    EXPECT_EQ(progress.items, 30u * 150u + 30u + 1u);
+}
+
+TEST(DeleteFolder, ACancelledLargeDeleteStopsAndSaysSo) {
+    Sandbox box;
+    makeWideTree(box, "big", 30, 150);
+    ThreadRecorder progress(true);
+    const auto result = FileSystemObject(&progress).DeleteFolder(q(box.path("big")), Force::No);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().isCancelled());
+    EXPECT_FALSE(progress.onOtherThread);
+    EXPECT_TRUE(exists(box.path("big"))) << "the folders themselves go last";
 }

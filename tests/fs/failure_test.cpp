@@ -18,11 +18,14 @@ namespace {
 
 constexpr std::size_t kVolume = 256u << 10;
 
-std::string bigContent() { return std::string(kVolume * 2, 'x'); }
+std::string bigContent() {
+    return std::string(kVolume * 2, 'x');
+}
 
 class CancelAfter final : public Progress {
 public:
-    explicit CancelAfter(std::uint64_t items, std::uint64_t bytes = UINT64_MAX) : m_items(items), m_bytes(bytes) {}
+    explicit CancelAfter(std::uint64_t items, std::uint64_t bytes = UINT64_MAX)
+        : m_items(items), m_bytes(bytes) {}
     void advanced(std::uint64_t bytesDone, std::uint64_t itemsDone) override {
         ++calls;
         m_stop = itemsDone >= m_items || bytesDone >= m_bytes;
@@ -46,9 +49,9 @@ TEST(FullDisk, CopyFileLeavesTheOldFileAndNoPartialCopy) {
     const auto result = FileSystemObject().CopyFile(q(source), q(disk.folder() + "/"), Overwrite::Yes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), disk.code());
-    EXPECT_EQ(result.error().text(), QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
-                                         .arg(q(source), q(disk.folder() + "/"),
-                                              QString::fromUtf8(strerrordesc_np(disk.code()))));
+    EXPECT_EQ(result.error().text(),
+              QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
+                  .arg(q(source), q(disk.folder() + "/"), QString::fromUtf8(strerrordesc_np(disk.code()))));
     EXPECT_EQ(contentOf(old), "old");
     EXPECT_EQ(namesIn(disk.folder()), (std::multiset<std::string>{"big"}));
 }
@@ -67,7 +70,8 @@ TEST(FullDisk, CopyFolderRemovesTheHalfMadeCopy) {
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), disk.code());
         // The failing file is named when it is not a path the call was given.
-        EXPECT_NE(result.error().text().indexOf(q(box.path("src/b/big"))), -1) << result.error().text().toStdString();
+        EXPECT_NE(result.error().text().indexOf(q(box.path("src/b/big"))), -1)
+            << result.error().text().toStdString();
         EXPECT_EQ(snapshot(disk.folder()), before);
     }
 }
@@ -81,8 +85,9 @@ TEST(FullDisk, MoveAcrossVolumesKeepsTheSourceWhole) {
     box.file("src/sub/big", bigContent());
     const auto before = snapshot(box.path("src"));
     for (const bool folder : {true, false}) {
-        const auto result = folder ? FileSystemObject().MoveFolder(q(box.path("src")), q(disk.folder() + "/"))
-                                   : FileSystemObject().MoveFile(q(box.path("src/sub/big")), q(disk.folder() + "/"));
+        const auto result =
+            folder ? FileSystemObject().MoveFolder(q(box.path("src")), q(disk.folder() + "/"))
+                   : FileSystemObject().MoveFile(q(box.path("src/sub/big")), q(disk.folder() + "/"));
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), ENOSPC);
         EXPECT_EQ(snapshot(box.path("src")), before);
@@ -99,11 +104,14 @@ TEST(Unreadable, AFileThatCannotBeReadFailsTheCopyAndUndoesIt) {
     giveToNobody(box.path("dst"));
     if (!runningAsRoot() && ::access(box.path("src/2-secret").c_str(), R_OK) == 0)
         GTEST_SKIP() << "this user can read anything";
-    const std::string result = unprivileged(
-        [&] { return outcome(FileSystemObject().CopyFolder(q(box.path("src")), q(box.path("dst/")), Overwrite::Yes)); });
-    EXPECT_EQ(result, QStringLiteral("Cannot copy \"%1\" to \"%2\": Permission denied (reading \"%1/2-secret\")")
-                          .arg(q(box.path("src")), q(box.path("dst/")))
-                          .toStdString());
+    const std::string result = unprivileged([&] {
+        return outcome(
+            FileSystemObject().CopyFolder(q(box.path("src")), q(box.path("dst/")), Overwrite::Yes));
+    });
+    EXPECT_EQ(result,
+              QStringLiteral("Cannot copy \"%1\" to \"%2\": Permission denied (reading \"%1/2-secret\")")
+                  .arg(q(box.path("src")), q(box.path("dst/")))
+                  .toStdString());
     EXPECT_TRUE(namesIn(box.path("dst")).empty());
 }
 
@@ -113,10 +121,12 @@ TEST(Unreadable, ADestinationWeMayNotWriteFailsWithTheReason) {
     box.folder("locked", 0555);
     if (!runningAsRoot() && ::access(box.path("locked").c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user can write anywhere";
-    const std::string result =
-        unprivileged([&] { return outcome(FileSystemObject().CopyFile(q(source), q(box.path("locked/")), Overwrite::Yes)); });
+    const std::string result = unprivileged([&] {
+        return outcome(FileSystemObject().CopyFile(q(source), q(box.path("locked/")), Overwrite::Yes));
+    });
     EXPECT_EQ(result, QStringLiteral("Cannot copy \"%1\" to \"%2\": Permission denied")
-                          .arg(q(source), q(box.path("locked/"))).toStdString());
+                          .arg(q(source), q(box.path("locked/")))
+                          .toStdString());
     EXPECT_TRUE(namesIn(box.path("locked")).empty());
 }
 
@@ -129,7 +139,8 @@ TEST(Cancel, StopsACopyLikeAFailureAndIsReportedAsCancelled) {
     for (const std::string& destination : {box.path("dst/"), box.path("dst")}) {
         SCOPED_TRACE(destination);
         CancelAfter progress(5);
-        const auto result = FileSystemObject(&progress).CopyFolder(q(box.path("src")), q(destination), Overwrite::Yes);
+        const auto result =
+            FileSystemObject(&progress).CopyFolder(q(box.path("src")), q(destination), Overwrite::Yes);
         ASSERT_FALSE(result);
         EXPECT_TRUE(result.error().isCancelled());
         EXPECT_GE(progress.calls, 5);

@@ -44,7 +44,8 @@ void removeTree(const std::string& path) {
     }
 }
 
-void snapshotInto(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out) {
+void snapshotInto(const std::string& root, const std::string& relative,
+                  std::map<std::string, std::string>& out) {
     const std::string full = relative.empty() ? root : root + '/' + relative;
     DIR* dir = ::opendir(full.c_str());
     if (!dir)
@@ -83,7 +84,9 @@ Sandbox::Sandbox() {
     ::chmod(m_root.c_str(), 0755); // reachable by "nobody" in unprivileged()
 }
 
-Sandbox::~Sandbox() { removeTree(m_root); }
+Sandbox::~Sandbox() {
+    removeTree(m_root);
+}
 
 std::string Sandbox::file(const std::string& relative, const std::string& content, mode_t mode) const {
     const std::string full = path(relative);
@@ -123,13 +126,13 @@ std::string contentOf(const std::string& path) {
 }
 
 mode_t modeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     ::lstat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
 
 timespec mtimeOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     ::lstat(path.c_str(), &st);
     return st.st_mtim;
 }
@@ -157,7 +160,9 @@ std::multiset<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
 
 ScopedTmpfs::ScopedTmpfs(const std::string& path, std::size_t bytes) : m_path(path) {
     ::mkdir(path.c_str(), 0755);
@@ -189,7 +194,9 @@ FullDisk::~FullDisk() {
     }
 }
 
-int FullDisk::code() const { return m_tmpfs->mounted() ? ENOSPC : EFBIG; }
+int FullDisk::code() const {
+    return m_tmpfs->mounted() ? ENOSPC : EFBIG;
+}
 
 OtherVolume::OtherVolume(const Sandbox& sandbox) {
     m_tmpfs = std::make_unique<ScopedTmpfs>(sandbox.path("other-volume"), 64u << 20);
@@ -198,7 +205,8 @@ OtherVolume::OtherVolume(const Sandbox& sandbox) {
         return;
     }
     struct stat shm, here;
-    if (::stat("/dev/shm", &shm) == 0 && ::stat(sandbox.root().c_str(), &here) == 0 && shm.st_dev != here.st_dev) {
+    if (::stat("/dev/shm", &shm) == 0 && ::stat(sandbox.root().c_str(), &here) == 0 &&
+        shm.st_dev != here.st_dev) {
         char pattern[] = "/dev/shm/vostrel-fs-XXXXXX";
         if (const char* made = ::mkdtemp(pattern))
             m_folder = made;

@@ -20,7 +20,9 @@
 namespace fs_test {
 
 // Bytes to the text the window would pass, and back.
-inline QString q(const std::string& bytes) { return platform::pathFromBytes(bytes); }
+inline QString q(const std::string& bytes) {
+    return platform::pathFromBytes(bytes);
+}
 
 class Sandbox {
 public:
@@ -33,7 +35,8 @@ public:
     std::string path(const std::string& relative) const { return m_root + '/' + relative; }
 
     // Each creates its parent folders as needed and returns the full path.
-    std::string file(const std::string& relative, const std::string& content = "data", mode_t mode = 0644) const;
+    std::string file(const std::string& relative, const std::string& content = "data",
+                     mode_t mode = 0644) const;
     std::string folder(const std::string& relative, mode_t mode = 0755) const;
     std::string link(const std::string& relative, const std::string& target) const;
 

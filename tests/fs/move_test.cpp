@@ -30,13 +30,14 @@ TEST(MoveFile, OntoAnythingThatExistsFailsAndMovesNothing) {
     box.file("b/f", "theirs");
     box.folder("c/f");
     const auto before = snapshot(box.root());
-    for (const std::string& destination : {box.path("b/f"), box.path("b/"), box.path("c/f"), box.path("a/f")}) {
+    for (const std::string& destination :
+         {box.path("b/f"), box.path("b/"), box.path("c/f"), box.path("a/f")}) {
         SCOPED_TRACE(destination);
         const auto result = FileSystemObject().MoveFile(q(box.path("a/f")), q(destination));
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), EEXIST);
-        EXPECT_EQ(result.error().text(),
-                  QStringLiteral("Cannot move \"%1\" to \"%2\": File already exists").arg(q(box.path("a/f")), q(destination)));
+        EXPECT_EQ(result.error().text(), QStringLiteral("Cannot move \"%1\" to \"%2\": File already exists")
+                                             .arg(q(box.path("a/f")), q(destination)));
     }
     EXPECT_EQ(snapshot(box.root()), before);
     EXPECT_EQ(FileSystemObject().MoveFile(q(box.path("a/")), q(box.path("b/"))).error().code(), EISDIR);

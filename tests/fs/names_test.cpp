@@ -12,19 +12,21 @@ using platform::fs::Overwrite;
 
 TEST(Names, NotUtf8WorksForEveryCall) {
     Sandbox box;
-    const std::string odd = "caf\xe9-\xff\xfe";      // Latin-1 and bytes no encoding allows
-    const std::string oddFolder = "d\xc3\x28ir";    // a broken two-byte sequence
+    const std::string odd = "caf\xe9-\xff\xfe";  // Latin-1 and bytes no encoding allows
+    const std::string oddFolder = "d\xc3\x28ir"; // a broken two-byte sequence
     box.file("a/" + odd, "content");
     box.file("a/" + oddFolder + "/" + odd, "inner");
     box.folder("b");
     FileSystemObject fso;
     ASSERT_EQ(outcome(fso.CopyFile(q(box.path("a/" + odd)), q(box.path("b/")), Overwrite::Yes)), "ok");
-    ASSERT_EQ(outcome(fso.CopyFolder(q(box.path("a/" + oddFolder)), q(box.path("b/")), Overwrite::Yes)), "ok");
+    ASSERT_EQ(outcome(fso.CopyFolder(q(box.path("a/" + oddFolder)), q(box.path("b/")), Overwrite::Yes)),
+              "ok");
     EXPECT_EQ(contentOf(box.path("b/" + odd)), "content");
     EXPECT_EQ(contentOf(box.path("b/" + oddFolder + "/" + odd)), "inner");
 
     ASSERT_EQ(outcome(fso.MoveFile(q(box.path("b/" + odd)), q(box.path("b/" + odd + "2")))), "ok");
-    ASSERT_EQ(outcome(fso.MoveFolder(q(box.path("b/" + oddFolder)), q(box.path("b/" + oddFolder + "2")))), "ok");
+    ASSERT_EQ(outcome(fso.MoveFolder(q(box.path("b/" + oddFolder)), q(box.path("b/" + oddFolder + "2")))),
+              "ok");
     ASSERT_EQ(outcome(fso.DeleteFile(q(box.path("b/" + odd + "2")), Force::No)), "ok");
     ASSERT_EQ(outcome(fso.DeleteFolder(q(box.path("b/" + oddFolder + "2")), Force::No)), "ok");
     EXPECT_TRUE(namesIn(box.path("b")).empty());

@@ -2,6 +2,8 @@
 #include "app/main_window/main_window.h"
 #include "platform/core/twips.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/forms/control_placement.h"
+#include "platform/forms/control_placement.h"
 #include "platform/forms/drive_list.h"
 #include "platform/forms/file_list.h"
 #include "platform/forms/folder_list.h"
@@ -170,7 +172,8 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
         EXPECT_EQ(control->geometry(),
                   twipsRect(row.twips.x(), row.twips.y(), row.twips.width(), row.twips.height()))
             << row.name;
-        EXPECT_EQ(control->accessibleName(), caption.isEmpty() ? QString::fromLatin1(row.name) : caption);
+        EXPECT_EQ(control->accessibleName(),
+                  caption.isEmpty() ? QString::fromLatin1(row.name) : platform::shownCaption(caption));
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             EXPECT_EQ(button->text(), caption);
         }

@@ -14,14 +14,9 @@
 
 namespace com {
 
-template <class T>
-class ClassFactory final : public Object<ClassFactory<T>, IClassFactory> {
+template <class T> class ClassFactory final : public Object<ClassFactory<T>, IClassFactory> {
 public:
-    static ModuleCounter& moduleCounter()
-        requires CountedByModule<T>
-    {
-        return T::moduleCounter();
-    }
+    static ModuleCounter& moduleCounter() requires CountedByModule<T> { return T::moduleCounter(); }
 
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
         if (!ppv)
@@ -49,8 +44,7 @@ private:
     ~ClassFactory() override = default;
 };
 
-template <class T>
-HRESULT classObjectFor(REFCLSID requested, const CLSID& served, REFIID riid, void** ppv) {
+template <class T> HRESULT classObjectFor(REFCLSID requested, const CLSID& served, REFIID riid, void** ppv) {
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;

@@ -11,23 +11,17 @@ namespace com {
 // What the runtime knows of an interface I: its IID, the interface it extends (IUnknown extends nothing),
 // and, for a class T that implements it, the vtable of forwarding slots. Specialised in interfaces.h for
 // the runtime's interfaces; a module specialises it for interfaces of its own.
-template <class I>
-struct InterfaceTraits;
+template <class I> struct InterfaceTraits;
 
-template <class I, class T>
-struct Face {
-    I record{&InterfaceTraits<I>::template vtable<T>};
-};
+template <class I, class T> struct Face { I record{&InterfaceTraits<I>::template vtable<T>}; };
 
 // The object behind an interface pointer that T's Face<I, T> handed out.
-template <class T, class I>
-T* implementationOf(I* self) {
+template <class T, class I> T* implementationOf(I* self) {
     return static_cast<T*>(reinterpret_cast<Face<I, T>*>(self));
 }
 
 // The IUnknown slots every vtable starts with.
-template <class I, class T>
-struct UnknownSlots {
+template <class I, class T> struct UnknownSlots {
     static HRESULT queryInterface(I* self, REFIID riid, void** ppv) {
         return implementationOf<T>(self)->QueryInterface(riid, ppv);
     }
@@ -35,8 +29,7 @@ struct UnknownSlots {
     static ULONG release(I* self) { return implementationOf<T>(self)->Release(); }
 };
 
-template <>
-struct InterfaceTraits<IUnknown> {
+template <> struct InterfaceTraits<IUnknown> {
     using Base = void;
     static const IID& iid() { return IID_IUnknown; }
     template <class T>

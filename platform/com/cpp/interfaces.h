@@ -3,6 +3,22 @@
 // functions with the slot names and signatures of its header, without `This` (for IDispatch:
 // GetIDsOfNames and Invoke; GetTypeInfoCount and GetTypeInfo are optional and default to "no type
 // information").
+//
+// A module's own interface (a dual interface extending IDispatch, say) gets its traits the same way:
+//
+//     template <> struct com::InterfaceTraits<IMyDual> {
+//         using Base = IDispatch;                     // QueryInterface then answers IID_IDispatch too
+//         static const IID& iid() { return IID_IMyDual; }
+//         template <class T> static constexpr IMyDualVtbl vtable{
+//             &UnknownSlots<IMyDual, T>::queryInterface, &UnknownSlots<IMyDual, T>::addRef,
+//             &UnknownSlots<IMyDual, T>::release, &DispatchSlots<IMyDual, T>::getTypeInfoCount,
+//             &DispatchSlots<IMyDual, T>::getTypeInfo, &DispatchSlots<IMyDual, T>::getIDsOfNames,
+//             &DispatchSlots<IMyDual, T>::invoke,
+//             [](IMyDual* self, BSTR* out) { return implementationOf<T>(self)->get_Title(out); }, ...};
+//     };
+//
+// A class that answers an extra IID with an interface it already has (an event interface's IID, say)
+// does so in findInterface (object.h) instead.
 
 #include "platform/com/class_factory.h"
 #include "platform/com/collection.h"
@@ -14,10 +30,9 @@
 namespace com {
 
 // The IDispatch slots, shared by IDispatch and by every dual interface that extends it.
-template <class I, class T>
-struct DispatchSlots {
+template <class I, class T> struct DispatchSlots {
     static HRESULT getTypeInfoCount(I* self, UINT* count) {
-        if constexpr (requires(T* t) { t->GetTypeInfoCount(count); }) {
+        if constexpr (requires(T * t) { t->GetTypeInfoCount(count); }) {
             return implementationOf<T>(self)->GetTypeInfoCount(count);
         } else {
             if (!count)
@@ -27,7 +42,7 @@ struct DispatchSlots {
         }
     }
     static HRESULT getTypeInfo(I* self, UINT index, LCID lcid, ITypeInfo** info) {
-        if constexpr (requires(T* t) { t->GetTypeInfo(index, lcid, info); }) {
+        if constexpr (requires(T * t) { t->GetTypeInfo(index, lcid, info); }) {
             return implementationOf<T>(self)->GetTypeInfo(index, lcid, info);
         } else {
             if (info)
@@ -45,8 +60,7 @@ struct DispatchSlots {
     }
 };
 
-template <>
-struct InterfaceTraits<IDispatch> {
+template <> struct InterfaceTraits<IDispatch> {
     using Base = IUnknown;
     static const IID& iid() { return IID_IDispatch; }
     template <class T>
@@ -57,8 +71,7 @@ struct InterfaceTraits<IDispatch> {
         &DispatchSlots<IDispatch, T>::invoke};
 };
 
-template <>
-struct InterfaceTraits<ICollection> {
+template <> struct InterfaceTraits<ICollection> {
     using Base = IDispatch;
     static const IID& iid() { return IID_ICollection; }
     template <class T>
@@ -81,8 +94,7 @@ struct InterfaceTraits<ICollection> {
         }};
 };
 
-template <>
-struct InterfaceTraits<IClassFactory> {
+template <> struct InterfaceTraits<IClassFactory> {
     using Base = IUnknown;
     static const IID& iid() { return IID_IClassFactory; }
     template <class T>
@@ -95,13 +107,13 @@ struct InterfaceTraits<IClassFactory> {
         [](IClassFactory* self, BOOL lock) { return implementationOf<T>(self)->LockServer(lock); }};
 };
 
-template <>
-struct InterfaceTraits<IEnumVARIANT> {
+template <> struct InterfaceTraits<IEnumVARIANT> {
     using Base = IUnknown;
     static const IID& iid() { return IID_IEnumVARIANT; }
     template <class T>
     static constexpr IEnumVARIANTVtbl vtable{
-        &UnknownSlots<IEnumVARIANT, T>::queryInterface, &UnknownSlots<IEnumVARIANT, T>::addRef,
+        &UnknownSlots<IEnumVARIANT, T>::queryInterface,
+        &UnknownSlots<IEnumVARIANT, T>::addRef,
         &UnknownSlots<IEnumVARIANT, T>::release,
         [](IEnumVARIANT* self, ULONG count, VARIANT* items, ULONG* fetched) {
             return implementationOf<T>(self)->Next(count, items, fetched);
@@ -111,8 +123,7 @@ struct InterfaceTraits<IEnumVARIANT> {
         [](IEnumVARIANT* self, IEnumVARIANT** copy) { return implementationOf<T>(self)->Clone(copy); }};
 };
 
-template <>
-struct InterfaceTraits<IErrorInfo> {
+template <> struct InterfaceTraits<IErrorInfo> {
     using Base = IUnknown;
     static const IID& iid() { return IID_IErrorInfo; }
     template <class T>
@@ -127,8 +138,7 @@ struct InterfaceTraits<IErrorInfo> {
         [](IErrorInfo* self, DWORD* context) { return implementationOf<T>(self)->GetHelpContext(context); }};
 };
 
-template <>
-struct InterfaceTraits<IPropertyBag> {
+template <> struct InterfaceTraits<IPropertyBag> {
     using Base = IUnknown;
     static const IID& iid() { return IID_IPropertyBag; }
     template <class T>
@@ -143,8 +153,7 @@ struct InterfaceTraits<IPropertyBag> {
         }};
 };
 
-template <>
-struct InterfaceTraits<IControlSite> {
+template <> struct InterfaceTraits<IControlSite> {
     using Base = IUnknown;
     static const IID& iid() { return IID_IControlSite; }
     template <class T>
@@ -164,8 +173,7 @@ struct InterfaceTraits<IControlSite> {
         }};
 };
 
-template <>
-struct InterfaceTraits<IControl> {
+template <> struct InterfaceTraits<IControl> {
     using Base = IUnknown;
     static const IID& iid() { return IID_IControl; }
     template <class T>

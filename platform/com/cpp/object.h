@@ -51,7 +51,9 @@ private:
 };
 
 template <class T>
-concept CountedByModule = requires { { T::moduleCounter() } -> std::same_as<ModuleCounter&>; };
+concept CountedByModule = requires {
+    { T::moduleCounter() } -> std::same_as<ModuleCounter&>;
+};
 
 template <class Derived, class First, class... Rest>
 class Object : public Face<First, Derived>, public Face<Rest, Derived>... {
@@ -76,10 +78,7 @@ public:
         return S_OK;
     }
 
-    template <class I>
-    I* as() {
-        return &static_cast<Face<I, Derived>*>(this)->record;
-    }
+    template <class I> I* as() { return &static_cast<Face<I, Derived>*>(this)->record; }
     IUnknown* asUnknown() { return reinterpret_cast<IUnknown*>(as<First>()); }
 
 protected:
@@ -93,8 +92,7 @@ protected:
     }
 
 private:
-    template <class I>
-    static bool extends(const IID& riid) {
+    template <class I> static bool extends(const IID& riid) {
         if (IsEqualGUID(&riid, &InterfaceTraits<I>::iid()))
             return true;
         if constexpr (std::is_void_v<typename InterfaceTraits<I>::Base>)
@@ -114,7 +112,7 @@ private:
         tryFace.template operator()<First>();
         (tryFace.template operator()<Rest>(), ...);
         if (!found) {
-            if constexpr (requires(Derived* d) { d->findInterface(&riid); })
+            if constexpr (requires(Derived * d) { d->findInterface(&riid); })
                 found = static_cast<Derived*>(this)->findInterface(&riid);
         }
         return found;
@@ -124,8 +122,7 @@ private:
 };
 
 // Creates a counted object with its first reference; empty when memory runs out.
-template <class T, class... Args>
-Ptr<T> make(Args&&... args) {
+template <class T, class... Args> Ptr<T> make(Args&&... args) {
     static_assert(!std::is_destructible_v<T>,
                   "a counted object is deleted by Release only: make its destructor protected or private");
     return Ptr<T>::adopt(new (std::nothrow) T(std::forward<Args>(args)...));

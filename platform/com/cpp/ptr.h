@@ -14,16 +14,15 @@
 
 namespace com {
 
-template <class T>
-class Ptr {
+template <class T> class Ptr {
 public:
     Ptr() = default;
     Ptr(std::nullptr_t) {}
     Ptr(const Ptr& other) : m_pointer(other.m_pointer) { addRef(m_pointer); }
     Ptr(Ptr&& other) noexcept : m_pointer(std::exchange(other.m_pointer, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ptr(Ptr<U>&& other) noexcept : m_pointer(other.detach()) {}
+    requires std::is_convertible_v<U*, T*> Ptr(Ptr<U>&& other)
+    noexcept : m_pointer(other.detach()) {}
     ~Ptr() { release(m_pointer); }
 
     Ptr& operator=(Ptr other) noexcept {
@@ -59,8 +58,7 @@ public:
     void reset() { release(std::exchange(m_pointer, nullptr)); }
 
     // QueryInterface for I; empty when the object lacks it.
-    template <class I>
-    Ptr<I> query() const {
+    template <class I> Ptr<I> query() const {
         Ptr<I> result;
         if (!m_pointer)
             return result;

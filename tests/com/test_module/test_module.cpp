@@ -9,8 +9,10 @@
 
 namespace {
 
-constexpr CLSID CLSID_TestObject = {0xD4ECEEFC, 0x4BD0, 0x4C3D, {0x8A, 0xDA, 0x76, 0x03, 0x07, 0xD9, 0x6D, 0xA5}};
-constexpr GUID LIBID_TestModule = {0xF75309D0, 0x5B85, 0x4871, {0x9B, 0x29, 0x4E, 0x5B, 0x79, 0x8B, 0x2C, 0x99}};
+constexpr CLSID CLSID_TestObject = {
+    0xD4ECEEFC, 0x4BD0, 0x4C3D, {0x8A, 0xDA, 0x76, 0x03, 0x07, 0xD9, 0x6D, 0xA5}};
+constexpr GUID LIBID_TestModule = {
+    0xF75309D0, 0x5B85, 0x4871, {0x9B, 0x29, 0x4E, 0x5B, 0x79, 0x8B, 0x2C, 0x99}};
 
 constexpr com::DispatchMember members[] = {{u"Value", 1}, {u"Fail", 2}};
 
@@ -50,7 +52,8 @@ public:
             return S_OK;
         }
         if (member == 2 && (flags & DISPATCH_METHOD)) {
-            const HRESULT hr = ComRaiseError(32755, u"TestModule", u"Cancel was selected.", u"cmdlg98.chm", 32755);
+            const HRESULT hr =
+                ComRaiseError(32755, u"TestModule", u"Cancel was selected.", u"cmdlg98.chm", 32755);
             return ComExcepInfoFromError(hr, excepInfo);
         }
         return DISP_E_MEMBERNOTFOUND;
@@ -61,8 +64,8 @@ private:
     LONG m_value = 0;
 };
 
-const ComClassRegistration testClass = {CLSID_TestObject, "Vostrel.TestObject", COM_CLASS_CONTROL, 0x20191, 30000,
-                                        ComThreadingApartment};
+const ComClassRegistration testClass = {
+    CLSID_TestObject, "Vostrel.TestObject", COM_CLASS_CONTROL, 0x20191, 30000, ComThreadingApartment};
 const ComTypeLibRegistration testLibrary = {LIBID_TestModule, 4, 0, 0, "TestModule", "Test module"};
 
 ComRegistrationDescriptor descriptor() {
@@ -78,7 +81,9 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return com::classObjectFor<TestObject>(clsid, CLSID_TestObject, riid, ppv);
 }
 
-HRESULT DllCanUnloadNow(void) { return TestObject::moduleCounter().canUnloadNow(); }
+HRESULT DllCanUnloadNow(void) {
+    return TestObject::moduleCounter().canUnloadNow();
+}
 
 HRESULT DllRegisterServer(void) {
     const ComRegistrationDescriptor d = descriptor();
@@ -90,6 +95,8 @@ HRESULT DllUnregisterServer(void) {
     return ComUnregisterModule(&d);
 }
 
-long TestModuleLiveObjects(void) { return TestObject::moduleCounter().liveObjects(); }
+long TestModuleLiveObjects(void) {
+    return TestObject::moduleCounter().liveObjects();
+}
 
 } // extern "C"

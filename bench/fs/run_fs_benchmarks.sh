@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Times the file system object's copy, delete and move against cp, cp -r, rm -rf and mv, side by side
+# in one run with a warm cache: one 1 GiB file and a tree of 20,000 files of 1 to 8 KiB in 200
+# folders, on one file system (the work folder's) and across two (a tmpfs mounted here when root,
+# /dev/shm otherwise). Each comparison runs in rounds that alternate which command goes first, and
+# reports the medians of all runs and their ratio.
+#
+#   bench/fs/run_fs_benchmarks.sh [BUILD_DIR]     (env: WORK=/tmp/vostrel-fs-bench ROUNDS=3 RUNS=2)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+op=$build/bin/fs_op
+work=${WORK:-/tmp/vostrel-fs-bench}
+rounds=${ROUNDS:-3}
+runs=${RUNS:-2}
+[ -x "$op" ] || { echo "build fs_op first ($op)"; exit 1; }
+
+mkdir -p "$work/data" "$work/out" "$work/json"
+other=$work/other-volume
+mounted=0
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$other"
+  mount -t tmpfs -o size=3g tmpfs "$other" && mounted=1
+else
+  other=$(mktemp -d /dev/shm/vostrel-fs-bench-XXXXXX)
+fi
+cleanup() {
+  rm -rf "$work/out" "$work/json" "$work/scratch"
+  if [ "$mounted" = 1 ]; then umount "$other"; else rm -rf "$other"; fi
+}
+trap cleanup EXIT
+echo "same volume: $(stat -f -c %T "$work"), second volume: $(stat -f -c %T "$other")"
+
+big=$work/data/big
+tree=$work/data/tree
+[ -f "$big" ] || head -c 1G /dev/urandom > "$big"
+[ -d "$tree" ] || python3 "$here/make_tree.py" "$tree" 200 100
+# Warm cache: the sources are read once before timing.
+cat "$big" > /dev/null
+find "$tree" -type f -exec cat {} + > /dev/null
+
+summary=()
+# compare NAME TARGET PREPARE OURS PEER
+compare() {
+  local name=$1 target=$2 prepare=$3 ours=$4 peer=$5 files=()
+  for round in $(seq "$rounds"); do
+    local json=$work/json/$(echo "$name" | tr -c 'a-z0-9' _)$round.json first=$ours second=$peer
+    if [ $((round % 2)) = 0 ]; then first=$peer second=$ours; fi
+    # -N: the timed commands run without a shell; the preparation needs one.
+    hyperfine -N --style basic --runs "$runs" --prepare "bash -c '$prepare'" --export-json "$json" \
+      "$first" "$second" > /dev/null
+    files+=("$json")
+  done
+  summary+=("$(python3 "$here/medians.py" "$name" "$target" "${files[@]}")")
+  echo "${summary[-1]}"
+}
+
+out=$work/out
+scratch=$work/scratch
+clean="rm -rf $out $other/out $scratch; mkdir -p $out $other/out; sync"
+
+compare "copy 1 GiB file, same volume" 1.0 "$clean" "$op copyfile $big $out/" "cp $big $out/"
+compare "copy 1 GiB file, across volumes" 1.0 "$clean" "$op copyfile $big $other/out/" "cp $big $other/out/"
+compare "copy tree, same volume" 1.0 "$clean" "$op copyfolder $tree $out/tree" "cp -r $tree $out/tree"
+compare "copy tree, across volumes" 1.0 "$clean" "$op copyfolder $tree $other/out/tree" "cp -r $tree $other/out/tree"
+# The tree to delete or move is made afresh before each run. It is not synced: this disk is mounted with
+# "discard", and removing synced files then waits on the device for seconds, whoever removes them.
+compare "delete tree" 1.05 "$clean; cp -r $tree $scratch" "$op deletefolder $scratch" "rm -rf $scratch"
+compare "move tree, across volumes" 0.8 "$clean; cp -r $tree $scratch" \
+  "$op movefolder $scratch $other/out/tree" "mv $scratch $other/out/tree"
+
+echo
+echo "Summary (medians over $rounds rounds x $runs runs, warm cache):"
+printf '%s\n' "${summary[@]}"

@@ -1,0 +1,53 @@
+#pragma once
+// A run-time error of the control: what a host sees of a failed call (through IDispatch::Invoke as the
+// fields of EXCEPINFO, through the interface's own slots as this thread's error object). Errors are
+// values here; nothing is thrown.
+
+#include "dialogctl/control_types.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace pendlow {
+
+struct RuntimeError {
+    // The failure code across the binary interface. For an error the library raises with a number it is
+    // severity error, the control facility (10) and the number as its low 16 bits.
+    std::int32_t scode = 0;
+    String source; // the library's application name
+    String description;
+    String helpFile;
+    std::uint32_t helpContext = 0;
+
+    // The number a host's script sees (32755 for the cancel error).
+    std::int32_t number() const;
+};
+
+// A run-time error raised by this library with an error number (1..65535).
+RuntimeError raisedError(std::int32_t number, String description, String helpFile = {},
+                         std::uint32_t helpContext = 0);
+
+// A call of the runtime that failed with `hr`, described by this thread's error object (which is taken).
+RuntimeError failedCall(std::int32_t hr);
+
+// The result of a call that either gives a value or fails with a run-time error.
+template <class T> class [[nodiscard]] Fallible {
+public:
+    Fallible(T value) : m_state(std::move(value)) {}
+    Fallible(RuntimeError error) : m_state(std::move(error)) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    T& value() { return std::get<0>(m_state); }
+    const T& value() const { return std::get<0>(m_state); }
+    const RuntimeError& error() const { return std::get<1>(m_state); }
+
+private:
+    std::variant<T, RuntimeError> m_state;
+};
+
+// A call that gives no value: nullopt when it succeeded.
+using Failure = std::optional<RuntimeError>;
+
+} // namespace pendlow

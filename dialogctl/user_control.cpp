@@ -1,0 +1,90 @@
+#include "dialogctl/user_control.h"
+
+#include "dialogctl/system_dialogs.h"
+
+namespace pendlow {
+
+void UserControl1::Initialize() {
+    Resize();
+}
+
+void UserControl1::InitProperties() {
+    m_fields.CancelError = False;
+    m_fields.DefaultFilename.clear();
+    m_fields.DialogTitle.clear();
+    m_fields.InitialDir.clear();
+    m_fields.Filter.clear();
+    m_fields.FilterIndex = 1;
+    m_fields.MultiSelect = False;
+    m_fields.FontName = u"Arial";
+    m_fields.FontSize = 10;
+    m_fields.FontColor = 0;
+    m_fields.FontBold = False;
+    m_fields.FontItalic = False;
+    m_fields.FontUnderline = False;
+    m_fields.FontStrikeThru = False;
+}
+
+Failure UserControl1::ReadProperties(PropertyBagAccess& bag) {
+    auto read = readPersistedProperties(bag);
+    if (!read.ok())
+        return read.error();
+    // Committed only once all seven were read; the font fields are left as they are.
+    PersistedProperties& p = read.value();
+    m_fields.CancelError = p.CancelError;
+    m_fields.DefaultFilename = std::move(p.DefaultFilename);
+    m_fields.DialogTitle = std::move(p.DialogTitle);
+    m_fields.InitialDir = std::move(p.InitialDir);
+    m_fields.Filter = std::move(p.Filter);
+    m_fields.FilterIndex = p.FilterIndex;
+    m_fields.MultiSelect = p.MultiSelect;
+    return std::nullopt;
+}
+
+PersistedProperties UserControl1::persisted() const {
+    return PersistedProperties{m_fields.CancelError, m_fields.DefaultFilename, m_fields.DialogTitle,
+                               m_fields.InitialDir,  m_fields.Filter,          m_fields.FilterIndex,
+                               m_fields.MultiSelect};
+}
+
+Failure UserControl1::WriteProperties(PropertyBagAccess& bag) const {
+    return writePersistedProperties(bag, persisted());
+}
+
+void UserControl1::Resize() {
+    if (!m_host)
+        return;
+    // Height first, then width, each as its own request: whatever size the host gave, the control
+    // ends 375 wide and 360 high.
+    const Extent given = m_host->extent();
+    m_host->requestExtent({given.width, forcedHeight});
+    m_host->requestExtent({forcedWidth, forcedHeight});
+}
+
+// The dialogs themselves come with their own steps; until then each Show method makes its one system
+// call and follows the cancel contract on its result, with no effects of a confirmed dialog.
+Fallible<ShowResult> UserControl1::showWithoutEffects(SystemDialog dialog) {
+    return runShowMethod(
+        m_fields.CancelError, [dialog] { return callSystemDialog(dialog); }, [] { return ShowResult{}; });
+}
+
+Fallible<ShowResult> UserControl1::ShowOpen() {
+    return showWithoutEffects(SystemDialog::Open);
+}
+Fallible<ShowResult> UserControl1::ShowSave() {
+    return showWithoutEffects(SystemDialog::Save);
+}
+Fallible<ShowResult> UserControl1::ShowFont() {
+    return showWithoutEffects(SystemDialog::Font);
+}
+Fallible<ShowResult> UserControl1::ShowColor() {
+    return showWithoutEffects(SystemDialog::Color);
+}
+Fallible<ShowResult> UserControl1::ShowPageSetup() {
+    return showWithoutEffects(SystemDialog::PageSetup);
+}
+Fallible<ShowResult> UserControl1::ShowPrinter() {
+    return showWithoutEffects(SystemDialog::Printer);
+}
+
+} // namespace pendlow

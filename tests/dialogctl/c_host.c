@@ -1,0 +1,723 @@
+/* A host written in plain C that places the control through nothing but the runtime's published
+ * interface and the library's four exports: it registers the library in a scratch registry, creates the
+ * control by ProgID, implements the host's site, and drives every member late bound.
+ *
+ * Usage: c_host <path of Pendlow.so>. Exit status 0 when every check held. */
+
+#define _GNU_SOURCE
+#include "platform/com/com.h"
+
+#include <dlfcn.h>
+#include <ftw.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <uchar.h>
+#include <unistd.h>
+
+static int failures = 0;
+
+#define CHECK(condition)                                                                                     \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);                    \
+            ++failures;                                                                                      \
+        }                                                                                                    \
+    } while (0)
+
+#define CHECK_HR(expected, call)                                                                             \
+    do {                                                                                                     \
+        HRESULT hr_ = (call);                                                                                \
+        if (hr_ != (HRESULT)(expected)) {                                                                    \
+            fprintf(stderr, "%s:%d: %s gave 0x%08X, expected 0x%08X\n", __FILE__, __LINE__, #call,           \
+                    (unsigned)hr_, (unsigned)(expected));                                                    \
+            ++failures;                                                                                      \
+        }                                                                                                    \
+    } while (0)
+
+/* The dispatch identifiers, as the contract gives them. */
+enum {
+    ID_cFileName = 0x40030000,
+    ID_cFileTitle = 0x40030001,
+    ID_CancelError = 0x6803000D,
+    ID_MultiSelect = 0x6803000C,
+    ID_DefaultFilename = 0x6803000B,
+    ID_DialogTitle = 0x6803000A,
+    ID_InitialDir = 0x68030009,
+    ID_Filter = 0x68030008,
+    ID_FilterIndex = 0x68030007,
+    ID_FontName = 0x68030006,
+    ID_FontSize = 0x68030005,
+    ID_FontColor = 0x68030004,
+    ID_FontBold = 0x68030003,
+    ID_FontItalic = 0x68030002,
+    ID_FontUnderline = 0x68030001,
+    ID_FontStrikeThru = 0x68030000,
+    ID_ShowOpen = 0x60030013,
+    ID_ShowSave = 0x60030014,
+    ID_ShowFont = 0x60030015,
+    ID_ShowColor = 0x60030016,
+    ID_ShowPageSetup = 0x60030017,
+    ID_ShowPrinter = 0x60030018
+};
+
+static int textEquals(const OLECHAR* a, size_t lengthA, const char16_t* b) {
+    size_t lengthB = 0;
+    while (b[lengthB])
+        ++lengthB;
+    return lengthA == lengthB && memcmp(a, b, lengthA * sizeof(OLECHAR)) == 0;
+}
+
+static int bstrEquals(BSTR text, const char16_t* expected) {
+    return textEquals(text ? text : u"", SysStringLen(text), expected);
+}
+
+/* ---- The host's site: records notifications and size requests, counts its references. ---- */
+
+typedef struct Site {
+    IControlSite face;
+    ULONG references;
+    LONG width, height;
+    int extentRequests;
+    char16_t notified[16][32];
+    int notifications;
+} Site;
+
+static HRESULT siteQueryInterface(IControlSite* self, REFIID riid, void** ppv) {
+    if (IsEqualGUID(riid, &IID_IUnknown) || IsEqualGUID(riid, &IID_IControlSite)) {
+        *ppv = self;
+        self->lpVtbl->AddRef(self);
+        return S_OK;
+    }
+    *ppv = NULL;
+    return E_NOINTERFACE;
+}
+static ULONG siteAddRef(IControlSite* self) {
+    return ++((Site*)self)->references;
+}
+static ULONG siteRelease(IControlSite* self) {
+    return --((Site*)self)->references;
+} /* on the stack */
+static HRESULT siteGetWindow(IControlSite* self, void** window) {
+    (void)self;
+    *window = NULL;
+    return S_OK;
+}
+static HRESULT siteOnPropertyChanged(IControlSite* self, const OLECHAR* name) {
+    Site* site = (Site*)self;
+    if (site->notifications < 16) {
+        size_t i = 0;
+        for (; name[i] && i < 31; ++i)
+            site->notified[site->notifications][i] = name[i];
+        site->notified[site->notifications][i] = 0;
+    }
+    ++site->notifications;
+    return S_OK;
+}
+static HRESULT siteGetExtent(IControlSite* self, LONG* width, LONG* height) {
+    *width = ((Site*)self)->width;
+    *height = ((Site*)self)->height;
+    return S_OK;
+}
+static HRESULT siteSetExtent(IControlSite* self, LONG width, LONG height) {
+    Site* site = (Site*)self;
+    site->width = width;
+    site->height = height;
+    ++site->extentRequests;
+    return S_OK;
+}
+static const IControlSiteVtbl siteVtbl = {siteQueryInterface,    siteAddRef,    siteRelease,  siteGetWindow,
+                                          siteOnPropertyChanged, siteGetExtent, siteSetExtent};
+
+static void siteInit(Site* site) {
+    memset(site, 0, sizeof *site);
+    site->face.lpVtbl = &siteVtbl;
+    site->references = 1;
+    site->width = 1000;
+    site->height = 2000;
+}
+
+/* ---- Small calling helpers over Invoke. ---- */
+
+static HRESULT getProperty(IDispatch* control, DISPID id, VARIANT* value) {
+    DISPPARAMS none = {NULL, NULL, 0, 0};
+    VariantInit(value);
+    return control->lpVtbl->Invoke(control, id, &IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                   value, NULL, NULL);
+}
+
+static HRESULT putProperty(IDispatch* control, DISPID id, WORD flags, VARIANT* value) {
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {value, &named, 1, 1};
+    UINT argError = 0;
+    return control->lpVtbl->Invoke(control, id, &IID_NULL, LOCALE_USER_DEFAULT, flags, &params, NULL, NULL,
+                                   &argError);
+}
+
+static VARIANT makeBool(VARIANT_BOOL value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = value;
+    return v;
+}
+static VARIANT makeI2(SHORT value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I2;
+    v.iVal = value;
+    return v;
+}
+static VARIANT makeI4(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+static VARIANT makeText(const char16_t* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+
+/* Creates, sites and initialises a control; loads it from `bag`, or gives it first-time defaults. */
+static IDispatch* createControl(Site* site, IPropertyBag* bag) {
+    IDispatch* control = NULL;
+    CHECK_HR(S_OK, ComCreateInstanceFromProgID(u"Pendlow.UserControl1", &IID_IDispatch, (void**)&control));
+    if (!control)
+        return NULL;
+    IControl* lifecycle = NULL;
+    CHECK_HR(S_OK, control->lpVtbl->QueryInterface(control, &IID_IControl, (void**)&lifecycle));
+    CHECK_HR(S_OK, lifecycle->lpVtbl->SetSite(lifecycle, &site->face));
+    CHECK_HR(S_OK, lifecycle->lpVtbl->Initialize(lifecycle));
+    if (bag)
+        CHECK_HR(S_OK, lifecycle->lpVtbl->ReadProperties(lifecycle, bag));
+    else
+        CHECK_HR(S_OK, lifecycle->lpVtbl->InitProperties(lifecycle));
+    lifecycle->lpVtbl->Release(lifecycle);
+    return control;
+}
+
+static void destroyControl(IDispatch* control) {
+    IControl* lifecycle = NULL;
+    CHECK_HR(S_OK, control->lpVtbl->QueryInterface(control, &IID_IControl, (void**)&lifecycle));
+    lifecycle->lpVtbl->SetSite(lifecycle, NULL);
+    lifecycle->lpVtbl->Release(lifecycle);
+    CHECK(control->lpVtbl->Release(control) == 0);
+}
+
+/* ---- The property table: every property with a value to put and its type. ---- */
+
+typedef struct Property {
+    const char16_t* name;
+    DISPID id;
+    VARTYPE type;
+    LONG number;          /* for VT_BOOL, VT_I2, VT_I4 */
+    const char16_t* text; /* for VT_BSTR */
+    int saved;            /* sends the notification */
+} Property;
+
+static const Property properties[] = {
+    {u"CancelError", ID_CancelError, VT_BOOL, -1, NULL, 1},
+    {u"MultiSelect", ID_MultiSelect, VT_BOOL, -1, NULL, 1},
+    {u"DefaultFilename", ID_DefaultFilename, VT_BSTR, 0, u"notes.txt", 1},
+    {u"DialogTitle", ID_DialogTitle, VT_BSTR, 0, u"Pick one", 1},
+    {u"InitialDir", ID_InitialDir, VT_BSTR, 0, u"/srv/data", 1},
+    {u"Filter", ID_Filter, VT_BSTR, 0, u"Text Files Only | *.txt|", 1},
+    {u"FilterIndex", ID_FilterIndex, VT_I2, -5, NULL, 1},
+    {u"FontName", ID_FontName, VT_BSTR, 0, u"DejaVu Sans", 0},
+    {u"FontSize", ID_FontSize, VT_I2, 0, NULL, 0},
+    {u"FontColor", ID_FontColor, VT_I4, 0x00FF8040, NULL, 0},
+    {u"FontBold", ID_FontBold, VT_BOOL, -1, NULL, 0},
+    {u"FontItalic", ID_FontItalic, VT_BOOL, -1, NULL, 0},
+    {u"FontUnderline", ID_FontUnderline, VT_BOOL, -1, NULL, 0},
+    {u"FontStrikeThru", ID_FontStrikeThru, VT_BOOL, -1, NULL, 0},
+};
+enum { propertyCount = sizeof properties / sizeof properties[0] };
+
+static VARIANT valueOf(const Property* p) {
+    switch (p->type) {
+    case VT_BOOL:
+        return makeBool((VARIANT_BOOL)p->number);
+    case VT_I2:
+        return makeI2((SHORT)p->number);
+    case VT_I4:
+        return makeI4(p->number);
+    default:
+        return makeText(p->text);
+    }
+}
+
+static int holds(const VARIANT* v, const Property* p) {
+    if (v->vt != p->type)
+        return 0;
+    switch (p->type) {
+    case VT_BOOL:
+        return v->boolVal == (VARIANT_BOOL)p->number;
+    case VT_I2:
+        return v->iVal == (SHORT)p->number;
+    case VT_I4:
+        return v->lVal == p->number;
+    default:
+        return bstrEquals(v->bstrVal, p->text);
+    }
+}
+
+static void checkValue(IDispatch* control, DISPID id, VARTYPE type, LONG number, const char16_t* text) {
+    Property expected = {u"", id, type, number, text, 0};
+    VARIANT value;
+    CHECK_HR(S_OK, getProperty(control, id, &value));
+    if (!holds(&value, &expected))
+        fprintf(stderr, "  (property 0x%08X: type %u)\n", (unsigned)id, value.vt);
+    CHECK(holds(&value, &expected));
+    VariantClear(&value);
+}
+
+/* ---- The checks. ---- */
+
+static void checkRegistration(const char* modulePath) {
+    ComClassEntry entry;
+    CHECK_HR(S_OK, ComFindClassByProgId("Pendlow.UserControl1", &entry));
+    GUID clsid;
+    ComGuidFromString("{2389E8BD-370D-4B98-948D-1CF179918FA7}", &clsid);
+    CHECK(IsEqualGUID(&entry.clsid, &clsid));
+    CHECK(entry.miscStatus == 0x20191);
+    CHECK(entry.toolboxBitmap == 30000);
+    CHECK(entry.flags == COM_CLASS_CONTROL);
+    CHECK(entry.threading == ComThreadingApartment);
+    CHECK(strcmp(entry.modulePath, modulePath) == 0);
+
+    GUID libid;
+    ComGuidFromString("{94AEB6C0-F024-4533-AA6D-DC8F1D753A7D}", &libid);
+    ComTypeLibEntry lib;
+    CHECK_HR(S_OK, ComFindTypeLib(&libid, &lib));
+    CHECK(lib.majorVersion == 4 && lib.minorVersion == 0 && lib.lcid == 0);
+    CHECK(strcmp(lib.helpString, "Pendlow") == 0 && strcmp(lib.name, "Pendlow") == 0);
+}
+
+static void checkDefaultsAndSize(void) {
+    Site site;
+    siteInit(&site);
+    IDispatch* control = createControl(&site, NULL);
+    if (!control)
+        return;
+    /* Initialize forced the size: height first, then width, whatever the host had. */
+    CHECK(site.width == 375 && site.height == 360);
+    CHECK(site.extentRequests == 2);
+
+    checkValue(control, ID_CancelError, VT_BOOL, 0, NULL);
+    checkValue(control, ID_MultiSelect, VT_BOOL, 0, NULL);
+    checkValue(control, ID_FilterIndex, VT_I2, 1, NULL);
+    checkValue(control, ID_DefaultFilename, VT_BSTR, 0, u"");
+    checkValue(control, ID_DialogTitle, VT_BSTR, 0, u"");
+    checkValue(control, ID_InitialDir, VT_BSTR, 0, u"");
+    checkValue(control, ID_Filter, VT_BSTR, 0, u"");
+    checkValue(control, ID_FontName, VT_BSTR, 0, u"Arial");
+    checkValue(control, ID_FontSize, VT_I2, 10, NULL);
+    checkValue(control, ID_FontColor, VT_I4, 0, NULL);
+    checkValue(control, ID_FontBold, VT_BOOL, 0, NULL);
+    checkValue(control, ID_FontStrikeThru, VT_BOOL, 0, NULL);
+    VARIANT files;
+    CHECK_HR(S_OK, getProperty(control, ID_cFileName, &files));
+    CHECK(files.vt == VT_DISPATCH && files.pdispVal == NULL); /* Nothing */
+
+    /* Resizing to anything leaves it 375 by 360. */
+    IControl* lifecycle = NULL;
+    control->lpVtbl->QueryInterface(control, &IID_IControl, (void**)&lifecycle);
+    site.width = 9000;
+    site.height = 15;
+    CHECK_HR(S_OK, lifecycle->lpVtbl->Resize(lifecycle));
+    CHECK(site.width == 375 && site.height == 360);
+    lifecycle->lpVtbl->Release(lifecycle);
+
+    CHECK(site.notifications == 0);
+    destroyControl(control);
+    CHECK(site.references == 1);
+}
+
+static void checkPutsAndGets(void) {
+    Site site;
+    siteInit(&site);
+    IDispatch* control = createControl(&site, NULL);
+    if (!control)
+        return;
+    int expectedNotifications = 0;
+    for (int i = 0; i < propertyCount; ++i) {
+        const Property* p = &properties[i];
+        VARIANT value = valueOf(p);
+        CHECK_HR(S_OK, putProperty(control, p->id, DISPATCH_PROPERTYPUT, &value));
+        VariantClear(&value);
+        VARIANT back;
+        CHECK_HR(S_OK, getProperty(control, p->id, &back));
+        if (!holds(&back, p))
+            fprintf(stderr, "  (property %d read back wrong)\n", i);
+        CHECK(holds(&back, p));
+        VariantClear(&back);
+        /* Only the saved properties notify, each under its own name. */
+        if (p->saved) {
+            CHECK(site.notifications == expectedNotifications + 1);
+            const char16_t* name = site.notified[expectedNotifications];
+            size_t length = 0;
+            while (name[length])
+                ++length;
+            CHECK(textEquals(name, length, p->name));
+            ++expectedNotifications;
+        }
+        CHECK(site.notifications == expectedNotifications);
+    }
+    CHECK(expectedNotifications == 7);
+
+    /* By name: GetIDsOfNames finds every member in any case, and nothing else. */
+    for (int i = 0; i < propertyCount; ++i) {
+        char16_t lower[32];
+        size_t k = 0;
+        for (; properties[i].name[k]; ++k) {
+            char16_t c = properties[i].name[k];
+            lower[k] = (c >= u'A' && c <= u'Z') ? (char16_t)(c + 32) : c;
+        }
+        lower[k] = 0;
+        OLECHAR* names[1] = {lower};
+        DISPID id = 0;
+        CHECK_HR(S_OK,
+                 control->lpVtbl->GetIDsOfNames(control, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+        CHECK(id == properties[i].id);
+    }
+    {
+        OLECHAR name[] = u"SHOWPRINTER";
+        OLECHAR* names[1] = {name};
+        DISPID id = 0;
+        CHECK_HR(S_OK,
+                 control->lpVtbl->GetIDsOfNames(control, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+        CHECK(id == ID_ShowPrinter);
+        OLECHAR unknown[] = u"FileName";
+        names[0] = unknown;
+        CHECK_HR(DISP_E_UNKNOWNNAME,
+                 control->lpVtbl->GetIDsOfNames(control, &IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+        CHECK(id == DISPID_UNKNOWN);
+    }
+    /* Put by name, through the runtime's helpers: FilterIndex 0 is stored as it is. */
+    {
+        DISPID id = 0;
+        CHECK_HR(S_OK, ComDispatchIdOfName(control, u"filterINDEX", &id));
+        VARIANT zero = makeI2(0);
+        CHECK_HR(S_OK, ComDispatchPut(control, id, &zero, NULL));
+        checkValue(control, ID_FilterIndex, VT_I2, 0, NULL);
+        /* A text that holds a number converts, as a typed argument does; one that does not is refused. */
+        VARIANT seven = makeText(u"7");
+        CHECK_HR(S_OK, ComDispatchPut(control, id, &seven, NULL));
+        VariantClear(&seven);
+        checkValue(control, ID_FilterIndex, VT_I2, 7, NULL);
+        VARIANT word = makeText(u"seven");
+        CHECK_HR(DISP_E_TYPEMISMATCH, putProperty(control, id, DISPATCH_PROPERTYPUT, &word));
+        VariantClear(&word);
+        checkValue(control, ID_FilterIndex, VT_I2, 7, NULL);
+    }
+    /* Members and forms that do not exist. */
+    {
+        VARIANT value;
+        CHECK_HR(DISP_E_MEMBERNOTFOUND, getProperty(control, 0x12345, &value));
+        VARIANT text = makeText(u"x");
+        CHECK_HR(DISP_E_MEMBERNOTFOUND, putProperty(control, ID_ShowOpen, DISPATCH_PROPERTYPUT, &text));
+        VariantClear(&text);
+    }
+
+    /* The collections: Set keeps the caller's object, a get hands out one more reference, and the
+     * control lets go of it with the old value or with itself. */
+    ICollection* list = NULL;
+    CHECK_HR(S_OK, ComCreateCollection(&list));
+    CHECK_HR(S_OK, ComCollectionAddString(list, u"/tmp/a.txt", 10));
+    VARIANT object;
+    VariantInit(&object);
+    object.vt = VT_DISPATCH;
+    object.pdispVal = (IDispatch*)list;
+    CHECK_HR(S_OK, ComDispatchPut(control, ID_cFileName, &object, NULL));
+    CHECK_HR(S_OK, ComDispatchPut(control, ID_cFileTitle, &object, NULL));
+    VARIANT got;
+    CHECK_HR(S_OK, getProperty(control, ID_cFileName, &got));
+    CHECK(got.vt == VT_DISPATCH && got.pdispVal == (IDispatch*)list);
+    VariantClear(&got);
+    VARIANT nothing;
+    VariantInit(&nothing);
+    nothing.vt = VT_DISPATCH;
+    nothing.pdispVal = NULL;
+    CHECK_HR(S_OK, ComDispatchPut(control, ID_cFileTitle, &nothing, NULL));
+    CHECK(list->lpVtbl->AddRef(list) == 3); /* ours, the control's cFileName, this one */
+    list->lpVtbl->Release(list);
+
+    destroyControl(control);
+    CHECK(list->lpVtbl->Release(list) == 0); /* the control gave its reference back */
+    CHECK(site.references == 1);
+}
+
+static char* saveControl(IDispatch* control) {
+    IPropertyBag* bag = NULL;
+    CHECK_HR(S_OK, ComCreatePropertyBag(&bag));
+    IControl* lifecycle = NULL;
+    control->lpVtbl->QueryInterface(control, &IID_IControl, (void**)&lifecycle);
+    CHECK_HR(S_OK, lifecycle->lpVtbl->WriteProperties(lifecycle, bag));
+    lifecycle->lpVtbl->Release(lifecycle);
+    char* text = NULL;
+    CHECK_HR(S_OK, ComSavePropertyBag(bag, &text, NULL));
+    bag->lpVtbl->Release(bag);
+    return text;
+}
+
+static void checkSaveAndRestore(void) {
+    Site site;
+    siteInit(&site);
+    IDispatch* control = createControl(&site, NULL);
+    if (!control)
+        return;
+    /* At its defaults the control saves nothing. */
+    char* text = saveControl(control);
+    CHECK(text && text[0] == 0);
+    CoTaskMemFree(text);
+
+    for (int i = 0; i < propertyCount; ++i) {
+        VARIANT value = valueOf(&properties[i]);
+        CHECK_HR(S_OK, putProperty(control, properties[i].id, DISPATCH_PROPERTYPUT, &value));
+        VariantClear(&value);
+    }
+    text = saveControl(control);
+    const char* expected = "CancelError=bool:True\n"
+                           "DefaultFilename=str:notes.txt\n"
+                           "DialogTitle=str:Pick one\n"
+                           "InitialDir=str:/srv/data\n"
+                           "Filter=str:Text Files Only | *.txt|\n"
+                           "FilterIndex=i2:-5\n"
+                           "MultiSelect=bool:True\n";
+    if (!text || strcmp(text, expected) != 0)
+        fprintf(stderr, "  saved:\n%s\n", text ? text : "(none)");
+    CHECK(text && strcmp(text, expected) == 0);
+    destroyControl(control);
+
+    /* Restored: the seven saved values come back; the font fields stay as an instance is born. */
+    IPropertyBag* bag = NULL;
+    CHECK_HR(S_OK, ComLoadPropertyBag(text, strlen(text), &bag));
+    CoTaskMemFree(text);
+    Site restoredSite;
+    siteInit(&restoredSite);
+    IDispatch* restored = createControl(&restoredSite, bag);
+    bag->lpVtbl->Release(bag);
+    if (!restored)
+        return;
+    for (int i = 0; i < propertyCount; ++i) {
+        if (properties[i].saved) {
+            VARIANT value;
+            CHECK_HR(S_OK, getProperty(restored, properties[i].id, &value));
+            CHECK(holds(&value, &properties[i]));
+            VariantClear(&value);
+        }
+    }
+    checkValue(restored, ID_FontName, VT_BSTR, 0, u"");
+    checkValue(restored, ID_FontSize, VT_I2, 0, NULL);
+    CHECK(restoredSite.notifications == 0); /* loading is not a change */
+    destroyControl(restored);
+
+    /* An empty saved bag gives the persisted defaults. */
+    CHECK_HR(S_OK, ComCreatePropertyBag(&bag));
+    Site emptySite;
+    siteInit(&emptySite);
+    IDispatch* fresh = createControl(&emptySite, bag);
+    bag->lpVtbl->Release(bag);
+    if (fresh) {
+        checkValue(fresh, ID_FilterIndex, VT_I2, 1, NULL);
+        checkValue(fresh, ID_CancelError, VT_BOOL, 0, NULL);
+        checkValue(fresh, ID_Filter, VT_BSTR, 0, u"");
+        checkValue(fresh, ID_FontName, VT_BSTR, 0, u"");
+        destroyControl(fresh);
+    }
+}
+
+static void checkUnreadableSavedValue(void) {
+    Site site;
+    siteInit(&site);
+    IDispatch* control = createControl(&site, NULL);
+    if (!control)
+        return;
+    VARIANT title = makeText(u"before");
+    CHECK_HR(S_OK, putProperty(control, ID_DialogTitle, DISPATCH_PROPERTYPUT, &title));
+    VariantClear(&title);
+
+    const char* saved = "DialogTitle=str:after\nFilterIndex=str:second\n";
+    IPropertyBag* bag = NULL;
+    CHECK_HR(S_OK, ComLoadPropertyBag(saved, strlen(saved), &bag));
+    IControl* lifecycle = NULL;
+    control->lpVtbl->QueryInterface(control, &IID_IControl, (void**)&lifecycle);
+    HRESULT hr = lifecycle->lpVtbl->ReadProperties(lifecycle, bag);
+    CHECK(FAILED(hr));
+    IErrorInfo* info = NULL;
+    CHECK_HR(S_OK, GetErrorInfo(0, &info));
+    if (info) {
+        BSTR description = NULL;
+        info->lpVtbl->GetDescription(info, &description);
+        char* text = ComUtf8FromBstr(description);
+        CHECK(text && strstr(text, "\"FilterIndex\"") != NULL);
+        CoTaskMemFree(text);
+        SysFreeString(description);
+        info->lpVtbl->Release(info);
+    }
+    /* Nothing of the saved data was applied. */
+    checkValue(control, ID_DialogTitle, VT_BSTR, 0, u"before");
+    checkValue(control, ID_FilterIndex, VT_I2, 1, NULL);
+    lifecycle->lpVtbl->Release(lifecycle);
+    bag->lpVtbl->Release(bag);
+    destroyControl(control);
+}
+
+static void checkCancelContract(void) {
+    Site site;
+    siteInit(&site);
+    IDispatch* control = createControl(&site, NULL);
+    if (!control)
+        return;
+    ICollection* list = NULL;
+    ComCreateCollection(&list);
+    VARIANT object;
+    VariantInit(&object);
+    object.vt = VT_DISPATCH;
+    object.pdispVal = (IDispatch*)list;
+    CHECK_HR(S_OK, ComDispatchPut(control, ID_cFileName, &object, NULL));
+
+    const DISPID shows[] = {ID_ShowOpen,  ID_ShowSave,      ID_ShowFont,
+                            ID_ShowColor, ID_ShowPageSetup, ID_ShowPrinter};
+    /* CancelError False: a cancelled dialog returns Empty and changes nothing. */
+    for (int i = 0; i < 6; ++i) {
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO info;
+        memset(&info, 0, sizeof info);
+        CHECK_HR(S_OK, ComDispatchCall(control, shows[i], NULL, 0, &result, &info));
+        CHECK(result.vt == VT_EMPTY);
+    }
+    VARIANT files;
+    CHECK_HR(S_OK, getProperty(control, ID_cFileName, &files));
+    CHECK(files.vt == VT_DISPATCH && files.pdispVal == (IDispatch*)list);
+    VariantClear(&files);
+
+    /* CancelError True: every Show method fails with the cancel error's five fields. */
+    VARIANT on = makeBool(VARIANT_TRUE);
+    CHECK_HR(S_OK, ComDispatchPut(control, ID_CancelError, &on, NULL));
+    for (int i = 0; i < 6; ++i) {
+        DISPPARAMS none = {NULL, NULL, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO info;
+        memset(&info, 0, sizeof info);
+        UINT argError = 0;
+        CHECK_HR(DISP_E_EXCEPTION,
+                 control->lpVtbl->Invoke(control, shows[i], &IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                         &none, &result, &info, &argError));
+        CHECK(result.vt == VT_EMPTY);
+        CHECK(info.scode == (SCODE)0x800A7FF3 && info.wCode == 0);
+        CHECK(ComErrorNumber(info.scode) == 32755);
+        CHECK(bstrEquals(info.bstrSource, u"Pendlow"));
+        CHECK(bstrEquals(info.bstrDescription, u"Cancel was selected."));
+        CHECK(bstrEquals(info.bstrHelpFile, u"cmdlg98.chm"));
+        CHECK(info.dwHelpContext == 32755);
+        ComClearExcepInfo(&info);
+    }
+    CHECK_HR(S_OK, getProperty(control, ID_cFileName, &files));
+    CHECK(files.pdispVal == (IDispatch*)list);
+    VariantClear(&files);
+
+    destroyControl(control);
+    CHECK(list->lpVtbl->Release(list) == 0);
+}
+
+static int removeEntry(const char* path, const struct stat* info, int flag, struct FTW* walk) {
+    (void)info, (void)flag, (void)walk;
+    return remove(path);
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: c_host <Pendlow.so>\n");
+        return 2;
+    }
+    char modulePath[PATH_MAX];
+    if (!realpath(argv[1], modulePath)) {
+        perror(argv[1]);
+        return 2;
+    }
+    /* A registry of our own: never the user's. */
+    char sandbox[] = "/tmp/pendlow-c-host-XXXXXX";
+    if (!mkdtemp(sandbox)) {
+        perror("mkdtemp");
+        return 2;
+    }
+    setenv("XDG_DATA_HOME", sandbox, 1);
+    setenv("HOME", sandbox, 1);
+
+    void* module = dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        fprintf(stderr, "%s\n", dlerror());
+        return 1;
+    }
+    ComDllRegisterServerFunction registerServer =
+        (ComDllRegisterServerFunction)dlsym(module, "DllRegisterServer");
+    ComDllUnregisterServerFunction unregisterServer =
+        (ComDllUnregisterServerFunction)dlsym(module, "DllUnregisterServer");
+    ComDllCanUnloadNowFunction canUnloadNow = (ComDllCanUnloadNowFunction)dlsym(module, "DllCanUnloadNow");
+    CHECK(registerServer && unregisterServer && canUnloadNow && dlsym(module, "DllGetClassObject"));
+    /* The four entry points are all it shows. */
+    CHECK(dlsym(module, "_ZN7pendlow11cancelErrorEv") == NULL);
+    if (!registerServer || !unregisterServer || !canUnloadNow)
+        return 1;
+
+    CHECK_HR(S_OK, registerServer());
+    checkRegistration(modulePath);
+    CHECK_HR(S_OK, canUnloadNow());
+
+    checkDefaultsAndSize();
+    checkPutsAndGets();
+    checkSaveAndRestore();
+    checkUnreadableSavedValue();
+    checkCancelContract();
+
+    /* A factory held keeps the library in use; once everything is released it may go. */
+    IClassFactory* factory = NULL;
+    GUID clsid;
+    ComGuidFromString("{2389E8BD-370D-4B98-948D-1CF179918FA7}", &clsid);
+    CHECK_HR(S_OK,
+             CoGetClassObject(&clsid, CLSCTX_INPROC_SERVER, NULL, &IID_IClassFactory, (void**)&factory));
+    CHECK_HR(S_FALSE, canUnloadNow());
+    if (factory) {
+        CHECK_HR(S_OK, factory->lpVtbl->LockServer(factory, 1));
+        CHECK(factory->lpVtbl->Release(factory) == 0);
+        CHECK_HR(S_FALSE, canUnloadNow()); /* locked */
+        IClassFactory* again = NULL;
+        CoGetClassObject(&clsid, CLSCTX_INPROC_SERVER, NULL, &IID_IClassFactory, (void**)&again);
+        if (again) {
+            again->lpVtbl->LockServer(again, 0);
+            again->lpVtbl->Release(again);
+        }
+    }
+    CHECK_HR(S_OK, canUnloadNow());
+    CoFreeUnusedLibraries();
+
+    CHECK_HR(S_OK, unregisterServer());
+    ComClassEntry entry;
+    CHECK_HR(REGDB_E_CLASSNOTREG, ComFindClassByProgId("Pendlow.UserControl1", &entry));
+    IDispatch* none = NULL;
+    CHECK(FAILED(ComCreateInstanceFromProgID(u"Pendlow.UserControl1", &IID_IDispatch, (void**)&none)));
+    CHECK(none == NULL);
+    /* The failure says what is missing, so a host can tell its user. */
+    char* reason = ComDescribeError(E_FAIL);
+    CHECK(reason && strstr(reason, "Pendlow.UserControl1") != NULL);
+    if (reason)
+        fprintf(stderr, "  (creating an unregistered control: %s)\n", reason);
+    CoTaskMemFree(reason);
+
+    dlclose(module);
+    nftw(sandbox, removeEntry, 8, FTW_DEPTH | FTW_PHYS);
+    if (failures)
+        fprintf(stderr, "%d check(s) failed\n", failures);
+    else
+        printf("all checks held\n");
+    return failures ? 1 : 0;
+}

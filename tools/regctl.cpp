@@ -1,0 +1,77 @@
+// regctl: registers or unregisters a control library for this user.
+//
+//     regctl <library.so>       loads the library and calls its DllRegisterServer
+//     regctl -u <library.so>    loads the library and calls its DllUnregisterServer
+//
+// The registry is the user's (under $XDG_DATA_HOME). A library that the trust rule of the registry
+// refuses is not even loaded, since loading it already runs its code. Exit status 0 on success, 1 when
+// the library cannot be loaded or its entry point fails, 2 for a wrong command line.
+
+#include "platform/com/class_factory.h"
+#include "platform/com/error_info.h"
+#include "platform/com/registry.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum class Action { Register, Unregister };
+
+void printFailure(const std::string& path, const char* what, HRESULT hr) {
+    char* reason = ComDescribeError(hr);
+    std::fprintf(stderr, "regctl: %s %s failed (0x%08X): %s\n", what, path.c_str(), static_cast<unsigned>(hr),
+                 reason ? reason : "out of memory");
+    CoTaskMemFree(reason);
+}
+
+int run(Action action, const char* argument) {
+    char resolved[PATH_MAX];
+    if (!::realpath(argument, resolved)) {
+        std::fprintf(stderr, "regctl: cannot find %s: %s\n", argument, std::strerror(errno));
+        return 1;
+    }
+    const std::string path = resolved;
+    if (HRESULT hr = ComCheckModuleTrusted(path.c_str()); FAILED(hr)) {
+        printFailure(path, "checking", hr);
+        return 1;
+    }
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "regctl: cannot load %s: %s\n", path.c_str(), ::dlerror());
+        return 1;
+    }
+    const char* entry = action == Action::Register ? "DllRegisterServer" : "DllUnregisterServer";
+    auto function = reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(module, entry));
+    int status = 0;
+    if (!function) {
+        std::fprintf(stderr,
+                     "regctl: %s has no %s entry point: it is not a self-registering control library\n",
+                     path.c_str(), entry);
+        status = 1;
+    } else if (HRESULT hr = function(); FAILED(hr)) {
+        printFailure(path, entry, hr);
+        status = 1;
+    } else {
+        std::printf("%s %s\n", action == Action::Register ? "Registered" : "Unregistered", path.c_str());
+    }
+    ::dlclose(module);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1][0] != '-')
+        return run(Action::Register, argv[1]);
+    if (argc == 3 && std::strcmp(argv[1], "-u") == 0)
+        return run(Action::Unregister, argv[2]);
+    std::fprintf(stderr, "usage: regctl [-u] <library.so>\n");
+    return 2;
+}
