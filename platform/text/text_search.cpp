@@ -18,11 +18,18 @@ std::vector<TextPiece> piecesBetween(const QTextDocument& document, std::int64_t
     const QTextDocumentPrivate* data = QTextDocumentPrivate::get(&document);
     const QString buffer = data->buffer(); // shares the buffer, copies nothing
     std::vector<TextPiece> pieces;
-    for (auto it = data->find(static_cast<int>(from)); it != data->end() && it.position() < end; ++it) {
+    auto it = data->find(static_cast<int>(from));
+    if (it == data->end())
+        return pieces;
+    // Each fragment's position follows from the one before it: asking the map for it walks up its tree,
+    // which for the millions of fragments of a large text costs more than the search itself.
+    std::int64_t nextPosition = it.position();
+    for (; it != data->end() && nextPosition < end; ++it) {
         const QTextFragmentData* fragment = *it;
         std::int64_t start = fragment->stringPosition;
         std::int64_t length = fragment->size_array[0];
-        std::int64_t position = it.position();
+        std::int64_t position = nextPosition;
+        nextPosition += length;
         if (position < from) {
             start += from - position;
             length -= from - position;
