@@ -2,6 +2,8 @@
 // The search itself, on text given as pieces (views with their positions), ignoring letter case by a
 // simple case-folding table of the Basic Multilingual Plane. A match may run across pieces.
 
+#include "platform/text/document_pieces.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -9,11 +11,6 @@
 #include <vector>
 
 namespace platform {
-
-struct TextPiece {
-    QStringView text;
-    std::int64_t position; // of text's first character
-};
 
 // A QChar's simple case folding (capitals and small letters fold alike); CR and LF fold to the
 // paragraph separator, as the document's only line break.

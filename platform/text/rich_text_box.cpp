@@ -1,5 +1,6 @@
 #include "platform/text/rich_text_box.h"
 
+#include "platform/text/document_file.h"
 #include "platform/text/document_loader.h"
 #include "platform/text/rich_text_edit.h"
 #include "platform/text/text_file.h"
@@ -85,7 +86,9 @@ Result<void> RichTextBox::LoadFile(const QString& path) {
     return {};
 }
 
-Result<void> RichTextBox::SaveFile(const QString& path) const { return writeTextFile(path, Text(), m_encoding); }
+Result<void> RichTextBox::SaveFile(const QString& path) const {
+    return writeDocumentFile(path, *m_edit->document(), m_encoding, m_lineBreaks);
+}
 
 void RichTextBox::SetFocus() {
     QWidget* top = window();

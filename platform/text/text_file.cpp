@@ -147,6 +147,10 @@ Result<void> writeTextFile(const QString& path, QStringView text, TextEncoding e
 }
 
 Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes) {
+    return writeFileReplacing(path, [bytes](const WriteBytes& write) { return write(bytes); });
+}
+
+Result<void> writeFileReplacing(const QString& path, const std::function<Result<void>(const WriteBytes&)>& produce) {
     if (path.isEmpty())
         return systemError("save", path, ENOENT);
     const std::string target = TRY(followLinks(pathToBytes(path), path));
@@ -169,10 +173,11 @@ Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes) {
         if (::fchmod(file.get(), old.st_mode & 07777) != 0)
             return discard(systemError("save", path, errno));
     }
-    if (Result<void> written = writeAll(file.get(), bytes, path); !written)
+    // No flush to disk before the rename: as for the file system object's copies, none is needed per
+    // file, and a failure part-way still leaves the old file whole.
+    const WriteBytes write = [&](QByteArrayView bytes) { return writeAll(file.get(), bytes, path); };
+    if (Result<void> written = produce(write); !written)
         return discard(written.releaseError());
-    if (::fdatasync(file.get()) != 0)
-        return discard(systemError("save", path, errno));
     if (file.close() != 0)
         return discard(systemError("save", path, errno));
     if (::rename(sibling.c_str(), target.c_str()) != 0)

@@ -2,7 +2,7 @@
 // Reading and writing whole text files for the rich-text box and the editor.
 //
 // Writing never destroys the old file: the new content is written in full to a temporary file in the
-// same folder, flushed to disk, and renamed over the old one, which keeps its permission bits. A path
+// same folder and renamed over the old one, which keeps its permission bits. A path
 // that is a symbolic link is followed to the file it names; the link itself stays. Every failure comes
 // back as an Error naming the file and the system's reason, and leaves the old file as it was.
 
@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -25,5 +27,11 @@ Result<void> writeTextFile(const QString& path, QStringView text, TextEncoding e
 
 // The same for bytes already encoded.
 Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes);
+
+// Appends bytes to the file being written.
+using WriteBytes = std::function<Result<void>(QByteArrayView)>;
+// The same for content made a part at a time: `produce` passes each part to the WriteBytes it is given,
+// and returns the first error, of its own or of a write. On an error the old file stays as it was.
+Result<void> writeFileReplacing(const QString& path, const std::function<Result<void>(const WriteBytes&)>& produce);
 
 } // namespace platform
