@@ -16,6 +16,8 @@ namespace {
 // and writing the chunk before run on three threads.
 constexpr std::int64_t kWindowCharacters = 4 * 1024 * 1024;
 constexpr qsizetype kChunkUnits = 1024 * 1024; // at most 3 MiB of bytes
+// Where no thread can be started, the work runs when its result is asked for instead.
+constexpr std::launch kOnAnotherThread = std::launch::async | std::launch::deferred;
 
 std::vector<TextPiece> windowAt(const QTextDocument& document, std::int64_t start, std::int64_t end) {
     return documentPieces(document, start, std::min(end, start + kWindowCharacters));
@@ -71,7 +73,7 @@ private:
     Result<void> handOver() {
         TRY_VOID(waitForWrite());
         const QByteArrayView filled(m_buffers[m_filling].get(), m_out - m_buffers[m_filling].get());
-        m_pending = std::async(std::launch::async, m_write, filled);
+        m_pending = std::async(kOnAnotherThread, m_write, filled);
         m_filling = 1 - m_filling;
         m_out = m_buffers[m_filling].get();
         return {};
@@ -98,11 +100,11 @@ Result<void> writeDocumentFile(const QString& path, const QTextDocument& documen
         // The next window is read on a second thread while this one is encoded (the document is only
         // read, by both).
         std::future<std::vector<TextPiece>> nextWindow =
-            std::async(std::launch::async, windowAt, std::cref(document), 0, end);
+            std::async(kOnAnotherThread, windowAt, std::cref(document), 0, end);
         for (std::int64_t start = 0; start < end; start += kWindowCharacters) {
             const std::vector<TextPiece> pieces = nextWindow.get();
             if (start + kWindowCharacters < end)
-                nextWindow = std::async(std::launch::async, windowAt, std::cref(document),
+                nextWindow = std::async(kOnAnotherThread, windowAt, std::cref(document),
                                         start + kWindowCharacters, end);
             for (const TextPiece& piece : pieces) {
                 for (qsizetype offset = 0; offset < piece.text.size();) {

@@ -53,6 +53,8 @@ std::vector<TextPiece> documentPieces(const QTextDocument& document, std::int64_
     return pieces;
 }
 
-std::int64_t documentTextLength(const QTextDocument& document) { return document.characterCount() - 1; }
+std::int64_t documentTextLength(const QTextDocument& document) {
+    return document.characterCount() - 1;
+}
 
 } // namespace platform

@@ -8,9 +8,9 @@
 #include "platform/text/window_handles.h"
 
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QResizeEvent>
 
 namespace platform {
 
@@ -41,7 +41,9 @@ RichTextBox::RichTextBox(QWidget* parent)
     connect(m_edit, &QPlainTextEdit::selectionChanged, this, &RichTextBox::reportSelectionIfChanged);
 }
 
-RichTextBox::~RichTextBox() { unregisterWindowHandle(m_handle); }
+RichTextBox::~RichTextBox() {
+    unregisterWindowHandle(m_handle);
+}
 
 QString RichTextBox::Text() const {
     // toRawText keeps characters that toPlainText would change (a no-break space becomes a space there).
@@ -53,16 +55,22 @@ void RichTextBox::setText(const QString& text) {
     loadTextIntoEditor(*m_edit, text);
 }
 
-bool RichTextBox::isEmpty() const { return m_edit->document()->isEmpty(); }
+bool RichTextBox::isEmpty() const {
+    return m_edit->document()->isEmpty();
+}
 
 std::int64_t RichTextBox::SelLength() const {
     const QTextCursor cursor = m_edit->textCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
-QString RichTextBox::SelText() const { return withLineBreaks(m_edit->textCursor().selectedText(), m_lineBreaks); }
+QString RichTextBox::SelText() const {
+    return withLineBreaks(m_edit->textCursor().selectedText(), m_lineBreaks);
+}
 
-void RichTextBox::setSelText(const QString& text) { m_edit->insertPlainText(text); }
+void RichTextBox::setSelText(const QString& text) {
+    m_edit->insertPlainText(text);
+}
 
 std::int64_t RichTextBox::Find(const QString& word) {
     const TextRange match = findIgnoringCase(*m_edit->document(), word, m_edit->textCursor().selectionEnd());
@@ -118,16 +126,22 @@ bool RichTextBox::handleEditMessage(std::int32_t message) {
     }
 }
 
-QSize RichTextBox::sizeHint() const { return m_edit->sizeHint(); }
+QSize RichTextBox::sizeHint() const {
+    return m_edit->sizeHint();
+}
 
 void RichTextBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_edit->setGeometry(rect());
 }
 
-QPlainTextEdit* RichTextBox::editor() const { return m_edit; }
+QPlainTextEdit* RichTextBox::editor() const {
+    return m_edit;
+}
 
-const QTextDocument* RichTextBox::document() const { return m_edit->document(); }
+const QTextDocument* RichTextBox::document() const {
+    return m_edit->document();
+}
 
 void RichTextBox::reportSelectionIfChanged() {
     const QTextCursor cursor = m_edit->textCursor();

@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kUnpairedSurrogate = '?'; // what QString::toUtf8 writes for one
 
-bool isLineBreak(char16_t unit) { return unit == QChar::ParagraphSeparator || unit == u'\n' || unit == u'\r'; }
+bool isLineBreak(char16_t unit) {
+    return unit == QChar::ParagraphSeparator || unit == u'\n' || unit == u'\r';
+}
 
 #if defined(__SSE2__)
 // Copies the units before the first one that is at or above `limit` (0x80 or 0x100) or a line break

@@ -126,7 +126,8 @@ Result<QByteArray> readFileBytes(const QString& path) {
             capacity *= 2;
             content.resize(capacity);
         }
-        const ssize_t got = ::read(file.get(), content.data() + used, static_cast<std::size_t>(capacity - used));
+        const ssize_t got =
+            ::read(file.get(), content.data() + used, static_cast<std::size_t>(capacity - used));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -140,7 +141,9 @@ Result<QByteArray> readFileBytes(const QString& path) {
     return content;
 }
 
-Result<DecodedText> readTextFile(const QString& path) { return decodeText(TRY(readFileBytes(path))); }
+Result<DecodedText> readTextFile(const QString& path) {
+    return decodeText(TRY(readFileBytes(path)));
+}
 
 Result<void> writeTextFile(const QString& path, QStringView text, TextEncoding encoding) {
     return writeFileReplacing(path, encodeText(text, encoding));
@@ -150,7 +153,8 @@ Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes) {
     return writeFileReplacing(path, [bytes](const WriteBytes& write) { return write(bytes); });
 }
 
-Result<void> writeFileReplacing(const QString& path, const std::function<Result<void>(const WriteBytes&)>& produce) {
+Result<void> writeFileReplacing(const QString& path,
+                                const std::function<Result<void>(const WriteBytes&)>& produce) {
     if (path.isEmpty())
         return systemError("save", path, ENOENT);
     const std::string target = TRY(followLinks(pathToBytes(path), path));

@@ -32,6 +32,7 @@ Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes);
 using WriteBytes = std::function<Result<void>(QByteArrayView)>;
 // The same for content made a part at a time: `produce` passes each part to the WriteBytes it is given,
 // and returns the first error, of its own or of a write. On an error the old file stays as it was.
-Result<void> writeFileReplacing(const QString& path, const std::function<Result<void>(const WriteBytes&)>& produce);
+Result<void> writeFileReplacing(const QString& path,
+                                const std::function<Result<void>(const WriteBytes&)>& produce);
 
 } // namespace platform

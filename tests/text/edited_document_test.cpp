@@ -5,11 +5,11 @@
 #include "platform/text/document_file.h"
 #include "platform/text/document_loader.h"
 #include "platform/text/text_encoder.h"
+#include "platform/text/text_file.h"
 #include "platform/text/text_search.h"
 
 #include "support/temp_dir.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTextCursor>
@@ -24,11 +24,6 @@ using namespace platform;
 using testing_support::TempDir;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QString withLineBreaks(QString text, LineBreakStyle style) {
     const QString lineBreak = style == LineBreakStyle::CrLf ? QStringLiteral("\r\n")
@@ -68,16 +63,27 @@ struct EditCase {
 
 const EditCase kEdits[] = {
     {"as loaded", [](QTextDocument&) {}},
-    {"insert with line breaks in the middle", [](QTextDocument& d) { insertAt(d, 8, QStringLiteral("XY\nab\r\ncd\rEF")); }},
+    {"insert with line breaks in the middle",
+     [](QTextDocument& d) { insertAt(d, 8, QStringLiteral("XY\nab\r\ncd\rEF")); }},
     {"delete across line breaks", [](QTextDocument& d) { removeBetween(d, 5, 17); }},
-    {"insert at the start, undone", [](QTextDocument& d) { insertAt(d, 0, QStringLiteral("new\nstart ")); d.undo(); }},
-    {"delete, undone and redone", [](QTextDocument& d) { removeBetween(d, 3, 12); d.undo(); d.redo(); }},
+    {"insert at the start, undone",
+     [](QTextDocument& d) {
+         insertAt(d, 0, QStringLiteral("new\nstart "));
+         d.undo();
+     }},
+    {"delete, undone and redone",
+     [](QTextDocument& d) {
+         removeBetween(d, 3, 12);
+         d.undo();
+         d.redo();
+     }},
     {"typed a character at a time",
      [](QTextDocument& d) {
          for (int position : {1, 4, 9, 10, 11, 20, 33})
              insertAt(d, position, QStringLiteral("q"));
      }},
-    {"line separator and euro sign", [](QTextDocument& d) { insertAt(d, 6, QString(QChar::LineSeparator) + QStringLiteral("€")); }},
+    {"line separator and euro sign",
+     [](QTextDocument& d) { insertAt(d, 6, QString(QChar::LineSeparator) + QStringLiteral("€")); }},
     {"everything replaced, undone",
      [](QTextDocument& d) {
          removeBetween(d, 0, d.characterCount());
@@ -99,7 +105,10 @@ const LoadCase kLoads[] = {
     {"UTF-8 in chunks of 7", "Alpha beta\nGamma DELTA\r\nepsilon\n\nzeta \xc3\x89ta theta\n", 7},
     {"UTF-8 in one chunk", "Alpha beta\nGamma DELTA\r\nepsilon\n\nzeta \xc3\x89ta theta\n", kLoadChunkBytes},
     {"CR line breaks", "one\rtwo\r\rthree four five six seven eight nine\r", 5},
-    {"surrogate pairs", "a\xf0\x9f\x98\x80" "b\n\xf0\x9f\x98\x80\xf0\x9f\x98\x80 Quetzalcoatl\n", 4},
+    {"surrogate pairs",
+     "a\xf0\x9f\x98\x80"
+     "b\n\xf0\x9f\x98\x80\xf0\x9f\x98\x80 Quetzalcoatl\n",
+     4},
     {"Latin-1", "caf\xe9 \xff\nNa\xefve r\xe9sum\xe9\n\xb5 end", 6},
 };
 
@@ -118,7 +127,7 @@ void forEachEditedDocument(const std::function<void(const QTextDocument&, const 
 TEST(EditedDocument, FindEqualsANaiveSearchOfTheText) {
     forEachEditedDocument([](const QTextDocument& document, const std::string& name) {
         const QString text = withLineBreaks(document.toRawText(), LineBreakStyle::Lf);
-        QStringList words = {QStringLiteral("ALPHA"), QStringLiteral("a\nG"), QStringLiteral("e\r\n"),
+        QStringList words = {QStringLiteral("ALPHA"),        QStringLiteral("a\nG"), QStringLiteral("e\r\n"),
                              QStringLiteral("quetzalcoatl"), QStringLiteral("\n\n"), QStringLiteral("ÉTA")};
         for (qsizetype start = 0; start + 3 <= text.size(); start += 4)
             words.append(text.mid(start, 1 + start % 3).toUpper()); // across pieces and line breaks
@@ -139,7 +148,8 @@ TEST(EditedDocument, SavingWritesTheTextInEveryStyleAndEncoding) {
         for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Latin1}) {
             for (LineBreakStyle style : {LineBreakStyle::Lf, LineBreakStyle::CrLf, LineBreakStyle::Cr}) {
                 ASSERT_TRUE(writeDocumentFile(path, document, encoding, style).ok()) << name;
-                EXPECT_EQ(contentOf(path), encodeText(withLineBreaks(document.toRawText(), style), encoding))
+                EXPECT_EQ(readFileBytes(path).value(),
+                          encodeText(withLineBreaks(document.toRawText(), style), encoding))
                     << name << ", encoding " << int(encoding) << ", line breaks " << int(style);
             }
         }
@@ -149,8 +159,9 @@ TEST(EditedDocument, SavingWritesTheTextInEveryStyleAndEncoding) {
 TEST(EditedDocument, TheEncoderMatchesEncodeTextHoweverTheTextIsCut) {
     // Random text of every kind of character (line breaks of each spelling, surrogate pairs and lone
     // surrogates), cut into random pieces, so that the sixteen-unit runs meet each at every offset.
-    const char16_t alphabet[] = {u'a', u'Z', u' ', u'\t', u'\n', u'\r', QChar::ParagraphSeparator, 0x7f,
-                                 0x80, 0xe9, 0xff, 0x100, 0x20ac, 0xd83d, 0xde00, 0xfffd};
+    const char16_t alphabet[] = {u'a',   u'Z',  u' ', u'\t', u'\n', u'\r',  QChar::ParagraphSeparator,
+                                 0x7f,   0x80,  0xe9, 0xff,  0x100, 0x20ac, 0xd83d,
+                                 0xde00, 0xfffd};
     QRandomGenerator random(7);
     for (int round = 0; round < 200; ++round) {
         QString text;
@@ -170,7 +181,8 @@ TEST(EditedDocument, TheEncoderMatchesEncodeTextHoweverTheTextIsCut) {
                 const QByteArray expected = encodeText(withLineBreaks(reference, style), encoding);
 
                 TextEncoder encoder(encoding, style);
-                const auto buffer = std::make_unique<char[]>(std::size_t(TextEncoder::maxBytesFor(text.size())));
+                const auto buffer =
+                    std::make_unique<char[]>(std::size_t(TextEncoder::maxBytesFor(text.size())));
                 char* out = buffer.get();
                 for (qsizetype offset = 0; offset < text.size();) {
                     const qsizetype piece = std::min<qsizetype>(1 + random.bounded(40), text.size() - offset);

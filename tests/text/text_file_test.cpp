@@ -1,5 +1,6 @@
 // Saving never destroys the old file: written in full beside it, renamed over it, keeping its
 // permission bits; links are followed; failures name the file and the reason and leave it as it was.
+#include "platform/text/document_file.h"
 #include "platform/text/text_file.h"
 
 #include "support/temp_dir.h"
@@ -7,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -142,17 +145,27 @@ TEST(TextFile, AReadOnlyFolderFailsAndKeepsTheOldFile) {
 TEST(TextFile, AFullDiskFailsAndKeepsTheOldFile) {
     TempDir dir;
     const QString folder = dir.createDir(QStringLiteral("small"));
-    SmallVolume volume(folder, 0, "size=256k");
+    SmallVolume volume(folder, 0, "size=4m");
     if (!volume.mounted())
         GTEST_SKIP() << "needs root to mount a small volume";
     const QString path = folder + QStringLiteral("/keep.txt");
     ASSERT_TRUE(writeFileReplacing(path, "precious").ok());
-    const Result<void> result = writeFileReplacing(path, QByteArray(1024 * 1024, 'x'));
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code(), ENOSPC);
-    EXPECT_TRUE(result.error().text().contains(path));
-    EXPECT_EQ(contentOf(path), QByteArray("precious"));
-    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("keep.txt")}) << "the partial copy is removed";
+    // A document of several chunks, so that the write that fails is one made while the next is encoded.
+    QTextDocument document;
+    document.setPlainText(QString(12 * 1024 * 1024, QLatin1Char('x')));
+    const std::function<Result<void>()> saves[] = {
+        [&] { return writeFileReplacing(path, QByteArray(8 * 1024 * 1024, 'x')); },
+        [&] { return writeDocumentFile(path, document, TextEncoding::Utf8, LineBreakStyle::Lf); },
+    };
+    for (const auto& save : saves) {
+        const Result<void> result = save();
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code(), ENOSPC);
+        EXPECT_TRUE(result.error().text().contains(path));
+        EXPECT_EQ(contentOf(path), QByteArray("precious"));
+        EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("keep.txt")})
+            << "the partial copy is removed";
+    }
 }
 
 TEST(TextFile, AFileSizeLimitFailsAndKeepsTheOldFile) {
@@ -178,7 +191,8 @@ TEST(TextFile, NoFileNameOrAFolderIsAnError) {
     TempDir dir;
     EXPECT_EQ(writeFileReplacing(QString(), "x").error().code(), ENOENT);
     EXPECT_EQ(writeFileReplacing(dir.path(), "x").error().code(), EISDIR);
-    EXPECT_EQ(writeFileReplacing(dir.path(QStringLiteral("no/such/folder/f.txt")), "x").error().code(), ENOENT);
+    EXPECT_EQ(writeFileReplacing(dir.path(QStringLiteral("no/such/folder/f.txt")), "x").error().code(),
+              ENOENT);
 }
 
 } // namespace
