@@ -178,8 +178,16 @@ Result<void> writeFileReplacing(const QString& path,
             return discard(systemError("save", path, errno));
     }
     // No flush to disk before the rename: as for the file system object's copies, none is needed per
-    // file, and a failure part-way still leaves the old file whole.
-    const WriteBytes write = [&](QByteArrayView bytes) { return writeAll(file.get(), bytes, path); };
+    // file, and a failure part-way still leaves the old file whole. Each part written is handed to the
+    // disk at once, without waiting for it, while the next is made: renaming over an existing file
+    // otherwise starts writing out the whole new file, and the caller waits for that.
+    off_t written = 0;
+    const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
+        TRY_VOID(writeAll(file.get(), bytes, path));
+        (void)::sync_file_range(file.get(), written, bytes.size(), SYNC_FILE_RANGE_WRITE);
+        written += bytes.size();
+        return {};
+    };
     if (Result<void> written = produce(write); !written)
         return discard(written.releaseError());
     if (file.close() != 0)
