@@ -17,14 +17,10 @@ using namespace editor_tests;
 using platform::MessageBoxRequest;
 using platform::MsgBoxResult;
 using platform::SaveFileRequest;
+using testing_support::contentOf;
 using testing_support::TempDir;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 

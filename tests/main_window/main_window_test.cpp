@@ -28,6 +28,7 @@
 
 using namespace platform;
 using testing_support::ScriptedResponder;
+using testing_support::contentOf;
 using testing_support::TempDir;
 using vostrel::Form1;
 
@@ -43,11 +44,6 @@ namespace {
 void clearEndOfProgram() {
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class MainWindowTest : public ::testing::Test {

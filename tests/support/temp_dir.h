@@ -12,6 +12,12 @@
 
 namespace testing_support {
 
+// The whole content of a file; "<unreadable>" when it cannot be read, so a comparison fails visibly.
+inline QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 class TempDir {
 public:
     TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/vostrel-XXXXXX")) {}

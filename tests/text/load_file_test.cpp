@@ -11,14 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::contentOf;
 using testing_support::TempDir;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QByteArray everyByteButCarriageReturn() {
     QByteArray bytes;

@@ -20,14 +20,10 @@
 #include <unistd.h>
 
 using namespace platform;
+using testing_support::contentOf;
 using testing_support::TempDir;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 mode_t modeOf(const QString& path) {
     struct stat info {};
