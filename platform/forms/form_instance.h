@@ -8,12 +8,11 @@
 
 namespace platform {
 
-template <class F>
-class FormInstance {
+template <class F> class FormInstance {
 public:
     // The one instance, created and loaded on first reference. The window is not shown.
     static F& get() {
-        if (!s_form) {
+        if (!live()) {
             F* form = new F();
             form->setAttribute(Qt::WA_DeleteOnClose);
             s_form = form;
@@ -22,7 +21,7 @@ public:
         return *s_form;
     }
 
-    static bool isLoaded() { return !s_form.isNull(); }
+    static bool isLoaded() { return live() != nullptr; }
 
     // Destroys the instance, if any; the next get() creates a new one.
     static void unload() {
@@ -40,6 +39,12 @@ public:
     }
 
 private:
+    // A closed window is deleted only when the event loop next runs; Qt clears WA_DeleteOnClose as it
+    // schedules that, so a window without it is on its way out and no longer the program's instance.
+    static F* live() {
+        return s_form && s_form->testAttribute(Qt::WA_DeleteOnClose) ? s_form.data() : nullptr;
+    }
+
     static inline QPointer<F> s_form;
 };
 
