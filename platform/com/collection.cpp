@@ -197,11 +197,7 @@ HRESULT Enumerator::Skip(ULONG count) {
 }
 
 HRESULT Enumerator::Clone(IEnumVARIANT** copy) {
-    if (!copy)
-        return E_POINTER;
-    auto object = com::make<Enumerator>(m_collection, m_position);
-    *copy = object ? object.detach()->as<IEnumVARIANT>() : nullptr;
-    return *copy ? S_OK : E_OUTOFMEMORY;
+    return com::makeInto<Enumerator>(copy, m_collection, m_position);
 }
 
 } // namespace
@@ -209,11 +205,7 @@ HRESULT Enumerator::Clone(IEnumVARIANT** copy) {
 extern "C" {
 
 HRESULT ComCreateCollection(ICollection** collection) {
-    if (!collection)
-        return E_POINTER;
-    auto object = com::make<Collection>();
-    *collection = object ? object.detach()->as<ICollection>() : nullptr;
-    return *collection ? S_OK : E_OUTOFMEMORY;
+    return com::makeInto<Collection>(collection);
 }
 
 HRESULT ComCollectionAddString(ICollection* collection, const OLECHAR* text, UINT length) {

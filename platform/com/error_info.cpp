@@ -87,11 +87,8 @@ HRESULT GetErrorInfo(ULONG, IErrorInfo** info) {
 
 HRESULT ComCreateErrorInfo(REFGUID guid, const OLECHAR* source, const OLECHAR* description,
                            const OLECHAR* helpFile, DWORD helpContext, IErrorInfo** info) {
-    if (!info)
-        return E_POINTER;
-    auto object = com::make<ErrorInfo>(guid ? *guid : GUID_NULL, source, description, helpFile, helpContext);
-    *info = object ? object.detach()->as<IErrorInfo>() : nullptr;
-    return *info ? S_OK : E_OUTOFMEMORY;
+    return com::makeInto<ErrorInfo>(info, guid ? *guid : GUID_NULL, source, description, helpFile,
+                                    helpContext);
 }
 
 HRESULT ComRaiseError(LONG number, const OLECHAR* source, const OLECHAR* description, const OLECHAR* helpFile,

@@ -287,11 +287,7 @@ const char* parseLine(std::string_view line, Entry& entry) {
 extern "C" {
 
 HRESULT ComCreatePropertyBag(IPropertyBag** bag) {
-    if (!bag)
-        return E_POINTER;
-    auto object = com::make<PropertyBag>();
-    *bag = object ? object.detach()->as<IPropertyBag>() : nullptr;
-    return *bag ? S_OK : E_OUTOFMEMORY;
+    return com::makeInto<PropertyBag>(bag);
 }
 
 HRESULT ComSavePropertyBag(IPropertyBag* bag, char** text, size_t* length) {

@@ -128,4 +128,14 @@ template <class T, class... Args> Ptr<T> make(Args&&... args) {
     return Ptr<T>::adopt(new (std::nothrow) T(std::forward<Args>(args)...));
 }
 
+// Creates a counted object and hands out its interface I through `out`, carrying the one reference:
+// S_OK; E_POINTER for a null `out`; E_OUTOFMEMORY, with *out null, when memory runs out.
+template <class T, class I, class... Args> HRESULT makeInto(I** out, Args&&... args) {
+    if (!out)
+        return E_POINTER;
+    auto object = make<T>(std::forward<Args>(args)...);
+    *out = object ? object.detach()->template as<I>() : nullptr;
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 } // namespace com
