@@ -24,6 +24,8 @@ public:
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
     int release() { return std::exchange(m_fd, -1); }
+    // Closes now and returns close()'s result: the only place a deferred write error may show.
+    int close() { return ::close(std::exchange(m_fd, -1)); }
     void reset(int fd = -1) {
         if (m_fd >= 0)
             ::close(m_fd);

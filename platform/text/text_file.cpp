@@ -1,8 +1,9 @@
 #include "platform/text/text_file.h"
 
 #include "platform/core/path_codec.h"
-
-#include <QRandomGenerator>
+#include "platform/fs/path_parts.h"
+#include "platform/fs/temporary_name.h"
+#include "platform/fs/unique_fd.h"
 
 #include <cerrno>
 #include <climits>
@@ -23,34 +24,6 @@ Error systemError(const char* action, const QString& path, int code) {
                            .arg(QLatin1String(action), path, QString::fromLocal8Bit(std::strerror(code))));
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now, reporting the error a deferred write may only show here.
-    int close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Follows symbolic links until a path that is no link (or does not exist yet), so that saving through a
 // link replaces the file it names and leaves the link in place.
 Result<std::string> followLinks(std::string path, const QString& shownPath) {
@@ -68,7 +41,7 @@ Result<std::string> followLinks(std::string path, const QString& shownPath) {
         if (length < 0)
             return systemError("save", shownPath, errno);
         target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : folderOf(path) + '/' + target;
+        path = target.front() == '/' ? target : fs::parentPath(path) + '/' + target;
     }
     return systemError("save", shownPath, ELOOP);
 }
@@ -91,10 +64,9 @@ Result<void> writeAll(int fd, QByteArrayView bytes, const QString& shownPath) {
 
 // A new file beside `target`, created with the permission bits a new file gets (0666 less the umask).
 Result<std::pair<int, std::string>> createSibling(const std::string& target, const QString& shownPath) {
-    const std::string folder = folderOf(target);
+    const std::string folder = fs::parentPath(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = folder + "/.vostrel-save-" +
-                                 QString::number(QRandomGenerator::global()->generate64(), 36).toStdString();
+        const std::string name = folder + '/' + fs::temporaryName();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return std::pair{fd, name};
@@ -108,7 +80,7 @@ Result<std::pair<int, std::string>> createSibling(const std::string& target, con
 
 Result<QByteArray> readFileBytes(const QString& path) {
     const std::string bytesPath = pathToBytes(path);
-    FileDescriptor file(::open(bytesPath.c_str(), O_RDONLY | O_CLOEXEC));
+    fs::UniqueFd file(::open(bytesPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         return systemError("open", path, errno);
     struct stat info {};
@@ -165,7 +137,7 @@ Result<void> writeFileReplacing(const QString& path,
         return systemError("save", path, EISDIR);
 
     auto [fd, sibling] = TRY(createSibling(target, path));
-    FileDescriptor file(fd);
+    fs::UniqueFd file(fd);
     auto discard = [&](Error error) {
         ::unlink(sibling.c_str());
         return error;
