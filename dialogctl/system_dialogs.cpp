@@ -2,8 +2,24 @@
 
 namespace pendlow {
 
-std::int32_t callSystemDialog(SystemDialog) {
-    return 0;
+namespace {
+
+constexpr SystemDialogFunctions platformFunctions{
+    GetOpenFileNameA, GetSaveFileNameA, ChooseFontA, ChooseColorA, PageSetupDlgA, PrintDlgA,
+};
+
+const SystemDialogFunctions* installed = &platformFunctions;
+
+} // namespace
+
+const SystemDialogFunctions& systemDialogs() {
+    return *installed;
+}
+
+const SystemDialogFunctions* installSystemDialogs(const SystemDialogFunctions* functions) {
+    const SystemDialogFunctions* before = installed;
+    installed = functions ? functions : &platformFunctions;
+    return before;
 }
 
 } // namespace pendlow

@@ -1,16 +1,27 @@
 #pragma once
-// The calls of the system dialog functions, one per Show method. Each returns what the system function
-// returns: nonzero when the user confirmed, zero when the user cancelled or the dialog failed.
+// The system dialog functions the Show methods call, one per method, each returning what the system
+// function returns: nonzero when the user confirmed, zero when the user cancelled or the dialog failed.
 //
-// The records each call fills and reads come with the dialogs themselves; until a dialog is built its
-// call reports zero, as a dialog that could not be shown does.
+// The control reaches them through this table, which holds the platform's functions; a test installs a
+// table of its own to see the records exactly as a method filled them and to answer them.
 
-#include <cstdint>
+#include "platform/sysdlg/commdlg.h"
 
 namespace pendlow {
 
-enum class SystemDialog { Open, Save, Font, Color, PageSetup, Printer };
+struct SystemDialogFunctions {
+    BOOL (*getOpenFileName)(LPOPENFILENAMEA record);
+    BOOL (*getSaveFileName)(LPOPENFILENAMEA record);
+    BOOL (*chooseFont)(LPCHOOSEFONTA record);
+    BOOL (*chooseColor)(LPCHOOSECOLORA record);
+    BOOL (*pageSetupDlg)(LPPAGESETUPDLGA record);
+    BOOL (*printDlg)(LPPRINTDLGA record);
+};
 
-std::int32_t callSystemDialog(SystemDialog dialog);
+// The table in use: the platform's functions unless a test installed its own.
+const SystemDialogFunctions& systemDialogs();
+
+// Installs `functions` (nullptr puts the platform's back); returns the table installed before. Not owned.
+const SystemDialogFunctions* installSystemDialogs(const SystemDialogFunctions* functions);
 
 } // namespace pendlow

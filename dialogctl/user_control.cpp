@@ -62,29 +62,30 @@ void UserControl1::Resize() {
 }
 
 // The dialogs themselves come with their own steps; until then each Show method makes its one system
-// call and follows the cancel contract on its result, with no effects of a confirmed dialog.
-Fallible<ShowResult> UserControl1::showWithoutEffects(SystemDialog dialog) {
-    return runShowMethod(
-        m_fields.CancelError, [dialog] { return callSystemDialog(dialog); }, [] { return ShowResult{}; });
+// call (with no record yet, which the unbuilt functions do not read) and follows the cancel contract on
+// its result, with no effects of a confirmed dialog.
+template <class CallDialog>
+Fallible<ShowResult> UserControl1::showWithoutEffects(CallDialog callDialog) {
+    return runShowMethod(m_fields.CancelError, callDialog, [] { return ShowResult{}; });
 }
 
 Fallible<ShowResult> UserControl1::ShowOpen() {
-    return showWithoutEffects(SystemDialog::Open);
+    return showWithoutEffects([] { return systemDialogs().getOpenFileName(nullptr); });
 }
 Fallible<ShowResult> UserControl1::ShowSave() {
-    return showWithoutEffects(SystemDialog::Save);
+    return showWithoutEffects([] { return systemDialogs().getSaveFileName(nullptr); });
 }
 Fallible<ShowResult> UserControl1::ShowFont() {
-    return showWithoutEffects(SystemDialog::Font);
+    return showWithoutEffects([] { return systemDialogs().chooseFont(nullptr); });
 }
 Fallible<ShowResult> UserControl1::ShowColor() {
-    return showWithoutEffects(SystemDialog::Color);
+    return showWithoutEffects([] { return systemDialogs().chooseColor(nullptr); });
 }
 Fallible<ShowResult> UserControl1::ShowPageSetup() {
-    return showWithoutEffects(SystemDialog::PageSetup);
+    return showWithoutEffects([] { return systemDialogs().pageSetupDlg(nullptr); });
 }
 Fallible<ShowResult> UserControl1::ShowPrinter() {
-    return showWithoutEffects(SystemDialog::Printer);
+    return showWithoutEffects([] { return systemDialogs().printDlg(nullptr); });
 }
 
 } // namespace pendlow

@@ -84,7 +84,7 @@ public:
 
 private:
     PersistedProperties persisted() const;
-    Fallible<ShowResult> showWithoutEffects(SystemDialog dialog);
+    template <class CallDialog> Fallible<ShowResult> showWithoutEffects(CallDialog callDialog);
 
     UserControlFields m_fields;
     ControlHost* m_host = nullptr;

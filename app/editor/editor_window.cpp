@@ -1,4 +1,5 @@
 #include "app/editor/editor_window.h"
+#include "platform/bridge/error_text.h"
 
 #include "app/editor/find_dialog.h"
 #include "app/editor/form_controls.h"
@@ -20,7 +21,7 @@ const QString saveDialogTitle = QStringLiteral("Vostrel");
 // Failures the window has no words of its own for: one message naming what failed and why.
 void reportFailure(QWidget* window, const platform::Result<void>& result) {
     if (!result.ok())
-        platform::MsgBox(result.error().text(), platform::MsgBoxStyle::Critical, {}, window);
+        platform::MsgBox(platform::errorText(result.error()), platform::MsgBoxStyle::Critical, {}, window);
 }
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption,

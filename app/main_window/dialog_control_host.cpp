@@ -4,7 +4,7 @@
 #include "platform/com/cpp/object.h"
 #include "platform/com/error_info.h"
 #include "platform/com/property_bag.h"
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "app/main_window/file_operation.h"
 
+#include "platform/bridge/error_text.h"
 #include "platform/dialogs/message_box.h"
 
 namespace vostrel {
@@ -115,7 +116,7 @@ Message failureMessage(FileOperation operation, const OperationPaths& paths, con
                     .arg(operationName(operation), pathLines(operation, paths)),
                 Exclamation};
     return {QStringLiteral("%1 failed.\n\n%2\n\n%3")
-                .arg(operationName(operation), pathLines(operation, paths), error.text()),
+                .arg(operationName(operation), pathLines(operation, paths), platform::errorText(error)),
             Critical};
 }
 

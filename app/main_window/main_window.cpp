@@ -1,8 +1,9 @@
 #include "app/main_window/main_window.h"
+#include "platform/bridge/error_text.h"
 
 #include "app/editor/editor_window.h"
 #include "app/main_window/dialog_control_host.h"
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/control_events.h"
 #include "platform/forms/control_placement.h"
@@ -173,7 +174,7 @@ void Form1::Drive2_Change() {
 void Form1::openChosenDrive(platform::DriveList* drives, platform::FolderList* folders) {
     if (auto opened = folders->openDrive(drives->drive()); !opened) {
         MsgBox(QStringLiteral("The drive %1 is not ready or cannot be opened.\n\n%2")
-                   .arg(drives->drive(), opened.error().text()),
+                   .arg(drives->drive(), platform::errorText(opened.error())),
                platform::MsgBoxStyle::Exclamation, {}, this);
         // The pane stays on the folder and drive it had.
         drives->showVolumeOf(folders->path());
@@ -183,7 +184,7 @@ void Form1::openChosenDrive(platform::DriveList* drives, platform::FolderList* f
 void Form1::Dir1_Change() {
     File1->setEnabled(true);
     if (auto listed = File1->setPath(Dir1->path()); !listed)
-        tellOpenFailed(listed.error().text());
+        tellOpenFailed(platform::errorText(listed.error()));
     Command2->setEnabled(true);
 }
 
@@ -203,7 +204,7 @@ void Form1::Dir2_Change() {
     Command2->setEnabled(true);
     Command3->setEnabled(true);
     if (auto listed = File2->setPath(Dir2->path()); !listed)
-        tellOpenFailed(listed.error().text());
+        tellOpenFailed(platform::errorText(listed.error()));
     File2->setEnabled(true);
 }
 

@@ -4,6 +4,7 @@
 //   bench_file_list_paint FOLDER
 
 #include "platform/forms/file_list.h"
+#include "platform/bridge/error_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         clock.start();
         if (auto listed = list.setPath(folder); !listed) {
-            std::fprintf(stderr, "%s\n", qPrintable(listed.error().text()));
+            std::fprintf(stderr, "%s\n", qPrintable(platform::errorText(listed.error())));
             QCoreApplication::exit(1);
         }
     });

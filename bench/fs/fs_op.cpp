@@ -3,7 +3,8 @@
 //                 fs_op deletefile|deletefolder PATH
 // Exits 0 on success; prints the error text and exits 1 otherwise.
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/error_text.h"
+#include "platform/bridge/path_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     const QString first = platform::pathFromBytes(argv[2]);
     const QString second = argc > 3 ? platform::pathFromBytes(argv[3]) : QString();
     FileSystemObject fso;
-    platform::Result<void> result = platform::Error(EINVAL, QStringLiteral("unknown operation"));
+    platform::Result<void> result = platform::errorFromText(EINVAL, QStringLiteral("unknown operation"));
     if (!std::strcmp(op, "copyfile"))
         result = fso.CopyFile(first, second, Overwrite::Yes);
     else if (!std::strcmp(op, "copyfolder"))
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(op, "deletefolder"))
         result = fso.DeleteFolder(first, Force::No);
     if (!result) {
-        std::fprintf(stderr, "%s\n", platform::pathToBytes(result.error().text()).c_str());
+        std::fprintf(stderr, "%s\n", platform::pathToBytes(platform::errorText(result.error())).c_str());
         return 1;
     }
     return 0;

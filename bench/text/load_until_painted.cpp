@@ -2,6 +2,7 @@
 // way a plain QPlainTextEdit does it ("peer": read, decode, setPlainText). Prints the milliseconds from
 // the start of the load to the end of the first paint; run it under /usr/bin/time for the peak memory.
 #include "platform/text/rich_text_box.h"
+#include "platform/bridge/error_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     timer.start();
     if (box) {
         if (const platform::Result<void> loaded = richText.LoadFile(path); !loaded) {
-            std::fprintf(stderr, "%s\n", qPrintable(loaded.error().text()));
+            std::fprintf(stderr, "%s\n", qPrintable(platform::errorText(loaded.error())));
             return 1;
         }
     } else {

@@ -1,3 +1,4 @@
+#include "platform/bridge/error_text.h"
 #include "platform/clipboard/clipboard.h"
 
 #include <QClipboard>
@@ -10,7 +11,7 @@ namespace {
 
 Result<QClipboard*> systemClipboard(const QString& operation) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return Error(0, QStringLiteral("%1: there is no connection to the display.").arg(operation));
+        return errorFromText(0, QStringLiteral("%1: there is no connection to the display.").arg(operation));
     return QGuiApplication::clipboard();
 }
 
@@ -33,7 +34,7 @@ Result<void> SetText(const QString& text) {
     const QMimeData* held = clipboard->mimeData();
     if (held == data || (held && held->hasText() && held->text() == text))
         return {};
-    return Error(0, QStringLiteral("%1: another program holds the clipboard.").arg(operation));
+    return errorFromText(0, QStringLiteral("%1: another program holds the clipboard.").arg(operation));
 }
 
 bool GetFormat(int format) {

@@ -4,47 +4,49 @@
 
 namespace platform {
 
-QString pathFromBytes(const char* bytes, std::size_t n) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    QString out;
-    out.reserve(static_cast<qsizetype>(n));
+namespace {
+bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+} // namespace
+
+std::u16string pathTextFromBytes(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::u16string out;
+    out.reserve(n);
     for (std::size_t i = 0; i < n;) {
         char32_t cp;
         const std::size_t len = utf8::sequenceAt(s, i, n, cp);
         if (len == 0) {
-            out.append(QChar(char16_t(0xDC00 + s[i])));
+            out.push_back(char16_t(0xDC00 + s[i]));
             ++i;
             continue;
         }
         if (cp >= 0x10000) {
-            out.append(QChar::highSurrogate(cp));
-            out.append(QChar::lowSurrogate(cp));
+            out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
         } else {
-            out.append(QChar(char16_t(cp)));
+            out.push_back(char16_t(cp));
         }
         i += len;
     }
     return out;
 }
 
-QString pathFromBytes(const std::string& bytes) {
-    return pathFromBytes(bytes.data(), bytes.size());
-}
-
-std::string pathToBytes(const QString& path) {
+std::string pathBytesFromText(std::u16string_view path) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(path.size()));
-    const qsizetype n = path.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = path.at(i).unicode();
+    out.reserve(path.size());
+    const std::size_t n = path.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t c = path[i];
         if (c >= 0xDC80 && c <= 0xDCFF) {
             out.push_back(static_cast<char>(c - 0xDC00));
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && path.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), path.at(i + 1).unicode());
+        if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(path[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(path[i + 1]) - 0xDC00);
             ++i;
-        } else if (QChar::isSurrogate(c)) {
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
             c = 0xFFFD; // a lone surrogate that no byte decoded to has no UTF-8 form
         }
         utf8::append(out, c);

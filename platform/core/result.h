@@ -1,11 +1,14 @@
 #pragma once
 // Errors as values. A fallible call returns Result<T>: either its value or an Error that keeps the
 // operation's context (what failed, on which path, and the system's reason). Cancellation is an outcome
-// of its own (Error::cancelled()), which windows never show as a failure.
+// of its own (Error::cancelled()), which windows never show as a failure; it is never told by an errno.
+//
+// The text is bytes: UTF-8 for our own words, and a path's name bytes as they are, so that a name that
+// is not valid UTF-8 can still be shown exactly (platform/bridge/error_text.h turns it into window text).
+// Nothing here needs the toolkit, so every layer can use it.
 
-#include <QString>
-
-#include <cerrno>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -15,26 +18,31 @@ class Error {
 public:
     // `code` is an errno value where the system gave one (0 otherwise); `text` is the whole readable
     // message, naming the operation and the path.
-    Error(int code, QString text) : m_code(code), m_text(std::move(text)) {}
+    Error(int code, std::string text) : m_code(code), m_text(std::move(text)) {}
 
-    static Error cancelled(QString text = QStringLiteral("The operation was cancelled.")) {
-        return Error(ECANCELED, std::move(text));
+    static Error cancelled(std::string text = "The operation was cancelled.") {
+        Error error(0, std::move(text));
+        error.m_cancelled = true;
+        return error;
     }
 
     int code() const { return m_code; }
-    const QString& text() const { return m_text; }
-    bool isCancelled() const { return m_code == ECANCELED; }
+    const std::string& text() const { return m_text; }
+    bool isCancelled() const { return m_cancelled; }
 
 private:
     int m_code;
-    QString m_text;
+    std::string m_text;
+    bool m_cancelled = false;
 };
 
-template <class T>
+// Either a value or an error of type E (the platform's Error unless a layer has its own, as the control
+// library has for its run-time errors).
+template <class T, class E = Error>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : m_state(std::move(value)) {}
-    Result(Error error) : m_state(std::move(error)) {}
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -42,27 +50,26 @@ public:
     T& value() & { return std::get<0>(m_state); }
     const T& value() const& { return std::get<0>(m_state); }
     T&& value() && { return std::get<0>(std::move(m_state)); }
-    const Error& error() const { return std::get<1>(m_state); }
-    Error&& releaseError() { return std::get<1>(std::move(m_state)); }
+    const E& error() const { return std::get<1>(m_state); }
+    E&& releaseError() { return std::get<1>(std::move(m_state)); }
 
 private:
-    std::variant<T, Error> m_state;
+    std::variant<T, E> m_state;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error)), m_failed(true) {}
+    Result(E error) : m_error(std::in_place, std::move(error)) {}
 
-    bool ok() const { return !m_failed; }
+    bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
-    const Error& error() const { return m_error; }
-    Error&& releaseError() { return std::move(m_error); }
+    const E& error() const { return *m_error; }
+    E&& releaseError() { return std::move(*m_error); }
 
 private:
-    Error m_error{0, {}};
-    bool m_failed = false;
+    std::optional<E> m_error;
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/dialogs/common_dialog.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 #include "platform/core/responder.h"
 #include "platform/dialogs/message_box.h"
 

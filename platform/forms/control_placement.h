@@ -4,7 +4,7 @@
 // access-key marker ("&Copy " reads "Copy "; "&&" stands for one "&"); a control without a caption is
 // known by its name.
 
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 
 #include <QString>
 #include <QWidget>

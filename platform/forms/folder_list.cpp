@@ -1,4 +1,5 @@
 #include "platform/forms/folder_list.h"
+#include "platform/bridge/error_text.h"
 
 #include "platform/forms/folder_reader.h"
 #include "platform/forms/volumes.h"
@@ -86,7 +87,7 @@ void FolderList::openEntry(int row) {
     if (target.isEmpty())
         return;
     if (auto opened = setPath(target); !opened)
-        emit OpenFailed(opened.error().text());
+        emit OpenFailed(platform::errorText(opened.error()));
 }
 
 } // namespace platform

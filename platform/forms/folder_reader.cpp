@@ -1,6 +1,7 @@
+#include "platform/bridge/error_text.h"
 #include "platform/forms/folder_reader.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +54,7 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     DIR* dir = ::opendir(bytes.c_str());
     if (!dir) {
         const int code = errno;
-        return Error(code, QStringLiteral("Cannot open the folder %1: %2")
+        return errorFromText(code, QStringLiteral("Cannot open the folder %1: %2")
                                .arg(folder, QString::fromLocal8Bit(std::strerror(code))));
     }
     const int fd = ::dirfd(dir);
@@ -69,7 +70,7 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0)
-        return Error(readError, QStringLiteral("Cannot read the folder %1: %2")
+        return errorFromText(readError, QStringLiteral("Cannot read the folder %1: %2")
                                     .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
     sortForReading(names);
     return names;

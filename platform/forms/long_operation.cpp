@@ -1,3 +1,4 @@
+#include "platform/bridge/error_text.h"
 #include "platform/forms/long_operation.h"
 
 #include <QApplication>
@@ -135,7 +136,7 @@ bool longOperationRunning() {
 Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
                               std::chrono::milliseconds dialogDelay) {
     if (g_running)
-        return Error(EBUSY, QStringLiteral("Another operation is still running."));
+        return errorFromText(EBUSY, QStringLiteral("Another operation is still running."));
     g_running = true;
 
     SharedProgress progress;

@@ -1,6 +1,6 @@
 #include "platform/forms/volumes.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 
 #include <QSet>
 

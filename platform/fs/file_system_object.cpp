@@ -1,6 +1,6 @@
 #include "platform/fs/file_system_object.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/error_text.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
 #include "platform/fs/progress_meter.h"
@@ -50,7 +50,7 @@ std::string targetPath(const std::string& source, const std::string& destination
 }
 
 Error alreadyExists() {
-    return Error(EEXIST, QStringLiteral("File already exists"));
+    return Error(EEXIST, "File already exists");
 }
 
 // A file path that ends in the separator (no file was highlighted) names a folder, never a file.
@@ -349,8 +349,8 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
     Result<void> removed = removeListed(from.folder.get(), listing, shownSource, meter);
     if (!removed) {
         const Error& e = removed.error();
-        return Error(e.code(),
-                     e.text() + QStringLiteral("; the copy at %1 is complete").arg(quoted(shownTarget)));
+        return Error(e.code(), e.text() + pathToBytes(QStringLiteral("; the copy at %1 is complete")
+                                                          .arg(quoted(shownTarget))));
     }
     return {};
 }

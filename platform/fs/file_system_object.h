@@ -7,7 +7,7 @@
 // Paths are taken exactly as given ("/tmp/x/" when no file is highlighted, "//name" for a file in "/")
 // and the separator is "/". Names are literal: "*" and "?" are ordinary characters of a Linux name and
 // are never expanded, so a call acts on exactly the one entry it names. Names that are not UTF-8 travel
-// through the text losslessly (platform/core/path_codec.h).
+// through the text losslessly (platform/bridge/path_text.h).
 //
 // Where the copy or move goes:
 // - A destination that ends in "/" is a folder to put the source in under the source's own name

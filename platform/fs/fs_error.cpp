@@ -1,6 +1,6 @@
 #include "platform/fs/fs_error.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/error_text.h"
 
 #include <cstring>
 
@@ -24,11 +24,11 @@ Error systemFailure(int code, const char* doing, const QString& item) {
     QString text = reasonText(code);
     if (doing && !item.isEmpty())
         text += QStringLiteral(" (%1 %2)").arg(QString::fromLatin1(doing), quoted(item));
-    return Error(code, text);
+    return errorFromText(code, text);
 }
 
 Error refusal(int code, const QString& why) {
-    return Error(code, reasonText(code) + QStringLiteral(" (") + why + ')');
+    return errorFromText(code, reasonText(code) + QStringLiteral(" (") + why + ')');
 }
 
 Error inOperation(Error inner, Operation operation, const QString& source, const QString& destination) {
@@ -49,7 +49,7 @@ Error inOperation(Error inner, Operation operation, const QString& source, const
     text += quoted(source);
     if (operation != Operation::Delete)
         text += QStringLiteral(" to ") + quoted(destination);
-    return Error(inner.code(), text + QStringLiteral(": ") + inner.text());
+    return errorFromText(inner.code(), text + QStringLiteral(": ") + errorText(inner));
 }
 
 } // namespace platform::fs

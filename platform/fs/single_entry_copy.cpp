@@ -97,7 +97,7 @@ Result<void> putInPlace(int folder, const std::string& temporary, const std::str
         return {};
     ::unlinkat(folder, temporary.c_str(), 0);
     if (error == EEXIST)
-        return Error(EEXIST, QStringLiteral("File already exists"));
+        return Error(EEXIST, "File already exists");
     return systemFailure(error);
 }
 

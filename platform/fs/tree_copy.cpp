@@ -1,6 +1,6 @@
 #include "platform/fs/tree_copy.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 #include "platform/fs/dir_reader.h"
 #include "platform/fs/entry_attributes.h"
 #include "platform/fs/fs_error.h"

@@ -1,6 +1,7 @@
+#include "platform/bridge/error_text.h"
 #include "platform/text/text_file.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 #include "platform/fs/path_parts.h"
 #include "platform/fs/temporary_name.h"
 #include "platform/fs/unique_fd.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kMaxLinkDepth = 40; // as the kernel's own limit on links in a path
 
 Error systemError(const char* action, const QString& path, int code) {
-    return Error(code, QStringLiteral("Cannot %1 \"%2\": %3.")
+    return errorFromText(code, QStringLiteral("Cannot %1 \"%2\": %3.")
                            .arg(QLatin1String(action), path, QString::fromLocal8Bit(std::strerror(code))));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 
 #include <gtest/gtest.h>
 

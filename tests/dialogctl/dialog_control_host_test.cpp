@@ -6,7 +6,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/cpp/values.h"
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 #include "platform/forms/form_instance.h"
 
 #include <QCoreApplication>

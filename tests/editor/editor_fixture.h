@@ -4,7 +4,7 @@
 
 #include "app/editor/editor_window.h"
 #include "app/editor/find_dialog.h"
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
 #include "support/scripted_responder.h"

@@ -4,7 +4,7 @@
 #include "editor_fixture.h"
 
 #include "platform/clipboard/clipboard.h"
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

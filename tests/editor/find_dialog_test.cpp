@@ -4,7 +4,7 @@
 #include "editor_fixture.h"
 
 #include "platform/clipboard/clipboard.h"
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 

@@ -1,6 +1,6 @@
 #include "platform/forms/file_list.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 #include "platform/forms/folder_reader.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,5 @@
 #include "platform/forms/folder_list.h"
+#include "platform/bridge/error_text.h"
 
 #include "support/temp_dir.h"
 
@@ -111,7 +112,7 @@ TEST_F(FolderListTest, AFolderThatCannotBeOpenedLeavesTheListAsItWas) {
     const int before = list.count();
     auto result = list.setPath(dir.path(QStringLiteral("missing")));
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().text().contains(dir.path(QStringLiteral("missing"))));
+    EXPECT_TRUE(platform::errorText(result.error()).contains(dir.path(QStringLiteral("missing"))));
     EXPECT_EQ(list.path(), dir.path(QStringLiteral("top")));
     EXPECT_EQ(list.count(), before);
 

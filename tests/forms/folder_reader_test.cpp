@@ -1,6 +1,7 @@
 #include "platform/forms/folder_reader.h"
+#include "platform/bridge/error_text.h"
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(FolderReader, AFolderThatCannotBeOpenedIsAnErrorNamingIt) {
     auto files = readFolder(missing, EntryKind::Files);
     ASSERT_FALSE(files.ok());
     EXPECT_EQ(files.error().code(), ENOENT);
-    EXPECT_TRUE(files.error().text().contains(missing)) << files.error().text().toStdString();
+    EXPECT_TRUE(platform::errorText(files.error()).contains(missing)) << platform::errorText(files.error()).toStdString();
 
     auto notAFolder = readFolder(dir.createFile(QStringLiteral("plain")), EntryKind::Folders);
     ASSERT_FALSE(notAFolder.ok());

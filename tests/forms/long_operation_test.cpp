@@ -48,7 +48,7 @@ TEST(LongOperation, AQuickOperationJustReturnsItsOutcome) {
                                [](fs::Progress&) -> Result<void> { return {}; });
     EXPECT_TRUE(ok.ok());
     auto failed = runLongOperation(&window, QStringLiteral("Copying"), [](fs::Progress&) -> Result<void> {
-        return Error(ENOSPC, QStringLiteral("No space left on device"));
+        return Error(ENOSPC, "No space left on device");
     });
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().code(), ENOSPC);

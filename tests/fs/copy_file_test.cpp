@@ -1,6 +1,7 @@
 // CopyFile: where the copy goes, what it keeps, and that it never harms the source or an existing file.
 
 #include "fs_fixture.h"
+#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(CopyFile, RefusesAReadOnlyDestinationAndKeepsIt) {
     const auto result = FileSystemObject().CopyFile(q(source), q(target), Overwrite::Yes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), EACCES);
-    EXPECT_NE(result.error().text().indexOf(QStringLiteral("is read-only")), -1);
+    EXPECT_NE(platform::errorText(result.error()).indexOf(QStringLiteral("is read-only")), -1);
     EXPECT_EQ(contentOf(target), "old");
 }
 
@@ -77,7 +78,7 @@ TEST(CopyFile, OntoItselfFailsUnderEverySpellingAndLeavesTheFileAlone) {
         SCOPED_TRACE(destination);
         const auto result = FileSystemObject().CopyFile(q(source), q(destination), Overwrite::Yes);
         ASSERT_FALSE(result);
-        EXPECT_NE(result.error().text().indexOf(QStringLiteral("same file")), -1);
+        EXPECT_NE(platform::errorText(result.error()).indexOf(QStringLiteral("same file")), -1);
         EXPECT_EQ(contentOf(source), "precious");
     }
     EXPECT_EQ(namesIn(box.path("a")), (std::multiset<std::string>{"f", "hard"}));
@@ -116,7 +117,7 @@ TEST(CopyFile, ErrorTextNamesTheOperationThePathsAndTheReason) {
     const auto result = FileSystemObject().CopyFile(q(box.path("gone")), q(box.path("to/")), Overwrite::Yes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), ENOENT);
-    EXPECT_EQ(result.error().text(), QStringLiteral("Cannot copy \"%1\" to \"%2\": No such file or directory")
+    EXPECT_EQ(platform::errorText(result.error()), QStringLiteral("Cannot copy \"%1\" to \"%2\": No such file or directory")
                                          .arg(q(box.path("gone")), q(box.path("to/"))));
 }
 

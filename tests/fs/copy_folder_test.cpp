@@ -1,6 +1,7 @@
 // CopyFolder: a new folder or the contents into an existing one; links, modes, times; never into itself.
 
 #include "fs_fixture.h"
+#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ TEST(CopyFolder, IntoItselfOrBelowFailsBeforeWritingAnything) {
         const auto result = FileSystemObject().CopyFolder(q(box.path("a")), q(destination), Overwrite::Yes);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), EINVAL);
-        EXPECT_NE(result.error().text().indexOf(QStringLiteral("into itself")), -1);
+        EXPECT_NE(platform::errorText(result.error()).indexOf(QStringLiteral("into itself")), -1);
         EXPECT_EQ(snapshot(box.root()), before);
     }
 }

@@ -1,6 +1,7 @@
 // DeleteFile and DeleteFolder: read-only entries, volume roots, and refusals that remove nothing.
 
 #include "fs_fixture.h"
+#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ TEST(DeleteFile, RemovesOneFileAndRefusesReadOnlyUnlessForced) {
     const auto refused = fso.DeleteFile(q(box.path("a/ro")), Force::No);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code(), EACCES);
-    EXPECT_EQ(refused.error().text(),
+    EXPECT_EQ(platform::errorText(refused.error()),
               QStringLiteral("Cannot delete \"%1\": Permission denied (the file is read-only)")
                   .arg(q(box.path("a/ro"))));
     EXPECT_TRUE(exists(box.path("a/ro")));
@@ -69,7 +70,7 @@ TEST(DeleteFolder, AReadOnlyEntryAnywhereRefusesTheWholeDeleteUnlessForced) {
         const auto refused = FileSystemObject().DeleteFolder(q(box.path(tree)), Force::No);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().code(), EACCES);
-        EXPECT_NE(refused.error().text().indexOf(QStringLiteral("is read-only")), -1);
+        EXPECT_NE(platform::errorText(refused.error()).indexOf(QStringLiteral("is read-only")), -1);
         EXPECT_EQ(snapshot(box.path(tree)), before);
         ASSERT_EQ(outcome(FileSystemObject().DeleteFolder(q(box.path(tree) + "/"), Force::Yes)), "ok");
         EXPECT_FALSE(exists(box.path(tree)));
@@ -103,11 +104,11 @@ TEST(DeleteFolder, RefusesAVolumeRootAndAnyFolderWithAVolumeInside) {
     const auto root = FileSystemObject().DeleteFolder(q(box.path("outer/mnt")), Force::Yes);
     ASSERT_FALSE(root);
     EXPECT_EQ(root.error().code(), EBUSY);
-    EXPECT_NE(root.error().text().indexOf(QStringLiteral("is the root of a volume")), -1);
+    EXPECT_NE(platform::errorText(root.error()).indexOf(QStringLiteral("is the root of a volume")), -1);
     const auto outer = FileSystemObject().DeleteFolder(q(box.path("outer")), Force::Yes);
     ASSERT_FALSE(outer);
     EXPECT_EQ(outer.error().code(), EBUSY);
-    EXPECT_NE(outer.error().text().indexOf(QStringLiteral("a volume is mounted at")), -1);
+    EXPECT_NE(platform::errorText(outer.error()).indexOf(QStringLiteral("a volume is mounted at")), -1);
     EXPECT_EQ(snapshot(box.path("outer")), before);
 }
 

@@ -2,6 +2,7 @@
 // keeps what was there, and says what failed.
 
 #include "fs_fixture.h"
+#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(FullDisk, CopyFileLeavesTheOldFileAndNoPartialCopy) {
     const auto result = FileSystemObject().CopyFile(q(source), q(disk.folder() + "/"), Overwrite::Yes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), disk.code());
-    EXPECT_EQ(result.error().text(),
+    EXPECT_EQ(platform::errorText(result.error()),
               QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
                   .arg(q(source), q(disk.folder() + "/"), QString::fromUtf8(strerrordesc_np(disk.code()))));
     EXPECT_EQ(contentOf(old), "old");
@@ -70,8 +71,8 @@ TEST(FullDisk, CopyFolderRemovesTheHalfMadeCopy) {
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), disk.code());
         // The failing file is named when it is not a path the call was given.
-        EXPECT_NE(result.error().text().indexOf(q(box.path("src/b/big"))), -1)
-            << result.error().text().toStdString();
+        EXPECT_NE(platform::errorText(result.error()).indexOf(q(box.path("src/b/big"))), -1)
+            << platform::errorText(result.error()).toStdString();
         EXPECT_EQ(snapshot(disk.folder()), before);
     }
 }

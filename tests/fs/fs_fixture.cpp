@@ -1,4 +1,5 @@
 #include "fs_fixture.h"
+#include "platform/bridge/error_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -219,7 +220,7 @@ OtherVolume::~OtherVolume() {
 }
 
 std::string outcome(const platform::Result<void>& result) {
-    return result ? std::string("ok") : result.error().text().toStdString();
+    return result ? std::string("ok") : platform::errorText(result.error()).toStdString();
 }
 
 void giveToNobody(const std::string& path) {

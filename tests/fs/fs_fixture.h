@@ -3,7 +3,7 @@
 // names which are not UTF-8 are as easy as any), snapshots of trees to prove "untouched", a small
 // volume that fills up, a second volume, and a way to run a call without root's privileges.
 
-#include "platform/core/path_codec.h"
+#include "platform/bridge/path_text.h"
 #include "platform/core/result.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 // MoveFile and MoveFolder: never onto something that exists; across volumes the source goes last.
 
 #include "fs_fixture.h"
+#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(MoveFile, OntoAnythingThatExistsFailsAndMovesNothing) {
         const auto result = FileSystemObject().MoveFile(q(box.path("a/f")), q(destination));
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), EEXIST);
-        EXPECT_EQ(result.error().text(), QStringLiteral("Cannot move \"%1\" to \"%2\": File already exists")
+        EXPECT_EQ(platform::errorText(result.error()), QStringLiteral("Cannot move \"%1\" to \"%2\": File already exists")
                                              .arg(q(box.path("a/f")), q(destination)));
     }
     EXPECT_EQ(snapshot(box.root()), before);

@@ -1,6 +1,7 @@
 // Names are bytes and literal: not UTF-8, wildcard characters, the window's doubled separators.
 
 #include "fs_fixture.h"
+#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(Names, NotUtf8WorksForEveryCall) {
 
     // A failure names the path with the same bytes, carried losslessly in the text.
     const auto missing = fso.DeleteFile(q(box.path("b/" + odd)), Force::No);
-    EXPECT_EQ(platform::pathToBytes(missing.error().text()),
+    EXPECT_EQ(platform::pathToBytes(platform::errorText(missing.error())),
               "Cannot delete \"" + box.path("b/" + odd) + "\": No such file or directory");
 }
 

@@ -64,14 +64,14 @@ TEST(FileOperation, SuccessMessagesLetterForLetter) {
 TEST(FileOperation, AFailureNamesTheOperationThePathsAndTheReasonAndACancelIsNoError) {
     const OperationPaths paths{QStringLiteral("/a/x.txt"), QStringLiteral("/b/")};
     const Message failed = failureMessage(FileOperation::MoveFile, paths,
-                                          platform::Error(EEXIST, QStringLiteral("File already exists")));
+                                          platform::Error(EEXIST, "File already exists"));
     EXPECT_EQ(failed.style, 16);
     EXPECT_EQ(failed.text,
               QStringLiteral("Moving the file failed.\n\nFrom: /a/x.txt\nTo: /b/\n\nFile already exists"));
 
     const Message deleteFailed =
         failureMessage(FileOperation::DeleteFolder, {QStringLiteral("/a"), {}},
-                       platform::Error(ENOTEMPTY, QStringLiteral("Directory not empty")));
+                       platform::Error(ENOTEMPTY, "Directory not empty"));
     EXPECT_EQ(deleteFailed.text, QStringLiteral("Deleting the folder failed.\n\n/a\n\nDirectory not empty"));
 
     const Message cancelled = failureMessage(FileOperation::CopyFolder, paths, platform::Error::cancelled());

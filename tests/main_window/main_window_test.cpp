@@ -1,6 +1,6 @@
 #include "app/editor/editor_window.h"
 #include "app/main_window/main_window.h"
-#include "platform/core/twips.h"
+#include "platform/bridge/twips.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/control_placement.h"
 #include "platform/forms/control_placement.h"

@@ -1,5 +1,6 @@
 // LoadFile: the file's text replaces the box's; loading and saving gives back the same bytes.
 #include "platform/text/document_loader.h"
+#include "platform/bridge/error_text.h"
 #include "platform/text/rich_text_box.h"
 
 #include "support/temp_dir.h"
@@ -104,7 +105,7 @@ TEST(LoadFile, FailureNamesTheFileAndLeavesTheTextAsItWas) {
     const Result<void> result = box.LoadFile(missing);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code(), ENOENT);
-    EXPECT_TRUE(result.error().text().contains(missing)) << result.error().text().toStdString();
+    EXPECT_TRUE(platform::errorText(result.error()).contains(missing)) << platform::errorText(result.error()).toStdString();
 
     const Result<void> folder = box.LoadFile(dir.path());
     ASSERT_FALSE(folder.ok());

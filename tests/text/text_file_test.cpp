@@ -1,6 +1,7 @@
 // Saving never destroys the old file: written in full beside it, renamed over it, keeping its
 // permission bits; links are followed; failures name the file and the reason and leave it as it was.
 #include "platform/text/document_file.h"
+#include "platform/bridge/error_text.h"
 #include "platform/text/text_file.h"
 
 #include "support/temp_dir.h"
@@ -131,8 +132,8 @@ TEST(TextFile, AReadOnlyFolderFailsAndKeepsTheOldFile) {
     const Result<void> result = writeFileReplacing(path, "new text");
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().code() == EACCES || result.error().code() == EROFS) << result.error().code();
-    EXPECT_TRUE(result.error().text().contains(path)) << result.error().text().toStdString();
-    EXPECT_TRUE(result.error().text().contains(QString::fromLocal8Bit(std::strerror(result.error().code()))));
+    EXPECT_TRUE(platform::errorText(result.error()).contains(path)) << platform::errorText(result.error()).toStdString();
+    EXPECT_TRUE(platform::errorText(result.error()).contains(QString::fromLocal8Bit(std::strerror(result.error().code()))));
     readOnly.reset();
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(contentOf(dir.path(QStringLiteral("locked/keep.txt"))), QByteArray("precious"));
@@ -157,7 +158,7 @@ TEST(TextFile, AFullDiskFailsAndKeepsTheOldFile) {
         const Result<void> result = save();
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code(), ENOSPC);
-        EXPECT_TRUE(result.error().text().contains(path));
+        EXPECT_TRUE(platform::errorText(result.error()).contains(path));
         EXPECT_EQ(contentOf(path), QByteArray("precious"));
         EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("keep.txt")})
             << "the partial copy is removed";

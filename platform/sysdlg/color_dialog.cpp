@@ -1,0 +1,12 @@
+#include "platform/sysdlg/color_dialog.h"
+
+#include "platform/sysdlg/dialog_thread.h"
+
+// Until the dialog is built it reports zero, as a dialog that could not be shown does.
+extern "C" {
+
+BOOL ChooseColorA(LPCHOOSECOLORA) {
+    return 0;
+}
+
+} // extern "C"

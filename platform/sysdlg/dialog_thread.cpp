@@ -1,0 +1,18 @@
+#include "platform/sysdlg/dialog_thread.h"
+
+#include <QApplication>
+
+namespace platform::sysdlg {
+
+bool ensureApplication() {
+    if (QCoreApplication* existing = QCoreApplication::instance())
+        return qobject_cast<QApplication*>(existing) != nullptr;
+    // Kept for the process: dialogs may be shown again, and the host may still hold their windows.
+    static int argc = 1;
+    static char name[] = "pendlow";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    return application != nullptr;
+}
+
+} // namespace platform::sysdlg

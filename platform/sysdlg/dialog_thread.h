@@ -1,0 +1,13 @@
+#pragma once
+// What every system dialog function does before it shows its dialog (toolkit side, not part of the C
+// interface).
+
+namespace platform::sysdlg {
+
+// Makes sure the process has a toolkit application with widgets: a host written in C has none, so the
+// first dialog creates one on the calling thread and keeps it for the life of the process. False when
+// there is none to be had (a non-widget application, or no display), so the caller reports a failed
+// dialog.
+bool ensureApplication();
+
+} // namespace platform::sysdlg
