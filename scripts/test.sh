@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the whole test suite twice: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Tests run headless and in sandboxed folders.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then checks the install and the Debian package.
+# Tests run headless and in sandboxed folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VOSTREL_SANITIZE=1 scripts/setup.sh
@@ -12,3 +13,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+# The installed program and the Debian package, checked as a user would meet them.
+scripts/check_install.sh build
