@@ -4,6 +4,7 @@
 #include "app/editor/form_controls.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/forms/form_font.h"
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
 
@@ -24,6 +25,7 @@ Form3::Form3() {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Form3"));
     setAccessibleName(windowTitle());
+    platform::useFormFont(this);
 
     const QString prompt = QStringLiteral("Enter The Word You Wish To Find:");
     m_label1 = new QLabel(prompt, this);

@@ -9,6 +9,7 @@
 #include "platform/forms/control_placement.h"
 #include "platform/forms/drive_list.h"
 #include "platform/forms/file_list.h"
+#include "platform/forms/form_font.h"
 #include "platform/forms/folder_list.h"
 #include "platform/forms/form_instance.h"
 #include "platform/forms/long_operation.h"
@@ -65,6 +66,7 @@ Form1::Form1() {
     // Border style 0: no title bar or frame; a tool window stays out of the taskbar.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(platform::twipsToPixels(7500), platform::twipsToPixels(8445));
+    platform::useFormFont(this);
     createControls();
     createMenus();
     connectEvents();
