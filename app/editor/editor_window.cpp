@@ -52,6 +52,7 @@ Form2::Form2() {
         makeButton(client, QStringLiteral("Command3"), QStringLiteral("&Create"), 240, 240, 1455, 375);
     m_rtb = new platform::RichTextBox(client);
     placeControl(m_rtb, QStringLiteral("rtb"), 120, 840, 7215, 4815);
+    m_rtb->setAccessibleName(QStringLiteral("Text"));
     m_command2 = makeButton(client, QStringLiteral("Command2"), QStringLiteral("&Copy To Clipboard"), 3840,
                             5880, 1455, 375);
     m_command1 =

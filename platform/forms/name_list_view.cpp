@@ -1,5 +1,7 @@
 #include "platform/forms/name_list_view.h"
 
+#include "platform/forms/accessibility.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -61,6 +63,7 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
 }
 
 NameListView::NameListView(QWidget* parent) : QListView(parent), m_model(this) {
+    installFormAccessibility();
     setModel(&m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
