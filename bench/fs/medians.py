@@ -10,7 +10,11 @@ times = {}
 for path in files:
     for result in json.load(open(path))["results"]:
         times.setdefault(result["command"], []).extend(result["times"])
-ours, peer = [c for c in times if "fs_op" in c], [c for c in times if "fs_op" not in c]
+def is_ours(command):
+    return "fs_op " in command or "save_op editor " in command
+
+
+ours, peer = [c for c in times if is_ours(c)], [c for c in times if not is_ours(c)]
 a, b = statistics.median(times[ours[0]]), statistics.median(times[peer[0]])
 ratio = a / b
 verdict = "met" if ratio <= target else "MISSED"

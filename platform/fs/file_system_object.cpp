@@ -16,8 +16,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <optional>
 
 namespace platform::fs {
@@ -168,11 +166,10 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
     std::optional<FileStat> existing = TRY(entryStat(placed.folder.get(), placed.name, target));
     if (existing && existing->isLink()) {
         // Copying onto a link replaces what the link points to, and the link stays.
-        char* resolved = ::realpath(target.c_str(), nullptr);
+        auto resolved = system::realpath(target.c_str());
         if (!resolved)
-            return refusal(errno, quoted(target) + " is a link that leads nowhere");
-        target = resolved;
-        ::free(resolved);
+            return refusal(resolved.error().code, quoted(target) + " is a link that leads nowhere");
+        target = std::move(resolved).value();
         placed = TRY(place(target));
         existing = TRY(entryStat(placed.folder.get(), placed.name, target));
     }
