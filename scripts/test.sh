@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the whole test suite twice: once as built, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of the libraries without the toolkit
-# that start threads once more under ThreadSanitizer. Tests run headless and in sandboxed folders.
+# that start threads once more under ThreadSanitizer; then checks the install and the Debian package.
+# Tests run headless and in sandboxed folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VOSTREL_SANITIZE=1 scripts/setup.sh
@@ -20,3 +21,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_THREAD_SANI
 cmake --build build-tsan -j"$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir build-tsan --output-on-failure -j"$(nproc)"
+
+# The installed program and the Debian package, checked as a user would meet them.
+scripts/check_install.sh build

@@ -2,6 +2,7 @@
 #include "platform/com/error_info.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/replacing_file.h"
+#include "platform/com/module_trust.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace com::registry {
 
@@ -279,11 +282,65 @@ HRESULT writeBesideAndRename(const std::string& path, const std::string& text) {
 
 } // namespace
 
+std::vector<std::string> systemFilePaths() {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string_view list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
+    std::vector<std::string> paths;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string_view folder = list.substr(start, end - start);
+        // Relative entries are ignored, as the base directory rules ask.
+        if (!folder.empty() && folder[0] == '/')
+            paths.push_back(std::string(folder) + "/vostrel/component-registry");
+        start = end + 1;
+    }
+    return paths;
+}
+
+namespace {
+
+// Adds what `system` holds that the entries already in `contents` do not shadow: the same class
+// identifier or ProgID for a class, the same library, version and locale for a type library.
+void addUnshadowed(Contents& contents, Contents system) {
+    for (ClassRecord& record : system.classes) {
+        const bool shadowed =
+            std::any_of(contents.classes.begin(), contents.classes.end(), [&](const auto& c) {
+                return IsEqualGUID(&c.clsid, &record.clsid) || c.progId == record.progId;
+            });
+        if (!shadowed)
+            contents.classes.push_back(std::move(record));
+    }
+    for (TypeLibRecord& record : system.typeLibs) {
+        const bool shadowed =
+            std::any_of(contents.typeLibs.begin(), contents.typeLibs.end(), [&](const auto& t) {
+                return IsEqualGUID(&t.libid, &record.libid) && t.majorVersion == record.majorVersion &&
+                       t.minorVersion == record.minorVersion && t.lcid == record.lcid;
+            });
+        if (!shadowed)
+            contents.typeLibs.push_back(std::move(record));
+    }
+}
+
+} // namespace
+
 HRESULT load(Contents& contents) {
     const std::string path = filePath();
     if (path.empty())
         return REGDB_E_READREGDB;
-    return readFile(path, contents);
+    if (const HRESULT hr = readFile(path, contents); FAILED(hr))
+        return hr;
+    // A system file is only a fallback: one that is missing, unreadable or that someone other than root
+    // or the user could have changed is passed over, so it can neither break nor steer the user's own.
+    for (const std::string& systemPath : systemFilePaths()) {
+        std::string realPath;
+        Contents system;
+        if (FAILED(com::checkModule(systemPath, realPath)) || FAILED(readFile(realPath, system)))
+            continue;
+        addUnshadowed(contents, std::move(system));
+    }
+    // A passed-over system file leaves no error object behind for the caller to mistake as its own.
+    SetErrorInfo(0, nullptr);
+    return S_OK;
 }
 
 HRESULT update(const std::function<void(Contents&)>& change) {

@@ -147,20 +147,21 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
         const char* name;
         const char* caption;
         QRect twips;
+        const char* accessibleName; // the caption as read aloud, without its access-key marker
     } rows[] = {
-        {"Label1", "From:", {240, 120, 615, 255}},
-        {"Drive1", "", {240, 480, 2415, 315}},
-        {"Dir1", "", {240, 960, 2415, 2565}},
-        {"File1", "", {240, 3720, 2535, 1650}},
-        {"Command1", "&Copy ", {2880, 1080, 1455, 375}},
-        {"Command2", "&Delete ", {2880, 1920, 1455, 375}},
-        {"Command3", "&Move File/Folder", {2880, 2760, 1455, 375}},
-        {"Command4", "&Create", {2880, 3600, 1455, 375}},
-        {"Command5", "&Open File", {2880, 4440, 1455, 375}},
-        {"Label2", "To:", {4560, 120, 495, 255}},
-        {"Drive2", "", {4560, 480, 2415, 315}},
-        {"Dir2", "", {4560, 960, 2415, 2565}},
-        {"File2", "", {4560, 3720, 2535, 1650}},
+        {"Label1", "From:", {240, 120, 615, 255}, "From:"},
+        {"Drive1", "", {240, 480, 2415, 315}, "From: drive"},
+        {"Dir1", "", {240, 960, 2415, 2565}, "From: folders"},
+        {"File1", "", {240, 3720, 2535, 1650}, "From: files"},
+        {"Command1", "&Copy ", {2880, 1080, 1455, 375}, "Copy "},
+        {"Command2", "&Delete ", {2880, 1920, 1455, 375}, "Delete "},
+        {"Command3", "&Move File/Folder", {2880, 2760, 1455, 375}, "Move File/Folder"},
+        {"Command4", "&Create", {2880, 3600, 1455, 375}, "Create"},
+        {"Command5", "&Open File", {2880, 4440, 1455, 375}, "Open File"},
+        {"Label2", "To:", {4560, 120, 495, 255}, "To:"},
+        {"Drive2", "", {4560, 480, 2415, 315}, "To: drive"},
+        {"Dir2", "", {4560, 960, 2415, 2565}, "To: folders"},
+        {"File2", "", {4560, 3720, 2535, 1650}, "To: files"},
     };
     for (const Row& row : rows) {
         auto* control = child<QWidget>(row.name);
@@ -168,8 +169,7 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
         EXPECT_EQ(control->geometry(),
                   twipsRect(row.twips.x(), row.twips.y(), row.twips.width(), row.twips.height()))
             << row.name;
-        EXPECT_EQ(control->accessibleName(),
-                  caption.isEmpty() ? QString::fromLatin1(row.name) : platform::shownCaption(caption));
+        EXPECT_EQ(control->accessibleName(), QString::fromLatin1(row.accessibleName)) << row.name;
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             EXPECT_EQ(button->text(), caption);
         }
