@@ -81,7 +81,7 @@ compare "move tree, across volumes" 0.8 "$clean; cp -r $tree $scratch" \
 # The editor's save over an existing file (both flush before the rename), and beside cp (which does not).
 compare "save 100 MiB text vs QSaveFile" 1.0 "$clean; cp $text $out/text; sync" \
   "$save editor $text $out/text" "$save qsavefile $text $out/text"
-compare "save 100 MiB text vs cp" 99 "$clean; cp $text $out/text; sync" \
+compare "save 100 MiB text vs cp" 0 "$clean; cp $text $out/text; sync" \
   "$save editor $text $out/text" "cp $text $out/text"
 
 echo
