@@ -115,26 +115,42 @@ TEST_F(RegistryTest, WriteFailureIsReportedWithThePath) {
 TEST_F(RegistryTest, RefusesModulesOthersCanChange) {
     struct Case {
         const char* name;
-        void (*spoil)(const std::string& module, const std::string& folder);
+        // The module, its folder and the folder above that.
+        void (*spoil)(const std::string& module, const std::string& folder, const std::string& above);
         const char* reason;
         bool needsRoot;
     };
     const Case cases[] = {
-        {"module o+w", [](const std::string& m, const std::string&) { ::chmod(m.c_str(), 0757); },
+        {"module o+w",
+         [](const std::string& m, const std::string&, const std::string&) { ::chmod(m.c_str(), 0757); },
          "is writable by other users", false},
-        {"folder o+w", [](const std::string&, const std::string& f) { ::chmod(f.c_str(), 0757); },
+        {"folder o+w",
+         [](const std::string&, const std::string& f, const std::string&) { ::chmod(f.c_str(), 0757); },
          "is writable by other users", false},
         {"module g+w, shared group",
-         [](const std::string& m, const std::string&) {
+         [](const std::string& m, const std::string&, const std::string&) {
              ASSERT_EQ(::chown(m.c_str(), geteuid(), 100), 0);
              ::chmod(m.c_str(), 0775);
          },
          "is writable by the members of the group", true},
         {"module of another user",
-         [](const std::string& m, const std::string&) { ASSERT_EQ(::chown(m.c_str(), 65534, 65534), 0); },
+         [](const std::string& m, const std::string&, const std::string&) {
+             ASSERT_EQ(::chown(m.c_str(), 65534, 65534), 0);
+         },
          "is owned by", true},
         {"folder of another user",
-         [](const std::string&, const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+         [](const std::string&, const std::string& f, const std::string&) {
+             ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+         },
+         "is owned by", true},
+        // Whoever can rename a folder further up can put another module in the checked one's place.
+        {"folder above o+w",
+         [](const std::string&, const std::string&, const std::string& a) { ::chmod(a.c_str(), 0757); },
+         "is writable by other users", false},
+        {"folder above of another user",
+         [](const std::string&, const std::string&, const std::string& a) {
+             ASSERT_EQ(::chown(a.c_str(), 65534, 65534), 0);
+         },
          "is owned by", true},
     };
     int folder = 0;
@@ -142,9 +158,10 @@ TEST_F(RegistryTest, RefusesModulesOthersCanChange) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && geteuid() != 0)
             continue;
-        const std::string module = copyModule("case" + std::to_string(folder++));
+        const std::string module = copyModule("case" + std::to_string(folder++) + "/lib");
         ASSERT_EQ(ComCheckModuleTrusted(module.c_str()), S_OK) << describe(E_FAIL);
-        c.spoil(module, module.substr(0, module.rfind('/')));
+        const std::string own = module.substr(0, module.rfind('/'));
+        c.spoil(module, own, own.substr(0, own.rfind('/')));
         EXPECT_EQ(ComCheckModuleTrusted(module.c_str()), E_ACCESSDENIED);
         const std::string message = describe(E_ACCESSDENIED);
         EXPECT_NE(message.find(module), std::string::npos) << message;

@@ -1,0 +1,80 @@
+// A module swapped between its check and its load: the file that runs is the one that was checked.
+
+#include "dlopen_hook.h"
+#include "platform/com/cpp/ptr.h"
+#include "registry_fixture.h"
+
+#include <unistd.h>
+
+namespace {
+
+const CLSID CLSID_TestObject = {0xD4ECEEFC, 0x4BD0, 0x4C3D, {0x8A, 0xDA, 0x76, 0x03, 0x07, 0xD9, 0x6D, 0xA5}};
+
+void putForeignModule(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::copy_file(COM_FOREIGN_MODULE, path, std::filesystem::copy_options::overwrite_existing);
+    ::chmod(path.c_str(), 0755);
+}
+
+} // namespace
+
+class LoadRaceTest : public RegistryTest {
+protected:
+    void TearDown() override {
+        runBeforeNextDlopen({});
+        ::unsetenv("VOSTREL_FOREIGN_MODULE_RAN");
+        RegistryTest::TearDown();
+    }
+};
+
+TEST_F(LoadRaceTest, ASwapAfterTheCheckDoesNotChangeWhatIsLoaded) {
+    struct Case {
+        const char* name;
+        const char* folder; // where the registered copy lives, under the test's root
+        // Swaps something on the way to the module for a path that leads to the foreign module.
+        void (*swap)(const std::string& root, const std::string& module);
+    };
+    const Case cases[] = {
+        {"the file is replaced", "file",
+         [](const std::string&, const std::string& module) {
+             putForeignModule(module + ".new");
+             ASSERT_EQ(::rename((module + ".new").c_str(), module.c_str()), 0);
+         }},
+        {"its folder becomes a link", "folder/modules",
+         [](const std::string& root, const std::string& module) {
+             const std::string folder = module.substr(0, module.rfind('/'));
+             putForeignModule(root + "/elsewhere/com_test_module.so");
+             ASSERT_EQ(::rename(folder.c_str(), (folder + ".checked").c_str()), 0);
+             ASSERT_EQ(::symlink((root + "/elsewhere").c_str(), folder.c_str()), 0);
+         }},
+        {"a folder above becomes a link", "above/modules",
+         [](const std::string& root, const std::string&) {
+             putForeignModule(root + "/other/modules/com_test_module.so");
+             ASSERT_EQ(::rename((root + "/above").c_str(), (root + "/above.checked").c_str()), 0);
+             ASSERT_EQ(::symlink((root + "/other").c_str(), (root + "/above").c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string module = copyModule(c.folder);
+        ASSERT_EQ(callModule(module, "DllRegisterServer"), S_OK);
+        bool swapped = false;
+        runBeforeNextDlopen([&](const char*) {
+            c.swap(root(), module);
+            swapped = true;
+        });
+
+        com::Ptr<IDispatch> object;
+        EXPECT_EQ(CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IDispatch,
+                                   object.putVoid()),
+                  S_OK)
+            << describe(E_FAIL);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(std::getenv("VOSTREL_FOREIGN_MODULE_RAN"), nullptr) << "the swapped-in module ran";
+        DISPID value = 0;
+        EXPECT_EQ(ComDispatchIdOfName(object.get(), u"Value", &value), S_OK);
+        object.reset();
+        CoFreeUnusedLibraries();
+        ::unsetenv("VOSTREL_FOREIGN_MODULE_RAN");
+    }
+}
