@@ -1,47 +1,21 @@
 #pragma once
 // The registry file: reading it, and changing it atomically under its lock.
 
-#include "platform/com/registry.h"
+#include "platform/com/registry_text.h"
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace com::registry {
-
-struct ClassRecord {
-    CLSID clsid{};
-    std::string progId;
-    std::string module;
-    uint32_t flags = 0;
-    uint32_t miscStatus = 0;
-    uint32_t toolboxBitmap = 0;
-    ComThreading threading = ComThreadingApartment;
-};
-
-struct TypeLibRecord {
-    GUID libid{};
-    uint16_t majorVersion = 0;
-    uint16_t minorVersion = 0;
-    LCID lcid = 0;
-    std::string name;
-    std::string helpString;
-    std::string module;
-};
-
-struct Contents {
-    std::vector<ClassRecord> classes;
-    std::vector<TypeLibRecord> typeLibs;
-};
 
 // The file's path; empty (with the error object set) when no data folder can be found.
 std::string filePath();
 
-std::string serialise(const Contents& contents);
-Contents parse(std::string_view text);
-
-// Reads the registry; a missing file is an empty registry. REGDB_E_READREGDB with the error object set.
-HRESULT load(Contents& contents);
+// Reads the registry; a missing file is an empty registry. What was read is kept and handed out again
+// while the file's identity and change times stay the same. REGDB_E_READREGDB with the error object
+// set, for a damaged file with its line, and for anything but a regular file.
+HRESULT load(std::shared_ptr<const Contents>& contents);
 
 // Reads, changes and writes the registry back beside itself and renames it into place, all under the
 // lock file, so concurrent registrations do not lose each other's entries. REGDB_E_WRITEREGDB.

@@ -90,13 +90,11 @@ TEST_F(RegistryTest, WritesBesideAndRenamesLeavingNothingElse) {
     EXPECT_EQ(names, (std::vector<std::string>{"component-registry", "component-registry.lock"}));
 }
 
-TEST_F(RegistryTest, SkipsUnreadableLinesAndKeepsEscapedFields) {
+TEST_F(RegistryTest, ReadsEscapedFields) {
     std::filesystem::create_directories(root() + "/data/vostrel");
     std::ofstream(registryFile()) << "# comment\n"
-                                  << "garbage line\n"
-                                  << "class\tclsid={not a guid}\tmodule=/x.so\n"
                                   << "class\tclsid={11111111-2222-3333-4444-555555555555}\tprogid=A%09B\t"
-                                     "module=/opt/with%25percent/m.so\tfuture=ignored\n";
+                                     "module=/opt/with%25percent/m.so\tfuture=kept\n";
     ComClassEntry entry;
     ASSERT_EQ(ComFindClass(&CLSID_Other, &entry), S_OK);
     EXPECT_EQ(std::string(entry.progId), "A\tB");
