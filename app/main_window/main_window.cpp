@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <array>
 
@@ -239,10 +240,25 @@ void Form1::runFileOperation(FileOperation operation) {
     const Message success = successMessage(operation, paths);
     MsgBox(success.text, success.style, {}, this);
 
+    // Moving or deleting the From pane's open folder (or a folder above the To pane's) took it away.
+    showExistingFolder(Dir1, File1);
+    showExistingFolder(Dir2, File2);
     Dir1->Refresh();
     Dir2->Refresh();
     File1->Refresh();
     File2->Refresh();
+}
+
+// A pane whose open folder has gone shows the nearest folder above it instead, so that it lists what is
+// on the disk and the user can choose from it again. This is no choice of the user's: the Change it
+// raises is held back, and the lists stay disabled as the operation left them.
+void Form1::showExistingFolder(platform::FolderList* folders, platform::FileList* files) {
+    const QString existing = nearestExistingFolder(folders->path());
+    if (existing == folders->path())
+        return;
+    const QSignalBlocker quiet(folders);
+    if (folders->setPath(existing))
+        (void)files->setPath(existing);
 }
 
 void Form1::tellOpenFailed(const QString& reason) {

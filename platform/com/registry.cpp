@@ -1,6 +1,7 @@
 // Registration of a module's classes and type library, and looking entries up.
 
 #include "platform/com/registry.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module_trust.h"
 #include "platform/com/registry_store.h"
@@ -100,9 +101,9 @@ template <class Matches> HRESULT findClass(Matches matches, const std::string& w
 
 } // namespace
 
-extern "C" {
+namespace {
 
-HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
+HRESULT registerModule(const ComRegistrationDescriptor* descriptor) {
     HRESULT hr = checkDescriptor(descriptor);
     if (FAILED(hr))
         return hr;
@@ -133,7 +134,7 @@ HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
     });
 }
 
-HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
+HRESULT unregisterModule(const ComRegistrationDescriptor* descriptor) {
     const HRESULT hr = checkDescriptor(descriptor);
     if (FAILED(hr))
         return hr;
@@ -148,21 +149,21 @@ HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
     });
 }
 
-HRESULT ComFindClass(REFCLSID clsid, ComClassEntry* entry) {
+HRESULT findClassById(REFCLSID clsid, ComClassEntry* entry) {
     if (!clsid)
         return E_POINTER;
     return findClass([&](const auto& record) { return IsEqualGUID(&record.clsid, clsid); }, guidText(clsid),
                      entry);
 }
 
-HRESULT ComFindClassByProgId(const char* progId, ComClassEntry* entry) {
+HRESULT findClassByProgId(const char* progId, ComClassEntry* entry) {
     if (!progId)
         return E_POINTER;
     return findClass([&](const auto& record) { return record.progId == progId; },
                      std::string("\"") + progId + "\"", entry);
 }
 
-HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
+HRESULT findTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
     if (!libid || !entry)
         return E_POINTER;
     std::shared_ptr<const com::registry::Contents> contents;
@@ -190,7 +191,7 @@ HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
     return S_OK;
 }
 
-HRESULT ComRegistryPath(char* path, size_t capacity) {
+HRESULT registryPath(char* path, size_t capacity) {
     if (!path)
         return E_POINTER;
     const std::string file = com::registry::filePath();
@@ -200,6 +201,35 @@ HRESULT ComRegistryPath(char* path, size_t capacity) {
         return E_INVALIDARG;
     std::memcpy(path, file.c_str(), file.size() + 1);
     return S_OK;
+}
+
+} // namespace
+
+// The entry points, through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" {
+
+HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
+    return com::guarded([&] { return registerModule(descriptor); });
+}
+
+HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
+    return com::guarded([&] { return unregisterModule(descriptor); });
+}
+
+HRESULT ComFindClass(REFCLSID clsid, ComClassEntry* entry) {
+    return com::guarded([&] { return findClassById(clsid, entry); });
+}
+
+HRESULT ComFindClassByProgId(const char* progId, ComClassEntry* entry) {
+    return com::guarded([&] { return findClassByProgId(progId, entry); });
+}
+
+HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
+    return com::guarded([&] { return findTypeLib(libid, entry); });
+}
+
+HRESULT ComRegistryPath(char* path, size_t capacity) {
+    return com::guarded([&] { return registryPath(path, capacity); });
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "platform/com/registry_store.h"
 #include "platform/com/error_info.h"
+#include "platform/fs/fs_error.h"
+#include "platform/fs/replacing_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -34,7 +36,7 @@ std::string dataFolder() {
 }
 
 HRESULT fail(HRESULT hr, const std::string& what, const std::string& path, int error) {
-    const std::string message = what + " \"" + path + "\": " + std::strerror(error) + ".";
+    const std::string message = what + " \"" + path + "\": " + platform::fs::reasonText(error) + ".";
     return ComSetError(hr, source, message.c_str());
 }
 
@@ -190,37 +192,23 @@ HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* 
     return S_OK;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += size_t(wrote);
-    }
-    return true;
-}
-
+// The registry replaces its file the one way the platform replaces a file: written in full beside it,
+// flushed to the disk, renamed over it, and the rename flushed too.
 HRESULT writeBesideAndRename(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path, errno);
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int reason = written ? errno : error;
-        ::unlink(temporary.c_str());
-        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry", path, reason);
-    }
-    // The rename itself must reach the disk for the new registry to survive a crash.
+    namespace fs = platform::fs;
     const std::string folder = path.substr(0, path.rfind('/'));
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    auto opened = fs::system::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!opened)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path,
+                    opened.error().code);
+    auto created = fs::ReplacingFile::create(opened.value().get(), path.substr(path.rfind('/') + 1), 0600);
+    if (!created)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path,
+                    created.error().code);
+    fs::ReplacingFile& file = created.value();
+    (void)file.write(text.data(), text.size()); // a failure sticks, and the commit returns it
+    if (auto put = file.commit(fs::Replace::Yes, fs::Durability::Flushed); !put)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry", path, put.error().code);
     return S_OK;
 }
 

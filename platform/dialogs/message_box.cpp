@@ -2,10 +2,13 @@
 
 #include "platform/core/responder.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -65,6 +68,34 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
+// Escape (and the window's close button) answers Cancel where there is one and the only button of a
+// one-button box; a box that offers neither (Yes/No, Abort/Retry/Ignore) must be answered with one of
+// its buttons. Left to itself, Qt would let Escape press No, or Abort.
+class ClassicMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    void setEscapable(bool escapable) { m_escapable = escapable; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!m_escapable && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!m_escapable) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_escapable = true;
+};
+
 } // namespace
 
 MsgBoxResult MsgBox(const QString& prompt, int style, const QString& title, QWidget* parent) {
@@ -74,7 +105,7 @@ MsgBoxResult MsgBox(const QString& prompt, int style, const QString& title, QWid
         return *answer;
 
     const std::vector<MsgBoxResult> buttons = buttonsOf(style);
-    QMessageBox box(iconOf(style), request.title, prompt, QMessageBox::NoButton, parent);
+    ClassicMessageBox box(iconOf(style), request.title, prompt, QMessageBox::NoButton, parent);
     for (MsgBoxResult b : buttons)
         box.addButton(standardButton(b));
     const std::size_t defaultIndex = static_cast<std::size_t>((style >> 8) & 0x3);
@@ -82,6 +113,7 @@ MsgBoxResult MsgBox(const QString& prompt, int style, const QString& title, QWid
         box.setDefaultButton(standardButton(buttons[defaultIndex]));
     const bool canEscape = buttons.size() == 1 ||
                            std::find(buttons.begin(), buttons.end(), MsgBoxResult::Cancel) != buttons.end();
+    box.setEscapable(canEscape);
     if (canEscape)
         box.setEscapeButton(standardButton(buttons.size() == 1 ? buttons[0] : MsgBoxResult::Cancel));
     box.exec();
