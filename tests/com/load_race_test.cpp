@@ -2,6 +2,7 @@
 
 #include "dlopen_hook.h"
 #include "platform/com/cpp/ptr.h"
+#include "platform/com/module_loader.h"
 #include "registry_fixture.h"
 
 #include <unistd.h>
@@ -59,8 +60,10 @@ TEST_F(LoadRaceTest, ASwapAfterTheCheckDoesNotChangeWhatIsLoaded) {
         const std::string module = copyModule(c.folder);
         ASSERT_EQ(callModule(module, "DllRegisterServer"), S_OK);
         bool swapped = false;
+        std::map<std::string, std::string> afterSwap;
         runBeforeNextDlopen([&](const char*) {
             c.swap(root(), module);
+            afterSwap = snapshot();
             swapped = true;
         });
 
@@ -70,6 +73,7 @@ TEST_F(LoadRaceTest, ASwapAfterTheCheckDoesNotChangeWhatIsLoaded) {
                   S_OK)
             << describe(E_FAIL);
         EXPECT_TRUE(swapped);
+        EXPECT_EQ(snapshot(), afterSwap) << "activation changes no file";
         EXPECT_EQ(std::getenv("VOSTREL_FOREIGN_MODULE_RAN"), nullptr) << "the swapped-in module ran";
         DISPID value = 0;
         EXPECT_EQ(ComDispatchIdOfName(object.get(), u"Value", &value), S_OK);
@@ -77,4 +81,18 @@ TEST_F(LoadRaceTest, ASwapAfterTheCheckDoesNotChangeWhatIsLoaded) {
         CoFreeUnusedLibraries();
         ::unsetenv("VOSTREL_FOREIGN_MODULE_RAN");
     }
+}
+
+// The registration tool loads the library it calls DllRegisterServer in the same way.
+TEST_F(LoadRaceTest, TheRegistrationToolLoadsTheFileItChecked) {
+    const std::string module = copyModule();
+    runBeforeNextDlopen([&](const char*) {
+        putForeignModule(module + ".new");
+        ASSERT_EQ(::rename((module + ".new").c_str(), module.c_str()), 0);
+    });
+    com::LoadedLibrary library;
+    ASSERT_EQ(com::loadTrustedModule(module, library), S_OK) << describe(E_FAIL);
+    EXPECT_EQ(std::getenv("VOSTREL_FOREIGN_MODULE_RAN"), nullptr) << "the swapped-in module ran";
+    EXPECT_NE(::dlsym(library.handle, "DllRegisterServer"), nullptr) << "the foreign module has none";
+    com::unloadLibrary(library);
 }
