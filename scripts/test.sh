@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the whole test suite twice: once as built, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of the libraries without the toolkit
-# that start threads once more under ThreadSanitizer; last, with clang, the fuzz targets for a minute
-# each. Tests run headless and in sandboxed folders.
+# that start threads once more under ThreadSanitizer; then checks the install and the Debian package;
+# last, with clang, runs the fuzz targets for a minute each. Tests run headless and in sandboxed folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VOSTREL_SANITIZE=1 scripts/setup.sh
@@ -21,6 +21,9 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_THREAD_SANI
 cmake --build build-tsan -j"$(nproc)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir build-tsan --output-on-failure -j"$(nproc)"
+
+# The installed program and the Debian package, checked as a user would meet them.
+scripts/check_install.sh build
 
 # Fuzz targets (libFuzzer is clang's, see tests/fuzz/CMakeLists.txt): each runs for a bounded time from
 # its seed corpus, all at once, in a scratch folder that keeps the inputs they find out of the tree. A
@@ -50,6 +53,6 @@ if command -v clang++ >/dev/null; then
       fuzz_failed=1
     fi
   done
-  [ "$fuzz_failed" = 0 ] && rm -rf "$fuzz_work"
-  exit "$fuzz_failed"
+  [ "$fuzz_failed" = 0 ] || exit 1
+  rm -rf "$fuzz_work"
 fi

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -43,6 +45,8 @@ private:
     void createControls();
     void createMenus();
     void connectEvents();
+    void describeForAssistiveTechnology();
+    std::vector<std::pair<QWidget*, QString>> tooltips() const;
 
     void Drive1_Change();
     void Drive2_Change();

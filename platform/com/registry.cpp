@@ -95,7 +95,7 @@ template <class Matches> HRESULT findClass(Matches matches, const std::string& w
         }
     }
     const std::string message = "The class " + what + " is not registered in \"" + com::registry::filePath() +
-                                "\". Register the library that serves it.";
+                                "\" nor in a system registry. Register the library that serves it.";
     return ComSetError(REGDB_E_CLASSNOTREG, source, message.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/com/registry_store.h"
 #include "platform/com/error_info.h"
+#include "platform/com/module_trust.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/replacing_file.h"
 
@@ -8,12 +9,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <map>
 #include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace com::registry {
 
@@ -84,20 +88,31 @@ struct Identity {
     }
 };
 
-struct Kept {
+// A file's contents as read, with the identity it had then; a missing file has only its path.
+struct Snapshot {
     Identity identity;
     std::shared_ptr<const Contents> contents;
 };
 
+// The files read, by path, and the last combination of the user's with the system files.
+struct Combination {
+    std::vector<Identity> sources;
+    std::shared_ptr<const Contents> contents;
+};
 std::mutex keptLock;
-Kept& kept() {
-    static Kept last;
-    return last;
+std::map<std::string, Snapshot>& keptFiles() {
+    static std::map<std::string, Snapshot> files;
+    return files;
+}
+Combination& keptCombination() {
+    static Combination combination;
+    return combination;
 }
 
 void forgetKept() {
     std::lock_guard guard(keptLock);
-    kept() = Kept{};
+    keptFiles().clear();
+    keptCombination() = Combination{};
 }
 
 // Far more than any registry holds; a file this long is not one.
@@ -119,13 +134,13 @@ enum class Use { Kept, Fresh };
 
 // `consequence` finishes the message about a damaged file: what the caller does not do because of it.
 HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* consequence,
-                 std::shared_ptr<const Contents>& contents) {
-    contents.reset();
+                 Snapshot& snapshot) {
+    snapshot = Snapshot{Identity{path}, nullptr};
     // Non-blocking: a FIFO put in the registry's place is refused at once instead of waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
-            contents = std::make_shared<const Contents>();
+            snapshot.contents = std::make_shared<const Contents>();
             return S_OK;
         }
         return fail(failure, "Could not open the component registry", path, errno);
@@ -148,8 +163,9 @@ HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* 
         identity.generation = 0; // not every file system numbers its inodes' generations
     if (use == Use::Kept) {
         std::lock_guard guard(keptLock);
-        if (kept().contents && kept().identity == identity) {
-            contents = kept().contents;
+        const auto kept = keptFiles().find(path);
+        if (kept != keptFiles().end() && kept->second.identity == identity) {
+            snapshot = kept->second;
             ::close(fd);
             return S_OK;
         }
@@ -184,10 +200,10 @@ HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* 
                                     std::to_string(error->line) + ": " + error->reason + ". " + consequence;
         return ComSetError(failure, source, message.c_str());
     }
-    contents = parsed;
+    snapshot = Snapshot{identity, parsed};
     if (use == Use::Kept) {
         std::lock_guard guard(keptLock);
-        kept() = Kept{identity, contents};
+        keptFiles()[path] = snapshot;
     }
     return S_OK;
 }
@@ -214,12 +230,87 @@ HRESULT writeBesideAndRename(const std::string& path, const std::string& text) {
 
 } // namespace
 
+std::vector<std::string> systemFilePaths() {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string_view list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
+    std::vector<std::string> paths;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string_view folder = list.substr(start, end - start);
+        // Relative entries are ignored, as the base directory rules ask.
+        if (!folder.empty() && folder[0] == '/')
+            paths.push_back(std::string(folder) + "/vostrel/component-registry");
+        start = end + 1;
+    }
+    return paths;
+}
+
+namespace {
+
+// Adds what `system` holds that the entries already in `contents` do not shadow: the same class
+// identifier or ProgID for a class, the same library, version and locale for a type library.
+void addUnshadowed(Contents& contents, Contents system) {
+    for (ClassRecord& record : system.classes) {
+        const bool shadowed =
+            std::any_of(contents.classes.begin(), contents.classes.end(), [&](const auto& c) {
+                return IsEqualGUID(&c.clsid, &record.clsid) || c.progId == record.progId;
+            });
+        if (!shadowed)
+            contents.classes.push_back(std::move(record));
+    }
+    for (TypeLibRecord& record : system.typeLibs) {
+        const bool shadowed =
+            std::any_of(contents.typeLibs.begin(), contents.typeLibs.end(), [&](const auto& t) {
+                return IsEqualGUID(&t.libid, &record.libid) && t.majorVersion == record.majorVersion &&
+                       t.minorVersion == record.minorVersion && t.lcid == record.lcid;
+            });
+        if (!shadowed)
+            contents.typeLibs.push_back(std::move(record));
+    }
+}
+
+} // namespace
+
 HRESULT load(std::shared_ptr<const Contents>& contents) {
     const std::string path = filePath();
     if (path.empty())
         return REGDB_E_READREGDB;
-    return readFile(path, Use::Kept, REGDB_E_READREGDB,
-                    "Nothing is read from it until that line is mended or removed.", contents);
+    Snapshot user;
+    if (const HRESULT hr = readFile(path, Use::Kept, REGDB_E_READREGDB,
+                                    "Nothing is read from it until that line is mended or removed.", user);
+        FAILED(hr))
+        return hr;
+    // A system file is only a fallback: one that is missing, unreadable or that someone other than root
+    // or the user could have changed is passed over, so it can neither break nor steer the user's own.
+    std::vector<Snapshot> systems;
+    for (const std::string& systemPath : systemFilePaths()) {
+        std::string realPath;
+        Snapshot system;
+        if (FAILED(com::checkModule(systemPath, realPath)) ||
+            FAILED(readFile(realPath, Use::Kept, REGDB_E_READREGDB, "", system)))
+            continue;
+        systems.push_back(std::move(system));
+    }
+    // A passed-over system file leaves no error object behind for the caller to mistake as its own.
+    SetErrorInfo(0, nullptr);
+    if (systems.empty()) {
+        contents = user.contents;
+        return S_OK;
+    }
+    std::vector<Identity> sources{user.identity};
+    for (const Snapshot& system : systems)
+        sources.push_back(system.identity);
+    std::lock_guard guard(keptLock);
+    if (keptCombination().contents && keptCombination().sources == sources) {
+        contents = keptCombination().contents;
+        return S_OK;
+    }
+    auto combined = std::make_shared<Contents>(*user.contents);
+    for (const Snapshot& system : systems)
+        addUnshadowed(*combined, *system.contents);
+    contents = combined;
+    keptCombination() = {std::move(sources), contents};
+    return S_OK;
 }
 
 HRESULT update(const std::function<void(Contents&)>& change) {
@@ -237,12 +328,12 @@ HRESULT update(const std::function<void(Contents&)>& change) {
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
     // Read afresh under the lock: another process may have changed it a moment ago.
-    std::shared_ptr<const Contents> current;
+    Snapshot current;
     HRESULT hr =
         readFile(path, Use::Fresh, REGDB_E_WRITEREGDB,
                  "It is left as it is, so that nothing in it is lost; mend or remove that line.", current);
     if (SUCCEEDED(hr)) {
-        Contents contents = *current;
+        Contents contents = *current.contents;
         change(contents);
         hr = writeBesideAndRename(path, serialise(contents));
         forgetKept();

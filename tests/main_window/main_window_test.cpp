@@ -150,18 +150,18 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
         const char* accessibleName; // the caption as read aloud, without its access-key marker
     } rows[] = {
         {"Label1", "From:", {240, 120, 615, 255}, "From:"},
-        {"Drive1", "", {240, 480, 2415, 315}, "Drive1"},
-        {"Dir1", "", {240, 960, 2415, 2565}, "Dir1"},
-        {"File1", "", {240, 3720, 2535, 1650}, "File1"},
+        {"Drive1", "", {240, 480, 2415, 315}, "From: drive"},
+        {"Dir1", "", {240, 960, 2415, 2565}, "From: folders"},
+        {"File1", "", {240, 3720, 2535, 1650}, "From: files"},
         {"Command1", "&Copy ", {2880, 1080, 1455, 375}, "Copy "},
         {"Command2", "&Delete ", {2880, 1920, 1455, 375}, "Delete "},
         {"Command3", "&Move File/Folder", {2880, 2760, 1455, 375}, "Move File/Folder"},
         {"Command4", "&Create", {2880, 3600, 1455, 375}, "Create"},
         {"Command5", "&Open File", {2880, 4440, 1455, 375}, "Open File"},
         {"Label2", "To:", {4560, 120, 495, 255}, "To:"},
-        {"Drive2", "", {4560, 480, 2415, 315}, "Drive2"},
-        {"Dir2", "", {4560, 960, 2415, 2565}, "Dir2"},
-        {"File2", "", {4560, 3720, 2535, 1650}, "File2"},
+        {"Drive2", "", {4560, 480, 2415, 315}, "To: drive"},
+        {"Dir2", "", {4560, 960, 2415, 2565}, "To: folders"},
+        {"File2", "", {4560, 3720, 2535, 1650}, "To: files"},
     };
     for (const Row& row : rows) {
         auto* control = child<QWidget>(row.name);
