@@ -96,3 +96,32 @@ TEST_F(LoadRaceTest, TheRegistrationToolLoadsTheFileItChecked) {
     EXPECT_NE(::dlsym(library.handle, "DllRegisterServer"), nullptr) << "the foreign module has none";
     com::unloadLibrary(library);
 }
+
+// A module read through a descriptor has no folder for the loader's $ORIGIN: the library it needs
+// beside it is found there, checked by the same rule and loaded through its own descriptor.
+TEST_F(LoadRaceTest, ALibraryBesideTheModuleIsCheckedAndLoadedToo) {
+    const std::string folder = root() + "/with-library";
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0755);
+    const std::string module = folder + "/com_dependent_module.so";
+    const std::string library = folder + "/" + std::filesystem::path(COM_TEST_DEPENDENCY).filename().string();
+    std::filesystem::copy_file(COM_DEPENDENT_MODULE, module);
+    std::filesystem::copy_file(COM_TEST_DEPENDENCY, library);
+    ::chmod(module.c_str(), 0755);
+
+    ::chmod(library.c_str(), 0757);
+    com::LoadedLibrary loaded;
+    EXPECT_EQ(com::loadTrustedModule(module, loaded), E_ACCESSDENIED);
+    const std::string message = describe(E_ACCESSDENIED);
+    EXPECT_NE(message.find("\"" + library + "\" is writable by other users"), std::string::npos) << message;
+    EXPECT_FALSE(isLoaded(module));
+    EXPECT_FALSE(isLoaded(library));
+
+    ::chmod(library.c_str(), 0755);
+    ASSERT_EQ(com::loadTrustedModule(module, loaded), S_OK) << describe(E_FAIL);
+    EXPECT_TRUE(isLoaded(library)) << "the copy beside the module, not the one of the build";
+    auto value = reinterpret_cast<int (*)()>(::dlsym(loaded.handle, "DependentValue"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value(), 7);
+    com::unloadLibrary(loaded);
+}
