@@ -17,7 +17,9 @@
  *
  * Trust: a module is loaded (and registered) only when its real file is owned by the user or by root, is
  * not writable by other users, and lies in a folder of the same kind (owned by the user or root, not
- * writable by others; group write counts only when the group is the owner's private group). Otherwise
+ * writable by others; group write counts only when the group is the owner's private group), and every
+ * folder above it up to the root is of that kind too or, like /tmp, shared but sticky and owned by the
+ * user or root. The check is made on the descriptors that loading then uses (module_trust.h). Otherwise
  * the entry is refused with E_ACCESSDENIED and an error object that names the module and the reason: a
  * registry must not be a way to make a program run someone else's code.
  *
