@@ -109,6 +109,9 @@ HRESULT loadAt(TrustedModuleFile file, const std::string& subject, int depth, Lo
             const char* error = ::dlerror();
             std::string reason = error ? error : "unknown reason";
             replaceAll(reason, name, file.realPath());
+            if (::access("/proc/self/fd", F_OK) != 0)
+                reason = "/proc is not mounted, and a module is loaded only through the descriptor it was "
+                         "checked on";
             hr = ComSetError(CO_E_DLLNOTFOUND, source,
                              (subject + " cannot be loaded: " + reason + ".").c_str());
         }
