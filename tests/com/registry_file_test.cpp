@@ -56,8 +56,13 @@ TEST_F(RegistryFileTest, ARewriteKeepsWhatALaterVersionWrote) {
                   "typelib\tlibid={44444444-2222-3333-4444-555555555555}\tversion=1.2\tlcid=0\tname=L\t"
                   "help=\tmodule=/opt/m.so\tfuture=1\n" +
                   futureKind + "\n");
+    auto before = snapshot();
     const ComRegistrationDescriptor d = ownDescriptor(secondClass);
     ASSERT_EQ(ComRegisterModule(&d), S_OK) << describe(E_FAIL);
+    auto after = snapshot();
+    after.erase(registryFile());
+    before.erase(registryFile());
+    EXPECT_EQ(after, before) << "only the registry changes";
 
     const std::string text = registryText();
     EXPECT_NE(text.find("threading=free\tsandbox=strict%25\n"), std::string::npos) << text;

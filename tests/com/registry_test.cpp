@@ -160,13 +160,14 @@ TEST_F(RegistryTest, RefusesModulesOthersCanChange) {
         ASSERT_EQ(ComCheckModuleTrusted(module.c_str()), S_OK) << describe(E_FAIL);
         const std::string own = module.substr(0, module.rfind('/'));
         c.spoil(module, own, own.substr(0, own.rfind('/')));
+        const auto before = snapshot();
         EXPECT_EQ(ComCheckModuleTrusted(module.c_str()), E_ACCESSDENIED);
         const std::string message = describe(E_ACCESSDENIED);
         EXPECT_NE(message.find(module), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         // A module there cannot register itself either, and nothing is written.
         EXPECT_EQ(callModule(module, "DllRegisterServer"), E_ACCESSDENIED);
-        EXPECT_FALSE(std::filesystem::exists(registryFile()));
+        EXPECT_EQ(snapshot(), before);
     }
     EXPECT_EQ(ComCheckModuleTrusted("relative/m.so"), E_INVALIDARG);
     EXPECT_EQ(ComCheckModuleTrusted((root() + "/missing.so").c_str()), CO_E_DLLNOTFOUND);
