@@ -36,6 +36,24 @@ com::ModuleCounter& UserControlObject::moduleCounter() {
 
 // IDispatch.
 
+HRESULT UserControlObject::GetTypeInfoCount(UINT* count) {
+    if (!count)
+        return E_POINTER;
+    *count = 1;
+    return S_OK;
+}
+
+HRESULT UserControlObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+    if (!info)
+        return E_POINTER;
+    *info = nullptr;
+    if (index != 0)
+        return DISP_E_BADINDEX;
+    const std::span<const COM_FUNCTION_INFO> functions = userControl1Functions();
+    return ComCreateDispatchTypeInfo(&IID__UserControl1, u"_UserControl1", functions.data(),
+                                     UINT(functions.size()), info);
+}
+
 HRESULT UserControlObject::GetIDsOfNames(REFIID, OLECHAR** names, UINT count, LCID, DISPID* ids) {
     return com::idsOfNames(userControl1Names(), names, count, ids);
 }

@@ -20,6 +20,8 @@ public:
     static com::ModuleCounter& moduleCounter();
 
     // IDispatch.
+    HRESULT GetTypeInfoCount(UINT* count);
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info);
     HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids);
     HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excepInfo, UINT* argError);

@@ -488,6 +488,7 @@ int main(int argc, char** argv) {
     checkUnreadableSavedValue();
     checkCancelContract();
     checkRealOpenDialog(sandbox);
+    checkTypeInformation();
 
     /* A factory held keeps the library in use; once everything is released it may go. */
     IClassFactory* factory = NULL;

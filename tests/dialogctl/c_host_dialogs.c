@@ -121,3 +121,44 @@ void checkRealOpenDialog(const char* sandbox) {
     remove(chosen);
     remove(folder);
 }
+
+void checkTypeInformation(void) {
+    Site site;
+    siteInit(&site);
+    IDispatch* control = createControl(&site, NULL);
+    if (!control)
+        return;
+    UINT count = 0;
+    CHECK_HR(S_OK, control->lpVtbl->GetTypeInfoCount(control, &count));
+    CHECK(count == 1);
+    ITypeInfo* info = NULL;
+    CHECK_HR(S_OK, control->lpVtbl->GetTypeInfo(control, 0, LOCALE_USER_DEFAULT, &info));
+    if (info) {
+        TYPEATTR* attr = NULL;
+        CHECK_HR(S_OK, info->lpVtbl->GetTypeAttr(info, &attr));
+        const UINT functions = attr ? attr->cFuncs : 0;
+        CHECK(attr && attr->typekind == TKIND_DISPATCH && functions == 38);
+        if (attr)
+            info->lpVtbl->ReleaseTypeAttr(info, attr);
+        /* Every member found by name, with its identifier, kind and argument. */
+        int showOpen = 0, titlePut = 0;
+        for (UINT i = 0; i < functions; ++i) {
+            FUNCDESC* desc = NULL;
+            CHECK_HR(S_OK, info->lpVtbl->GetFuncDesc(info, i, &desc));
+            if (!desc)
+                continue;
+            BSTR name = NULL;
+            CHECK_HR(S_OK, info->lpVtbl->GetDocumentation(info, desc->memid, &name, NULL, NULL, NULL));
+            if (bstrEquals(name, u"ShowOpen"))
+                showOpen = desc->memid == ID_ShowOpen && desc->invkind == INVOKE_FUNC && desc->cParams == 0;
+            if (bstrEquals(name, u"DialogTitle") && desc->invkind == INVOKE_PROPERTYPUT)
+                titlePut = desc->memid == ID_DialogTitle && desc->cParams == 1 &&
+                           desc->lprgelemdescParam[0].tdesc.vt == VT_BSTR;
+            SysFreeString(name);
+            info->lpVtbl->ReleaseFuncDesc(info, desc);
+        }
+        CHECK(showOpen && titlePut);
+        info->lpVtbl->Release(info);
+    }
+    destroyControl(control);
+}

@@ -10,4 +10,7 @@ int loadDialogAnswerer(const char* path);
 /* ShowOpen with CancelError False and True against the real dialog, chosen and cancelled. */
 void checkRealOpenDialog(const char* sandbox);
 
+/* The control's type information: its functions by name, identifier, kind and argument. */
+void checkTypeInformation(void);
+
 #endif
