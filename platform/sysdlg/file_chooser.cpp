@@ -191,23 +191,20 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
 
 void FileChooser::list(const QString& folder) {
     const QString cleaned = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
-    auto folders = readFolder(cleaned, EntryKind::Folders);
-    if (!folders.ok())
+    auto contents = readFolderContents(cleaned);
+    if (!contents.ok())
         return; // an unreadable folder is not entered; the list stays as it was
-    auto files = readFolder(cleaned, EntryKind::Files);
     m_folder = cleaned;
     m_lookIn->setText(shownName(cleaned));
 
     const FileFilter* filter = m_filters.empty() ? nullptr : &m_filters[std::size_t(m_types->currentIndex())];
     std::vector<ChooserListModel::Entry> entries;
-    entries.reserve(folders.value().size() + (files.ok() ? files.value().size() : 0));
-    for (QString& name : folders.value())
+    entries.reserve(contents.value().folders.size() + contents.value().files.size());
+    for (QString& name : contents.value().folders)
         entries.push_back({std::move(name), true});
-    if (files.ok()) {
-        for (QString& name : files.value()) {
-            if (!filter || matches(*filter, pathToBytes(name)))
-                entries.push_back({std::move(name), false});
-        }
+    for (QString& name : contents.value().files) {
+        if (!filter || matches(*filter, pathToBytes(name)))
+            entries.push_back({std::move(name), false});
     }
     m_model->reset(std::move(entries));
     m_selected.clear();
