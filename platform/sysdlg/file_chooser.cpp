@@ -28,15 +28,48 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool matches(const FileFilter& filter, const std::string& name) {
-    if (filter.patterns.empty())
-        return true;
-    for (const std::string& pattern : filter.patterns) {
-        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0)
-            return true;
+// A filter's patterns, ready to test many names: the usual "*.ext" and "*" without converting each name
+// to bytes, any other pattern with fnmatch. Letter case is not told apart.
+class NameMatcher {
+public:
+    explicit NameMatcher(const FileFilter* filter) {
+        if (!filter || filter->patterns.empty()) {
+            m_all = true;
+            return;
+        }
+        for (const std::string& pattern : filter->patterns) {
+            const bool plainTail = pattern.find_first_of("*?[", 1) == std::string::npos;
+            if (pattern == "*" || pattern == "*.*")
+                m_all = true;
+            else if (pattern.size() > 1 && pattern[0] == '*' && plainTail)
+                m_suffixes.push_back(pathFromBytes(pattern.substr(1)));
+            else
+                m_patterns.push_back(pattern);
+        }
     }
-    return false;
-}
+
+    bool operator()(const QString& name) const {
+        if (m_all)
+            return true;
+        for (const QString& suffix : m_suffixes) {
+            if (name.endsWith(suffix, Qt::CaseInsensitive))
+                return true;
+        }
+        if (m_patterns.empty())
+            return false;
+        const std::string bytes = pathToBytes(name);
+        for (const std::string& pattern : m_patterns) {
+            if (::fnmatch(pattern.c_str(), bytes.c_str(), FNM_CASEFOLD) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool m_all = false;
+    std::vector<QString> m_suffixes;
+    std::vector<std::string> m_patterns;
+};
 
 // The names typed into the name box: one name, or several each in double quotes.
 std::vector<QString> typedNames(const QString& text) {
@@ -197,13 +230,13 @@ void FileChooser::list(const QString& folder) {
     m_folder = cleaned;
     m_lookIn->setText(shownName(cleaned));
 
-    const FileFilter* filter = m_filters.empty() ? nullptr : &m_filters[std::size_t(m_types->currentIndex())];
+    const NameMatcher matches(m_filters.empty() ? nullptr : &m_filters[std::size_t(m_types->currentIndex())]);
     std::vector<ChooserListModel::Entry> entries;
     entries.reserve(contents.value().folders.size() + contents.value().files.size());
     for (QString& name : contents.value().folders)
         entries.push_back({std::move(name), true});
     for (QString& name : contents.value().files) {
-        if (!filter || matches(*filter, pathToBytes(name)))
+        if (matches(name))
             entries.push_back({std::move(name), false});
     }
     m_model->reset(std::move(entries));

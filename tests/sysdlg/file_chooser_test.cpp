@@ -170,3 +170,30 @@ TEST(FileChooser, IsModalToItsOwnersWindowOrCentredWithoutOne) {
         EXPECT_EQ(title, "Save As");
     }
 }
+
+TEST(FileChooser, ListsWhatTheChosenFilterMatchesWithoutRegardToCase) {
+    testing_support::TempDir dir;
+    for (const char* name : {"a.txt", "B.TXT", "notes.log", "c.md", "nxtes.txt"})
+        dir.createFile(name);
+    struct Case {
+        DWORD filterIndex;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {1, {"a.txt", "B.TXT", "nxtes.txt"}},
+        {2, {"c.md", "notes.log", "nxtes.txt"}},
+        {3, {"a.txt", "B.TXT", "c.md", "notes.log", "nxtes.txt"}},
+    };
+    for (const Case& c : cases) {
+        OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "",
+                         std::string("Text\0*.txt\0Mixed\0n?tes.*; *.MD\0All\0*\0", 37), dir.bytes());
+        r.record.nFilterIndex = c.filterIndex;
+        QStringList shown;
+        whenShown([&](FileChooser& dialog) {
+            shown = listed(dialog);
+            dialog.reject();
+        });
+        EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+        EXPECT_EQ(shown, c.listed) << c.filterIndex;
+    }
+}
