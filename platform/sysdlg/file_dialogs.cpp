@@ -118,7 +118,9 @@ std::optional<FileChoice> ask(FileDialogKind kind, const OPENFILENAMEA& record, 
 }
 
 BOOL showFileDialog(FileDialogKind kind, LPOPENFILENAMEA record) {
-    if (!record || !record->lpstrFile || record->nMaxFile == 0)
+    // A record of another size is not this one: its fields cannot be trusted to be where they are read.
+    if (!record || record->lStructSize != sizeof(OPENFILENAMEA) || !record->lpstrFile ||
+        record->nMaxFile == 0)
         return 0;
     if (!ensureApplication() || QThread::currentThread() != qApp->thread())
         return 0; // widgets live on the application's thread only

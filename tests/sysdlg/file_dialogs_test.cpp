@@ -91,6 +91,9 @@ TEST_F(SystemFileDialogs, CancelWritesNothingAndABadRecordShowsNoDialog) {
     EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
     EXPECT_EQ(r.fileBuffer().substr(0, 9), std::string("keep.txt\0", 9));
     EXPECT_EQ(GetSaveFileNameA(nullptr), 0);
+    r.record.lStructSize = 76 + 4;
+    EXPECT_EQ(GetSaveFileNameA(&r.record), 0);
+    r.record.lStructSize = sizeof(OPENFILENAMEA);
     r.record.nMaxFile = 0;
     EXPECT_EQ(GetSaveFileNameA(&r.record), 0);
     EXPECT_EQ(responder.asked<FileDialogRequest>().size(), 1u);
