@@ -4,6 +4,8 @@
 //
 //   bench_open_dialog_paint FOLDER
 
+#include "first_paint.h"
+
 #include "platform/sysdlg/file_dialogs.h"
 
 #include <QApplication>
@@ -13,31 +15,6 @@
 
 #include <cstdio>
 #include <string>
-
-namespace {
-
-class PaintWatch final : public QObject {
-public:
-    explicit PaintWatch(QElapsedTimer& clock) : m_clock(clock) {}
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_done && object->parent() &&
-            object->parent()->objectName() == QLatin1String("fileListView")) {
-            m_done = true;
-            QTimer::singleShot(0, [this] {
-                std::fprintf(stderr, "dialog listed and painted in %.1f ms\n", m_clock.nsecsElapsed() / 1e6);
-                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    dialog->reject();
-            });
-        }
-        return false;
-    }
-
-private:
-    QElapsedTimer& m_clock;
-    bool m_done = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -60,7 +37,16 @@ int main(int argc, char** argv) {
     record.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 
     QElapsedTimer clock;
-    PaintWatch watch(clock);
+    // The dialog's list: the viewport of the view named "fileListView".
+    PaintClock watch(
+        clock, "dialog listed and painted",
+        [](QObject* object) {
+            return object->parent() && object->parent()->objectName() == QLatin1String("fileListView");
+        },
+        [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
     app.installEventFilter(&watch);
     QTimer::singleShot(0, [&] {
         clock.start();

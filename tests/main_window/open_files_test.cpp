@@ -7,6 +7,7 @@
 #include "platform/forms/form_instance.h"
 #include "platform/sysdlg/file_dialog_request.h"
 #include "platform/text/rich_text_box.h"
+#include "support/control_library.h"
 #include "support/scripted_responder.h"
 #include "support/temp_dir.h"
 
@@ -16,8 +17,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 using namespace platform;
 using platform::sysdlg::FileChoice;
@@ -29,17 +28,7 @@ using vostrel::Form2;
 
 namespace {
 
-HRESULT callEntry(const char* entry) {
-    const QByteArray path =
-        (QCoreApplication::applicationDirPath() + QStringLiteral("/Pendlow.so")).toLocal8Bit();
-    void* module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        return E_FAIL;
-    auto function = reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(module, entry));
-    const HRESULT hr = function ? function() : E_FAIL;
-    ::dlclose(module);
-    return hr;
-}
+using testing_support::callControlLibraryEntry;
 
 void clearEndOfProgram() {
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
@@ -49,7 +38,7 @@ void clearEndOfProgram() {
 class OpenFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(callEntry("DllRegisterServer"), S_OK);
+        ASSERT_EQ(callControlLibraryEntry("DllRegisterServer"), S_OK);
         form = &FormInstance<Form1>::show();
         responder.on<MessageBoxRequest>([this](const MessageBoxRequest& box) {
             told.push_back(box);
@@ -70,7 +59,7 @@ protected:
         FormInstance<Form2>::unload();
         FormInstance<Form1>::unload();
         clearEndOfProgram();
-        callEntry("DllUnregisterServer");
+        callControlLibraryEntry("DllUnregisterServer");
     }
     void click(const QString& choice) {
         nextChoice = choice;
@@ -149,7 +138,7 @@ TEST_F(OpenFile, AFileTheEditorCannotReadLeavesItsTextAsItWas) {
 TEST_F(OpenFile, WithoutTheControlTheUserIsToldHowToRegisterIt) {
     FormInstance<Form1>::unload();
     clearEndOfProgram();
-    ASSERT_EQ(callEntry("DllUnregisterServer"), S_OK);
+    ASSERT_EQ(callControlLibraryEntry("DllUnregisterServer"), S_OK);
     form = &FormInstance<Form1>::show();
     click(dir.createFile(QStringLiteral("a.txt"), "a"));
     EXPECT_TRUE(seen.empty());
