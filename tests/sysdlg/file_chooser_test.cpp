@@ -197,3 +197,32 @@ TEST(FileChooser, ListsWhatTheChosenFilterMatchesWithoutRegardToCase) {
         EXPECT_EQ(shown, c.listed) << c.filterIndex;
     }
 }
+
+TEST(FileChooser, SeveralFilesPickedInTheListComeBackInTheExplorerForm) {
+    testing_support::TempDir dir;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        dir.createFile(name);
+    OpenFileRecord r(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
+    QString nameBox;
+    whenShown([&](FileChooser& dialog) {
+        auto* view = dialog.findChild<QListView*>("fileListView");
+        const QStringList shown = listed(dialog);
+        for (const char* name : {"a.txt", "c.txt"})
+            view->selectionModel()->select(view->model()->index(int(shown.indexOf(name)), 0),
+                                           QItemSelectionModel::Select);
+        nameBox = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(nameBox, "\"a.txt\" \"c.txt\"");
+    EXPECT_EQ(r.answer(), dir.bytes() + '\0' + "a.txt" + '\0' + "c.txt" + std::string(2, '\0'));
+
+    // The same names typed in quotes.
+    OpenFileRecord typed(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
+    whenShown([&](FileChooser& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText("\"b.txt\" \"a.txt\"");
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&typed.record), 0);
+    EXPECT_EQ(typed.answer(), dir.bytes() + '\0' + "b.txt" + '\0' + "a.txt" + std::string(2, '\0'));
+}
