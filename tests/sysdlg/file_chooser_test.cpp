@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -225,4 +226,26 @@ TEST(FileChooser, SeveralFilesPickedInTheListComeBackInTheExplorerForm) {
     });
     ASSERT_NE(GetOpenFileNameA(&typed.record), 0);
     EXPECT_EQ(typed.answer(), dir.bytes() + '\0' + "b.txt" + '\0' + "a.txt" + std::string(2, '\0'));
+}
+
+TEST(FileChooser, AFolderThatCannotBeOpenedIsToldAndTheListStays) {
+    testing_support::TempDir dir;
+    dir.createFile("a.txt");
+    MessageBoxesAnswered boxes;
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes());
+    QString lookIn;
+    QStringList shown;
+    whenShown([&](FileChooser& dialog) {
+        auto* box = dialog.findChild<QLineEdit*>("lookInEdit");
+        box->setText(QString::fromStdString(dir.bytes("no such folder")));
+        QTest::keyClick(box, Qt::Key_Return);
+        lookIn = box->text();
+        shown = listed(dialog);
+        dialog.reject();
+    });
+    EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+    ASSERT_EQ(boxes.told.size(), 1);
+    EXPECT_TRUE(boxes.told[0].contains("no such folder")) << boxes.told[0].toStdString();
+    EXPECT_EQ(lookIn, QString::fromStdString(dir.bytes()));
+    EXPECT_EQ(shown, QStringList{"a.txt"});
 }
