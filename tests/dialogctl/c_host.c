@@ -2,9 +2,10 @@
  * interface and the library's four exports: it registers the library in a scratch registry, creates the
  * control by ProgID, implements the host's site, and drives every member late bound.
  *
- * Usage: c_host <path of Pendlow.so>. Exit status 0 when every check held. */
+ * Usage: c_host <path of Pendlow.so> <path of the dialog answerer>. Exit status 0 when every check held. */
 
 #define _GNU_SOURCE
+#include "c_host_dialogs.h"
 #include "c_host_support.h"
 
 #include <dlfcn.h>
@@ -475,10 +476,12 @@ static int removeEntry(const char* path, const struct stat* info, int flag, stru
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: c_host <Pendlow.so>\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: c_host <Pendlow.so> <dialog answerer>\n");
         return 2;
     }
+    if (!loadDialogAnswerer(argv[2]))
+        return 2;
     char modulePath[PATH_MAX];
     if (!realpath(argv[1], modulePath)) {
         perror(argv[1]);
@@ -518,6 +521,8 @@ int main(int argc, char** argv) {
     checkSaveAndRestore();
     checkUnreadableSavedValue();
     checkCancelContract();
+    checkRealOpenDialog(sandbox);
+    checkTypeInformation();
 
     /* A factory held keeps the library in use; once everything is released it may go. */
     IClassFactory* factory = NULL;

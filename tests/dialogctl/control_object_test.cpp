@@ -1,6 +1,7 @@
 // The binary interface of the control in-process: the early-bound slots and Invoke reach the same
 // fields, errors travel as error objects, and saved values are converted or refused by key.
 
+#include "cancelling_dialogs.h"
 #include "dialogctl/pendlow.h"
 #include "dialogctl/system_dialogs.h"
 #include "dialogctl/user_control_object.h"
@@ -129,6 +130,7 @@ TEST(ControlObject, EarlyBoundSlotsAndInvokeReachTheSameFields) {
 }
 
 TEST(ControlObject, ShowThroughItsSlotRaisesTheCancelErrorAsAnErrorObject) {
+    testing_support::CancellingDialogs cancelling;
     auto control = newControl();
     _UserControl1* c = early(control);
     VARIANT result;

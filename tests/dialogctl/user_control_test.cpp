@@ -1,5 +1,6 @@
 // The control's lifecycle, its Lets and the cancel contract, as plain C++.
 
+#include "cancelling_dialogs.h"
 #include "dialogctl/cancel_contract.h"
 #include "dialogctl/module_identity.h"
 #include "dialogctl/pictures.h"
@@ -125,6 +126,7 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
 }
 
 TEST(CancelContract, EveryShowMethodFollowsIt) {
+    testing_support::CancellingDialogs cancelling;
     using Show = Fallible<ShowResult> (UserControl1::*)();
     for (Show show : {&UserControl1::ShowOpen, &UserControl1::ShowSave, &UserControl1::ShowFont,
                       &UserControl1::ShowColor, &UserControl1::ShowPageSetup, &UserControl1::ShowPrinter}) {
