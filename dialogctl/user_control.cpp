@@ -1,5 +1,6 @@
 #include "dialogctl/user_control.h"
 
+#include "dialogctl/file_dialogs.h"
 #include "dialogctl/system_dialogs.h"
 
 namespace pendlow {
@@ -61,20 +62,20 @@ void UserControl1::Resize() {
     m_host->requestExtent({forcedWidth, forcedHeight});
 }
 
+Fallible<ShowResult> UserControl1::ShowOpen() {
+    return showFileDialog(m_fields, m_host, FileDialogKind::Open);
+}
+Fallible<ShowResult> UserControl1::ShowSave() {
+    return showFileDialog(m_fields, m_host, FileDialogKind::Save);
+}
+
 // The dialogs themselves come with their own steps; until then each Show method makes its one system
 // call (with no record yet, which the unbuilt functions do not read) and follows the cancel contract on
 // its result, with no effects of a confirmed dialog.
-template <class CallDialog>
-Fallible<ShowResult> UserControl1::showWithoutEffects(CallDialog callDialog) {
+template <class CallDialog> Fallible<ShowResult> UserControl1::showWithoutEffects(CallDialog callDialog) {
     return runShowMethod(m_fields.CancelError, callDialog, [] { return ShowResult{}; });
 }
 
-Fallible<ShowResult> UserControl1::ShowOpen() {
-    return showWithoutEffects([] { return systemDialogs().getOpenFileName(nullptr); });
-}
-Fallible<ShowResult> UserControl1::ShowSave() {
-    return showWithoutEffects([] { return systemDialogs().getSaveFileName(nullptr); });
-}
 Fallible<ShowResult> UserControl1::ShowFont() {
     return showWithoutEffects([] { return systemDialogs().chooseFont(nullptr); });
 }

@@ -289,4 +289,12 @@ void UserControlObject::requestExtent(Extent extent) {
     m_site->lpVtbl->SetExtent(m_site.get(), extent.width, extent.height);
 }
 
+HWND UserControlObject::window() {
+    // The site's window is the host's own identifier for it, which the system dialogs take as it is.
+    void* window = nullptr;
+    if (FAILED(m_site->lpVtbl->GetWindow(m_site.get(), &window)))
+        return 0;
+    return reinterpret_cast<HWND>(window);
+}
+
 } // namespace pendlow

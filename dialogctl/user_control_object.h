@@ -50,6 +50,7 @@ private:
     void propertyChanged(std::u16string_view name) override;
     Extent extent() override;
     void requestExtent(Extent extent) override;
+    HWND window() override;
 
     HRESULT getValue(const DispatchMember& member, VARIANT* result);
     HRESULT putValue(const DispatchMember& member, const VARIANT& value, UINT* argError);
