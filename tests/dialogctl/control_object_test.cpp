@@ -5,6 +5,8 @@
 #include "dialogctl/user_control_object.h"
 
 #include "platform/com/com.h"
+#include "platform/sysdlg/color_dialog_request.h"
+#include "support/scripted_responder.h"
 #include "platform/com/cpp/values.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,8 @@ TEST(ControlObject, EarlyBoundSlotsAndInvokeReachTheSameFields) {
 }
 
 TEST(ControlObject, ShowThroughItsSlotRaisesTheCancelErrorAsAnErrorObject) {
+    testing_support::ScriptedResponder user;
+    user.always<platform::sysdlg::ColorDialogRequest>(std::nullopt); // the user cancels
     auto control = newControl();
     _UserControl1* c = early(control);
     VARIANT result;
