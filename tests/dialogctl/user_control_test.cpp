@@ -4,6 +4,7 @@
 #include "dialogctl/module_identity.h"
 #include "dialogctl/pictures.h"
 #include "dialogctl/user_control.h"
+#include "fake_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,14 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
 }
 
 TEST(CancelContract, EveryShowMethodFollowsIt) {
+    // Every dialog is cancelled; there is a printer to show the print dialog for.
+    const SystemDialogFunctions cancelling{
+        [](LPOPENFILENAMEA) { return BOOL(0); }, [](LPOPENFILENAMEA) { return BOOL(0); },
+        [](LPCHOOSEFONTA) { return BOOL(0); },   [](LPCHOOSECOLORA) { return BOOL(0); },
+        [](LPPAGESETUPDLGA) { return BOOL(0); }, [](LPPRINTDLGA) { return BOOL(0); },
+    };
+    const SystemDialogFunctions* before = installSystemDialogs(&cancelling);
+    testing_support::FakePrinters printers({{"Office"}});
     using Show = Fallible<ShowResult> (UserControl1::*)();
     for (Show show : {&UserControl1::ShowOpen, &UserControl1::ShowSave, &UserControl1::ShowFont,
                       &UserControl1::ShowColor, &UserControl1::ShowPageSetup, &UserControl1::ShowPrinter}) {
@@ -137,6 +146,7 @@ TEST(CancelContract, EveryShowMethodFollowsIt) {
         EXPECT_EQ(result.error().number(), 32755);
         EXPECT_FALSE(control.fields().cFileName);
     }
+    installSystemDialogs(before);
 }
 
 TEST(ModuleIdentity, ApplicationNameIsTheFileNameWithoutExtension) {
