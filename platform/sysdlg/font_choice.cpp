@@ -32,7 +32,7 @@ std::optional<int> parsePointSize(std::string_view text) {
     const std::size_t mark = text.find_first_of(".,");
     const std::string_view whole = text.substr(0, mark);
     int points = 0;
-    if (whole.empty() || whole.size() > 4)
+    if (whole.empty() || whole.size() > 4 || !std::isdigit(static_cast<unsigned char>(whole.front())))
         return std::nullopt;
     const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), points);
     if (error != std::errc() || end != whole.data() + whole.size())

@@ -84,6 +84,9 @@ BOOL ChooseFontA(LPCHOOSEFONTA record) {
     // A responder's answer is held to the dialog's rules too: it stands for what the user got through.
     if (!choice || refusal(*choice, *record, offered))
         return 0;
+    if (auto spelled = offeredFace(choice->face, offered))
+        choice->face = *spelled; // as the system spells it, whatever the case typed
+
     const bool fromPrinter = offeredFace(choice->face, request.printerFonts).has_value();
     writeChoice(*choice, fromPrinter, *record, *record->lpLogFont);
     return 1;

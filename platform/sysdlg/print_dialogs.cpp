@@ -12,6 +12,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::sysdlg {
 
@@ -173,10 +174,11 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
     // of a millimetre.
     const bool metric = record->Flags & PSD_INHUNDREDTHSOFMILLIMETERS;
     const QPageSize page(QPageSize::id(int(choice->settings.paperSize)));
-    QSizeF size = page.size(metric ? QPageSize::Millimeter : QPageSize::Inch) * (metric ? 100 : 1000);
+    // From millimetres, which the toolkit keeps unrounded; its inches are cut to two places.
+    QSizeF size = page.size(QPageSize::Millimeter) * (metric ? 100.0 : 1000.0 / 25.4);
     if (choice->settings.orientation == DMORIENT_LANDSCAPE)
         size.transpose();
-    record->ptPaperSize = {LONG(size.width()), LONG(size.height())};
+    record->ptPaperSize = {LONG(std::lround(size.width())), LONG(std::lround(size.height()))};
     const double scale = metric ? 2.54 : 1.0; // margins come in thousandths of an inch
     record->rtMargin = {LONG(choice->margins.left * scale), LONG(choice->margins.top * scale),
                         LONG(choice->margins.right * scale), LONG(choice->margins.bottom * scale)};

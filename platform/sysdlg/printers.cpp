@@ -5,6 +5,7 @@
 
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 
 #include <cups/cups.h>
@@ -96,12 +97,27 @@ PrintSettings readSettings(const QPrinter& printer) {
     return s;
 }
 
+// The print engine's key for the options a job carries to the print service (the toolkit's own value,
+// from its print support's cups header), as pairs of name and value.
+constexpr auto jobOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The toolkit turns the page for a landscape job itself and tells the service nothing of it; the job
+// says so, so that the service (and whoever reads its attributes) knows the orientation chosen.
+void describeJob(QPrinter& printer, const PrintSettings& settings) {
+    if (QPrintEngine* engine = printer.printEngine()) {
+        const QString orientation =
+            settings.orientation == DMORIENT_LANDSCAPE ? QStringLiteral("4") : QStringLiteral("3");
+        engine->setProperty(jobOptionsKey, QStringList{QStringLiteral("orientation-requested"), orientation});
+    }
+}
+
 bool makeCurrent(const QPrinterInfo& info) {
     if (info.isNull())
         return false;
     Current& state = current();
     state.printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     state.settings = readSettings(*state.printer);
+    describeJob(*state.printer, state.settings);
     contexts().push_back(std::make_unique<DeviceContext>(DeviceContext{state.settings.deviceName, {}, false}));
     state.dc = contexts().back().get();
     return true;
@@ -297,7 +313,9 @@ int applySetting(PrinterSetting which, SHORT value) {
     QPrinter* printer = currentPrinter();
     if (!printer)
         return PRINTER_E_NONE;
-    return setOn(printer, current().settings, which, value);
+    const int result = setOn(printer, current().settings, which, value);
+    describeJob(*printer, current().settings);
+    return result;
 }
 
 PrintSettings settingsOf(const QPrinter& printer) {
