@@ -46,7 +46,7 @@ Fallible<com::Ptr<ICollection>> newCollection() {
 Failure add(ICollection* collection, std::u16string_view text) {
     if (const HRESULT hr = ComCollectionAddString(collection, text.data(), UINT(text.size())); FAILED(hr))
         return failedCall(hr);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -140,21 +140,17 @@ Fallible<std::optional<FileCollections>> ParseFileResult(const String& buffer) {
         return std::optional<FileCollections>();
     const std::u16string_view head = std::u16string_view(buffer).substr(0, end);
 
-    auto names = newCollection();
-    auto titles = newCollection();
-    if (!names.ok())
-        return names.error();
-    if (!titles.ok())
-        return titles.error();
-    ICollection* paths = names.value().get();
-    ICollection* bare = titles.value().get();
+    com::Ptr<ICollection> names = TRY(newCollection());
+    com::Ptr<ICollection> titles = TRY(newCollection());
+    ICollection* paths = names.get();
+    ICollection* bare = titles.get();
 
     const std::size_t firstNul = head.find(u'\0');
     if (firstNul == std::u16string_view::npos) {
         const std::size_t slash = head.rfind(separator);
         const std::u16string_view title = slash == std::u16string_view::npos ? head : head.substr(slash + 1);
-        if (Failure f = add(paths, head); f || (f = add(bare, title)))
-            return *f;
+        TRY_VOID(add(paths, head));
+        TRY_VOID(add(bare, title));
     } else {
         const std::u16string_view dir = head.substr(0, firstNul);
         const bool rooted = !dir.empty() && dir.back() == separator;
@@ -167,13 +163,12 @@ Fallible<std::optional<FileCollections>> ParseFileResult(const String& buffer) {
             if (!rooted)
                 path += separator;
             path += name;
-            if (Failure f = add(paths, path); f || (f = add(bare, name)))
-                return *f;
+            TRY_VOID(add(paths, path));
+            TRY_VOID(add(bare, name));
             start = stop + 1;
         }
     }
-    return std::optional<FileCollections>(
-        FileCollections{names.value().query<IDispatch>(), titles.value().query<IDispatch>()});
+    return std::optional<FileCollections>(FileCollections{names.query<IDispatch>(), titles.query<IDispatch>()});
 }
 
 Fallible<ShowResult> showFileDialog(UserControlFields& fields, ControlHost* host, FileDialogKind kind) {

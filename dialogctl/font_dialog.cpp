@@ -36,7 +36,7 @@ Failure applyChosenFont(UserControl1& control, const CHOOSEFONTA& record, const 
     control.let(&F::FontItalic, boolean(font.lfItalic != 0), {});
     control.let(&F::FontUnderline, boolean(font.lfUnderline != 0), {});
     control.let(&F::FontStrikeThru, boolean(font.lfStrikeOut != 0), {});
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -96,8 +96,8 @@ Fallible<ShowResult> showFontDialog(UserControl1& control, ControlHost* host) {
         control.fields().CancelError, [&] { return systemDialogs().chooseFont(&record); },
         [&]() -> Fallible<ShowResult> {
             RtlMoveMemory(&font, locked, sizeof font);
-            if (Failure failed = applyChosenFont(control, record, font))
-                return *failed;
+            if (Failure applied = applyChosenFont(control, record, font); !applied.ok())
+                return applied.error();
             return ShowResult{};
         });
     GlobalUnlock(block.handle());

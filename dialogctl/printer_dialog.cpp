@@ -162,11 +162,17 @@ Fallible<ShowResult> showPrinterDialog(const UserControlFields& fields, ControlH
     }
     record.hDevNames = MovableBlock(names->data(), names->size()).release();
 
+    // The blocks the record names after the call, whichever they are, are the control's to free, on
+    // every way out (a dialog function that throws included).
+    struct FreeNamedBlocks {
+        PRINTDLGA& record;
+        ~FreeNamedBlocks() {
+            GlobalFree(record.hDevNames);
+            GlobalFree(record.hDevMode);
+        }
+    } freeNamed{record};
     const BOOL confirmed = systemDialogs().printDlg(&record);
-    // The blocks the record names now, whichever they are, are the control's to free on every path.
     const Returned returned = confirmed ? readReturned(record) : Returned{};
-    GlobalFree(record.hDevNames);
-    GlobalFree(record.hDevMode);
     // A confirmed dialog whose device mode cannot be read safely counts as a failed one.
     return runShowMethod(
         fields.CancelError, [&] { return BOOL(confirmed && returned.mode); },

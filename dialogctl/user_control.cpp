@@ -31,11 +31,8 @@ void UserControl1::InitProperties() {
 }
 
 Failure UserControl1::ReadProperties(PropertyBagAccess& bag) {
-    auto read = readPersistedProperties(bag);
-    if (!read.ok())
-        return read.error();
     // Committed only once all seven were read; the font fields are left as they are.
-    PersistedProperties& p = read.value();
+    PersistedProperties p = TRY(readPersistedProperties(bag));
     m_fields.CancelError = p.CancelError;
     m_fields.DefaultFilename = std::move(p.DefaultFilename);
     m_fields.DialogTitle = std::move(p.DialogTitle);
@@ -43,7 +40,7 @@ Failure UserControl1::ReadProperties(PropertyBagAccess& bag) {
     m_fields.Filter = std::move(p.Filter);
     m_fields.FilterIndex = p.FilterIndex;
     m_fields.MultiSelect = p.MultiSelect;
-    return std::nullopt;
+    return {};
 }
 
 PersistedProperties UserControl1::persisted() const {

@@ -22,6 +22,7 @@
  *   lpstrInitialDir  the folder shown first (NULL or empty: the current folder).
  *   lpstrTitle       the dialog's title (NULL or empty: "Open" or "Save As").
  *   Flags            OFN_ values below.
+ *   lStructSize      sizeof(OPENFILENAMEA); a record of another size shows no dialog (zero).
  * The other fields are carried and not read.
  *
  * The answer in lpstrFile, UTF-8 (a name that is not valid UTF-8 keeps its bytes):
@@ -89,7 +90,8 @@ COM_STATIC_ASSERT(offsetof(OPENFILENAMEA, lpTemplateName) == 72, "lpTemplateName
 #endif
 
 /* Each shows its dialog modally on the calling thread and returns nonzero when the user chose, zero when
- * the user cancelled or the dialog could not be shown (a NULL record, no display). */
+ * the user cancelled or the dialog could not be shown (a NULL or wrongly sized record, no file buffer, no
+ * display, a thread other than the toolkit application's). */
 BOOL GetOpenFileNameA(LPOPENFILENAMEA record);
 BOOL GetSaveFileNameA(LPOPENFILENAMEA record);
 

@@ -2,8 +2,10 @@
 #include "platform/text/text_file.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
-#include "platform/fs/temporary_name.h"
+#include "platform/fs/replacing_file.h"
+#include "platform/fs/system.h"
 #include "platform/fs/unique_fd.h"
 
 #include <cerrno>
@@ -21,8 +23,9 @@ namespace {
 constexpr int kMaxLinkDepth = 40; // as the kernel's own limit on links in a path
 
 Error systemError(const char* action, const QString& path, int code) {
-    return errorFromText(code, QStringLiteral("Cannot %1 \"%2\": %3.")
-                           .arg(QLatin1String(action), path, QString::fromLocal8Bit(std::strerror(code))));
+    return errorFromText(code,
+                         QStringLiteral("Cannot %1 \"%2\": %3.")
+                             .arg(QLatin1String(action), path, QString::fromUtf8(fs::reasonText(code))));
 }
 
 // Follows symbolic links until a path that is no link (or does not exist yet), so that saving through a
@@ -45,36 +48,6 @@ Result<std::string> followLinks(std::string path, const QString& shownPath) {
         path = target.front() == '/' ? target : fs::parentPath(path) + '/' + target;
     }
     return systemError("save", shownPath, ELOOP);
-}
-
-Result<void> writeAll(int fd, QByteArrayView bytes, const QString& shownPath) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return systemError("save", shownPath, errno);
-        }
-        data += written;
-        left -= written;
-    }
-    return {};
-}
-
-// A new file beside `target`, created with the permission bits a new file gets (0666 less the umask).
-Result<std::pair<int, std::string>> createSibling(const std::string& target, const QString& shownPath) {
-    const std::string folder = fs::parentPath(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = folder + '/' + fs::temporaryName();
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return std::pair{fd, name};
-        if (errno != EEXIST)
-            return systemError("save", shownPath, errno);
-    }
-    return systemError("save", shownPath, EEXIST);
 }
 
 } // namespace
@@ -137,36 +110,39 @@ Result<void> writeFileReplacing(const QString& path,
     if (replacing && S_ISDIR(old.st_mode))
         return systemError("save", path, EISDIR);
 
-    auto [fd, sibling] = TRY(createSibling(target, path));
-    fs::UniqueFd file(fd);
-    auto discard = [&](Error error) {
-        ::unlink(sibling.c_str());
-        return error;
-    };
+    // The new file is made beside the target with the permission bits a new file gets (0666 less the
+    // umask), and takes the target's name only once it is whole.
+    auto folder = fs::system::open(fs::parentPath(target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (!folder)
+        return systemError("save", path, folder.error().code);
+    auto created = fs::ReplacingFile::create(folder.value().get(), fs::lastComponent(target), 0666);
+    if (!created)
+        return systemError("save", path, created.error().code);
+    fs::ReplacingFile& file = created.value();
     if (replacing) {
         // Keep the old file's owner where we may (root, or a group we belong to) and its permission bits.
-        if (::fchown(file.get(), old.st_uid, old.st_gid) != 0)
-            (void)::fchown(file.get(), static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(file.get(), old.st_mode & 07777) != 0)
-            return discard(systemError("save", path, errno));
+        if (!fs::system::fchown(file.fd(), old.st_uid, old.st_gid))
+            (void)fs::system::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid);
+        if (auto kept = fs::system::fchmod(file.fd(), old.st_mode & 07777); !kept)
+            return systemError("save", path, kept.error().code);
     }
-    // No flush to disk before the rename: as for the file system object's copies, none is needed per
-    // file, and a failure part-way still leaves the old file whole. Each part written is handed to the
-    // disk at once, without waiting for it, while the next is made: renaming over an existing file
-    // otherwise starts writing out the whole new file, and the caller waits for that.
+    // Each part written is handed to the disk at once, without waiting for it, while the next is made,
+    // so that the flush before the rename over an old file waits for little.
     off_t written = 0;
     const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
-        TRY_VOID(writeAll(file.get(), bytes, path));
-        (void)::sync_file_range(file.get(), written, bytes.size(), SYNC_FILE_RANGE_WRITE);
+        if (auto put = file.write(bytes.data(), static_cast<std::size_t>(bytes.size())); !put)
+            return systemError("save", path, put.error().code);
+        (void)fs::system::sync_file_range(file.fd(), written, bytes.size(), SYNC_FILE_RANGE_WRITE);
         written += bytes.size();
         return {};
     };
-    if (Result<void> written = produce(write); !written)
-        return discard(written.releaseError());
-    if (file.close() != 0)
-        return discard(systemError("save", path, errno));
-    if (::rename(sibling.c_str(), target.c_str()) != 0)
-        return discard(systemError("save", path, errno));
+    TRY_VOID(produce(write)); // an unfinished file is removed as it goes out of scope
+    // By the platform's rule of durability: a file that replaces the old one is on disk before the
+    // rename, and so is the rename; a new file is left to the system.
+    if (auto put =
+            file.commit(fs::Replace::Yes, replacing ? fs::Durability::Flushed : fs::Durability::Unflushed);
+        !put)
+        return systemError("save", path, put.error().code);
     return {};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Reading and writing whole text files for the rich-text box and the editor.
 //
-// Writing never destroys the old file: the new content is written in full to a temporary file in the
-// same folder and renamed over the old one, which keeps its permission bits. A path
+// Writing never destroys the old file: the new content is written in full to a file of its own in the
+// same folder (platform/fs/replacing_file.h), flushed to the disk and renamed over the old one, which
+// keeps its permission bits. A path
 // that is a symbolic link is followed to the file it names; the link itself stays. Every failure comes
 // back as an Error naming the file and the system's reason, and leaves the old file as it was.
 

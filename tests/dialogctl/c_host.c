@@ -2,9 +2,10 @@
  * interface and the library's four exports: it registers the library in a scratch registry, creates the
  * control by ProgID, implements the host's site, and drives every member late bound.
  *
- * Usage: c_host <path of Pendlow.so>. Exit status 0 when every check held. */
+ * Usage: c_host <path of Pendlow.so> <path of the dialog answerer>. Exit status 0 when every check held. */
 
 #define _GNU_SOURCE
+#include "c_host_dialogs.h"
 #include "c_host_support.h"
 
 #include <dlfcn.h>
@@ -447,6 +448,40 @@ static void checkCancelContract(void) {
         ComClearExcepInfo(&info);
     }
 
+    /* A host that passes no EXCEPINFO still gets the number (from the code) and the texts (from this
+     * thread's error object). */
+    {
+        DISPPARAMS none = {NULL, NULL, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        HRESULT hr = control->lpVtbl->Invoke(control, ID_ShowOpen, &IID_NULL, LOCALE_USER_DEFAULT,
+                                             DISPATCH_METHOD, &none, &result, NULL, NULL);
+        CHECK(FAILED(hr) && ComErrorNumber(hr) == 32755);
+        IErrorInfo* error = NULL;
+        CHECK_HR(S_OK, GetErrorInfo(0, &error));
+        if (error) {
+            BSTR source = NULL, description = NULL, helpFile = NULL;
+            DWORD helpContext = 0;
+            error->lpVtbl->GetSource(error, &source);
+            error->lpVtbl->GetDescription(error, &description);
+            error->lpVtbl->GetHelpFile(error, &helpFile);
+            error->lpVtbl->GetHelpContext(error, &helpContext);
+            CHECK(bstrEquals(source, u"Pendlow"));
+            CHECK(bstrEquals(description, u"Cancel was selected."));
+            CHECK(bstrEquals(helpFile, u"cmdlg98.chm"));
+            CHECK(helpContext == 32755);
+            SysFreeString(source);
+            SysFreeString(description);
+            SysFreeString(helpFile);
+            error->lpVtbl->Release(error);
+        }
+        /* The reserved interface argument must be IID_NULL; the method does not run. */
+        CHECK_HR(DISP_E_UNKNOWNINTERFACE,
+                 control->lpVtbl->Invoke(control, ID_ShowOpen, &IID_IDispatch, LOCALE_USER_DEFAULT,
+                                         DISPATCH_METHOD, &none, &result, NULL, NULL));
+        CHECK_HR(S_FALSE, GetErrorInfo(0, &error));
+    }
+
     destroyControl(control);
     CHECK(list->lpVtbl->Release(list) == 0);
 }
@@ -457,10 +492,12 @@ static int removeEntry(const char* path, const struct stat* info, int flag, stru
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: c_host <Pendlow.so>\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: c_host <Pendlow.so> <dialog answerer>\n");
         return 2;
     }
+    if (!loadDialogAnswerer(argv[2]))
+        return 2;
     char modulePath[PATH_MAX];
     if (!realpath(argv[1], modulePath)) {
         perror(argv[1]);
@@ -500,6 +537,8 @@ int main(int argc, char** argv) {
     checkSaveAndRestore();
     checkUnreadableSavedValue();
     checkCancelContract();
+    checkRealOpenDialog(sandbox);
+    checkTypeInformation();
 
     /* A factory held keeps the library in use; once everything is released it may go. */
     IClassFactory* factory = NULL;

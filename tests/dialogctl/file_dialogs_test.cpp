@@ -5,16 +5,24 @@
 #include "dialogctl/system_dialogs.h"
 #include "dialogctl/user_control_object.h"
 
+#include "support/scripted_responder.h"
+#include "support/temp_dir.h"
+
 #include "platform/com/collection.h"
 #include "platform/com/com.h"
 #include "platform/com/cpp/values.h"
+#include "platform/core/path_codec.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/sysdlg/file_dialog_request.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace pendlow;
@@ -372,4 +380,43 @@ TEST_F(FileDialogs, ADefaultNameThatDoesNotFitFailsWithError5BeforeAnyDialog) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].file->substr(0, c.fits + 1), std::string(c.fits, 'n') + '\0');
     }
+}
+
+// Through the platform's own dialog functions, answered at the seam as a user answers the dialog.
+TEST(FileDialogsOnThePlatform, ATooLongChoiceIsRefusedInTheDialogAndANameThatIsNotUtf8RoundTrips) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.bytes();
+    const std::string odd = folder + "/\xFF\xFE.txt";
+    const std::string tooLong = folder + "/" + std::string(250, 'n') + ".txt";
+    for (const std::string& path : {odd, tooLong})
+        ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+
+    testing_support::ScriptedResponder responder;
+    responder.on<platform::sysdlg::FileDialogRequest>(
+        [&](const platform::sysdlg::FileDialogRequest& request) {
+            EXPECT_EQ(request.record.nMaxFile, 261u);
+            EXPECT_STREQ(request.record.lpstrTitle, "Vosterl");
+            return platform::sysdlg::FileChoice{{request.attempt == 1 ? tooLong : odd}};
+        });
+    responder.always<platform::MessageBoxRequest>(platform::MsgBoxResult::Ok);
+
+    auto object = com::make<UserControlObject>();
+    object->InitProperties();
+    auto* control = reinterpret_cast<IDispatch*>(object->as<_UserControl1>());
+    com::Variant title = com::Variant::fromString(u"Vosterl"), result;
+    ASSERT_EQ(ComDispatchPut(control, DISPID_UserControl1_DialogTitle, &title.get(), nullptr), S_OK);
+    ASSERT_EQ(ComDispatchCall(control, DISPID_UserControl1_ShowOpen, nullptr, 0, result.put(), nullptr),
+              S_OK);
+
+    const auto told = responder.asked<platform::MessageBoxRequest>();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].prompt.startsWith("The file name is too long."));
+    EXPECT_EQ(responder.asked<platform::sysdlg::FileDialogRequest>().size(), 2u);
+
+    com::Variant names;
+    ASSERT_EQ(ComDispatchGet(control, DISPID_UserControl1_cFileName, names.put(), nullptr), S_OK);
+    const Items chosen = items(names.get().pdispVal);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(platform::pathBytesFromText(chosen[0]), odd);
 }

@@ -1,5 +1,6 @@
 // The control's lifecycle, its Lets and the cancel contract, as plain C++.
 
+#include "cancelling_dialogs.h"
 #include "dialogctl/cancel_contract.h"
 #include "dialogctl/module_identity.h"
 #include "dialogctl/pictures.h"
@@ -117,7 +118,7 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
         const RuntimeError& e = raised.error();
         EXPECT_EQ(e.number(), 32755);
         EXPECT_EQ(e.scode, static_cast<std::int32_t>(0x800A7FF3));
-        EXPECT_EQ(e.source, applicationName());
+        EXPECT_EQ(e.source, u"pendlow_control_test"); // this test program stands as the library
         EXPECT_EQ(e.description, u"Cancel was selected.");
         EXPECT_EQ(e.helpFile, u"cmdlg98.chm");
         EXPECT_EQ(e.helpContext, 32755u);
@@ -126,14 +127,8 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
 }
 
 TEST(CancelContract, EveryShowMethodFollowsIt) {
-    // Every dialog is cancelled; there is a printer to show the print dialog for.
-    const SystemDialogFunctions cancelling{
-        [](LPOPENFILENAMEA) { return BOOL(0); }, [](LPOPENFILENAMEA) { return BOOL(0); },
-        [](LPCHOOSEFONTA) { return BOOL(0); },   [](LPCHOOSECOLORA) { return BOOL(0); },
-        [](LPPAGESETUPDLGA) { return BOOL(0); }, [](LPPRINTDLGA) { return BOOL(0); },
-    };
-    const SystemDialogFunctions* before = installSystemDialogs(&cancelling);
-    testing_support::FakePrinters printers({{"Office"}});
+    testing_support::CancellingDialogs cancelling;
+    testing_support::FakePrinters printers({{"Office"}}); // a printer to show the print dialog for
     using Show = Fallible<ShowResult> (UserControl1::*)();
     for (Show show : {&UserControl1::ShowOpen, &UserControl1::ShowSave, &UserControl1::ShowFont,
                       &UserControl1::ShowColor, &UserControl1::ShowPageSetup, &UserControl1::ShowPrinter}) {
@@ -146,7 +141,6 @@ TEST(CancelContract, EveryShowMethodFollowsIt) {
         EXPECT_EQ(result.error().number(), 32755);
         EXPECT_FALSE(control.fields().cFileName);
     }
-    installSystemDialogs(before);
 }
 
 TEST(ModuleIdentity, ApplicationNameIsTheFileNameWithoutExtension) {

@@ -1,7 +1,6 @@
 // The search and the save read the document's piece table in place, joining pieces that lie one after
 // the other in its buffer. After loads in small chunks and edits (inserts, deletes, undo, redo) their
 // results must equal those of the plain text: a naive search over Text() and encodeText() of Text().
-#include "platform/text/case_folded_search.h"
 #include "platform/text/document_file.h"
 #include "platform/text/document_loader.h"
 #include "platform/text/text_encoder.h"
@@ -32,12 +31,21 @@ QString withLineBreaks(QString text, LineBreakStyle style) {
     return text.replace(QChar::ParagraphSeparator, lineBreak);
 }
 
-std::int64_t naiveFind(const QString& text, QStringView word, std::int64_t from) {
-    QString folded = text;
-    for (QChar& c : folded)
-        c = QChar(foldCase(c.unicode()));
-    const QString needle = searchableWord(word);
-    return needle.isEmpty() ? -1 : folded.indexOf(needle, from);
+// The oracle, written apart from the search under test: a scan of the plain text, code unit by code
+// unit (as positions count), comparing each unit's simple case folding, every line break (of the text
+// and of the word) as one "\n".
+std::int64_t naiveFind(const QString& text, QString word, std::int64_t from) {
+    word.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (word.isEmpty())
+        return -1;
+    for (qsizetype at = from; at + word.size() <= text.size(); ++at) {
+        qsizetype matched = 0;
+        while (matched < word.size() && text[at + matched].toCaseFolded() == word[matched].toCaseFolded())
+            ++matched;
+        if (matched == word.size())
+            return at;
+    }
+    return -1;
 }
 
 using Edit = std::function<void(QTextDocument&)>;
