@@ -30,7 +30,10 @@ void LineLayouts::setFont(const QFont& font) {
     clear();
 }
 
-void LineLayouts::clear() { m_segments.clear(); }
+void LineLayouts::clear() {
+    m_segments.clear();
+    m_widthDeltas.clear();
+}
 
 void LineLayouts::setPreedit(std::uint64_t position, const QString& text,
                              const QList<QTextLayout::FormatRange>& formats) {
@@ -46,12 +49,31 @@ std::uint64_t LineLayouts::segmentStart(std::uint64_t lineStart, std::uint64_t i
     return m_model.characterStart(lineStart + column) - lineStart;
 }
 
-const LineLayouts::Segment& LineLayouts::segment(std::uint64_t line, std::uint64_t index) {
+qreal LineLayouts::segmentX(std::uint64_t line, std::uint64_t index) const {
+    qreal x = static_cast<qreal>(index) * advance();
+    if (auto deltas = m_widthDeltas.constFind(line); deltas != m_widthDeltas.constEnd()) {
+        for (auto [laidOut, delta] : *deltas) {
+            if (laidOut >= index)
+                break;
+            x += delta;
+        }
+    }
+    return x;
+}
+
+LineLayouts::Segment& LineLayouts::placed(std::uint64_t line, std::uint64_t index) {
+    Segment& s = segment(line, index);
+    if (s.start != 0 || s.end != m_model.lineLength(line))
+        s.x = segmentX(line, index);
+    return s;
+}
+
+LineLayouts::Segment& LineLayouts::segment(std::uint64_t line, std::uint64_t index) {
     const auto key = qMakePair(quint64(line), quint64(index));
-    if (auto found = m_segments.constFind(key); found != m_segments.constEnd())
+    if (auto found = m_segments.find(key); found != m_segments.end())
         return **found;
     if (m_segments.size() >= kMostSegments)
-        m_segments.clear();
+        clear();
 
     auto made = std::make_shared<Segment>();
     const std::uint64_t lineStart = m_model.lineStart(line);
@@ -60,8 +82,6 @@ const LineLayouts::Segment& LineLayouts::segment(std::uint64_t line, std::uint64
     if (isLong(length)) {
         made->start = segmentStart(lineStart, index, length);
         made->end = segmentStart(lineStart, index + 1, length);
-        made->x = static_cast<qreal>(index) * advance();
-        made->width = advance();
     } else {
         made->start = 0;
         made->end = length;
@@ -82,9 +102,10 @@ const LineLayouts::Segment& LineLayouts::segment(std::uint64_t line, std::uint64
     if (textLine.isValid())
         textLine.setPosition(QPointF(0, 0));
     made->layout->endLayout();
-    if (!isLong(length))
-        made->width = textLine.isValid() ? textLine.naturalTextWidth() : 0;
-    const Segment& result = *made;
+    made->width = textLine.isValid() ? textLine.naturalTextWidth() : 0;
+    if (isLong(length))
+        m_widthDeltas[line][index] = made->width - advance();
+    Segment& result = *made;
     m_segments.insert(key, std::move(made));
     return result;
 }
@@ -95,9 +116,13 @@ std::vector<const LineLayouts::Segment*> LineLayouts::segmentsBetween(std::uint6
         return {&segment(line, 0)};
     std::vector<const Segment*> shown;
     const std::uint64_t count = (length + kSegment - 1) / kSegment;
-    const auto first = static_cast<std::uint64_t>(std::max<qreal>(0, fromX / advance()));
-    for (std::uint64_t index = first; index < count && static_cast<qreal>(index) * advance() < toX; ++index)
-        shown.push_back(&segment(line, index));
+    std::uint64_t index = indexAt(line, fromX, count);
+    for (; index < count; ++index) {
+        Segment& s = placed(line, index);
+        if (s.x >= toX)
+            break;
+        shown.push_back(&s);
+    }
     return shown;
 }
 
@@ -108,10 +133,20 @@ const LineLayouts::Segment& LineLayouts::segmentAt(std::uint64_t line, std::uint
     std::uint64_t index = std::min(column, length) / kSegment;
     const std::uint64_t count = (length + kSegment - 1) / kSegment;
     index = std::min(index, count - 1);
-    const Segment* found = &segment(line, index);
+    const Segment* found = &placed(line, index);
     if (column < found->start && index > 0)
-        found = &segment(line, index - 1);
+        found = &placed(line, index - 1);
     return *found;
+}
+
+std::uint64_t LineLayouts::indexAt(std::uint64_t line, qreal x, std::uint64_t count) const {
+    // From the estimate, step to the segment whose place holds x.
+    auto index = static_cast<std::uint64_t>(std::clamp<qreal>(x / advance(), 0, qreal(count - 1)));
+    while (index > 0 && segmentX(line, index) > x)
+        --index;
+    while (index + 1 < count && segmentX(line, index + 1) <= x)
+        ++index;
+    return index;
 }
 
 qreal LineLayouts::xOf(std::uint64_t line, std::uint64_t column) {
@@ -130,11 +165,8 @@ qreal LineLayouts::xOf(std::uint64_t line, std::uint64_t column) {
 std::uint64_t LineLayouts::columnAt(std::uint64_t line, qreal x) {
     const std::uint64_t length = m_model.lineLength(line);
     const Segment* s = &segment(line, 0);
-    if (isLong(length)) {
-        const std::uint64_t count = (length + kSegment - 1) / kSegment;
-        const auto index = static_cast<std::uint64_t>(std::clamp<qreal>(x / advance(), 0, qreal(count - 1)));
-        s = &segment(line, index);
-    }
+    if (isLong(length))
+        s = &placed(line, indexAt(line, x, (length + kSegment - 1) / kSegment));
     const QTextLine textLine = s->layout->lineAt(0);
     if (!textLine.isValid())
         return s->start;
@@ -148,7 +180,7 @@ std::uint64_t LineLayouts::columnAt(std::uint64_t line, qreal x) {
 qreal LineLayouts::widthOf(std::uint64_t line) {
     const std::uint64_t length = m_model.lineLength(line);
     if (isLong(length))
-        return static_cast<qreal>((length + kSegment - 1) / kSegment) * advance();
+        return segmentX(line, (length + kSegment - 1) / kSegment);
     return segment(line, 0).width;
 }
 

@@ -3,9 +3,10 @@
 // stretches) that are shown, and kept until the text, the font or the composition changes.
 //
 // A line of up to kLongLine positions is laid out whole. A longer one is laid out in segments of
-// kSegment positions, each placed at a fixed advance of kSegment average character widths, so that
-// showing or typing anywhere in a line of 100 MiB lays out only what is on screen. Text in a segment
-// that runs wider than its advance is clipped at the next segment's start.
+// kSegment positions, so that showing or typing anywhere in a line of 100 MiB lays out only what is on
+// screen: a segment not laid out yet counts kSegment average character widths, one laid out its own
+// width. A segment's place follows from those before it, so it may move when one before it is laid out
+// for the first time (only ever one scrolled past), never while it is on screen.
 
 #include "platform/text/model/text_model.h"
 
@@ -15,6 +16,7 @@
 #include <QTextLayout>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,8 +31,8 @@ public:
         std::uint64_t line = 0;
         std::uint64_t start = 0; // first position in the line
         std::uint64_t end = 0;
-        qreal x = 0;     // where it starts, from the line's start
-        qreal width = 0; // its advance (long lines) or its natural width
+        qreal x = 0;     // where it starts, from the line's start (as of the last lookup)
+        qreal width = 0; // its natural width
         std::unique_ptr<QTextLayout> layout;
     };
 
@@ -59,7 +61,11 @@ private:
     bool isLong(std::uint64_t length) const { return length > kLongLine; }
     qreal advance() const { return m_averageWidth * static_cast<qreal>(kSegment); }
     std::uint64_t segmentStart(std::uint64_t lineStart, std::uint64_t index, std::uint64_t length) const;
-    const Segment& segment(std::uint64_t line, std::uint64_t index);
+    Segment& segment(std::uint64_t line, std::uint64_t index);
+    // Where segment `index` of a long line starts, from the segments laid out so far.
+    qreal segmentX(std::uint64_t line, std::uint64_t index) const;
+    Segment& placed(std::uint64_t line, std::uint64_t index);
+    std::uint64_t indexAt(std::uint64_t line, qreal x, std::uint64_t count) const;
 
     const text::TextModel& m_model;
     QFont m_font;
@@ -67,6 +73,8 @@ private:
     int m_ascent = 1;
     qreal m_averageWidth = 1;
     QHash<QPair<quint64, quint64>, std::shared_ptr<Segment>> m_segments;
+    // Per long line, how much wider than its estimate each laid-out segment is.
+    QHash<quint64, std::map<quint64, qreal>> m_widthDeltas;
     std::uint64_t m_preeditPosition = 0;
     QString m_preedit;
     QList<QTextLayout::FormatRange> m_preeditFormats;

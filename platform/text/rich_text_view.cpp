@@ -241,11 +241,7 @@ void RichTextView::paintEvent(QPaintEvent* event) {
                 selections.append(range);
             }
             const QPointF origin(segment->x + xOffset(), y);
-            painter.save();
-            if (m_model.lineLength(line) > LineLayouts::kLongLine)
-                painter.setClipRect(QRectF(origin.x(), y, segment->width, m_layouts.lineHeight()), Qt::IntersectClip);
             segment->layout->draw(&painter, origin, selections);
-            painter.restore();
             // A selected line break shows as a little selected space after the line's text.
             if (selStart <= lineStart + segment->end && selEnd > lineStart + segment->end &&
                 segment->end == m_model.lineLength(line) && line + 1 < m_model.lineCount()) {
