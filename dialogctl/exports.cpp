@@ -4,29 +4,37 @@
 
 #include "dialogctl/identity.h"
 #include "dialogctl/user_control_object.h"
+#include "platform/com/cpp/guarded.h"
 
 #include "platform/com/cpp/class_factory.h"
 
 extern "C" {
 
 HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    return com::classObjectFor<pendlow::UserControlObject>(clsid, CLSID_UserControl1, riid, ppv);
+    return com::guarded([&]() -> HRESULT {
+        return com::classObjectFor<pendlow::UserControlObject>(clsid, CLSID_UserControl1, riid, ppv);
+    });
 }
 
 HRESULT DllCanUnloadNow(void) {
-    return pendlow::UserControlObject::moduleCounter().canUnloadNow();
+    return com::guarded(
+        [&]() -> HRESULT { return pendlow::UserControlObject::moduleCounter().canUnloadNow(); });
 }
 
 HRESULT DllRegisterServer(void) {
-    const ComRegistrationDescriptor descriptor =
-        pendlow::identity::registrationDescriptor(reinterpret_cast<const void*>(&DllGetClassObject));
-    return ComRegisterModule(&descriptor);
+    return com::guarded([&]() -> HRESULT {
+        const ComRegistrationDescriptor descriptor =
+            pendlow::identity::registrationDescriptor(reinterpret_cast<const void*>(&DllGetClassObject));
+        return ComRegisterModule(&descriptor);
+    });
 }
 
 HRESULT DllUnregisterServer(void) {
-    const ComRegistrationDescriptor descriptor =
-        pendlow::identity::registrationDescriptor(reinterpret_cast<const void*>(&DllGetClassObject));
-    return ComUnregisterModule(&descriptor);
+    return com::guarded([&]() -> HRESULT {
+        const ComRegistrationDescriptor descriptor =
+            pendlow::identity::registrationDescriptor(reinterpret_cast<const void*>(&DllGetClassObject));
+        return ComUnregisterModule(&descriptor);
+    });
 }
 
 } // extern "C"

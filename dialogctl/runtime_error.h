@@ -5,10 +5,9 @@
 
 #include "dialogctl/control_types.h"
 
+#include "platform/core/result.h"
+
 #include <cstdint>
-#include <optional>
-#include <utility>
-#include <variant>
 
 namespace pendlow {
 
@@ -32,22 +31,11 @@ RuntimeError raisedError(std::int32_t number, String description, String helpFil
 // A call of the runtime that failed with `hr`, described by this thread's error object (which is taken).
 RuntimeError failedCall(std::int32_t hr);
 
-// The result of a call that either gives a value or fails with a run-time error.
-template <class T> class [[nodiscard]] Fallible {
-public:
-    Fallible(T value) : m_state(std::move(value)) {}
-    Fallible(RuntimeError error) : m_state(std::move(error)) {}
+// The result of a call that either gives a value or fails with a run-time error (ok(), value(),
+// error(); TRY works on it).
+template <class T> using Fallible = platform::Result<T, RuntimeError>;
 
-    bool ok() const { return m_state.index() == 0; }
-    T& value() { return std::get<0>(m_state); }
-    const T& value() const { return std::get<0>(m_state); }
-    const RuntimeError& error() const { return std::get<1>(m_state); }
-
-private:
-    std::variant<T, RuntimeError> m_state;
-};
-
-// A call that gives no value: nullopt when it succeeded.
-using Failure = std::optional<RuntimeError>;
+// A call that gives no value: ok() when it succeeded; `return {};` for success.
+using Failure = platform::Result<void, RuntimeError>;
 
 } // namespace pendlow

@@ -26,11 +26,8 @@ void UserControl1::InitProperties() {
 }
 
 Failure UserControl1::ReadProperties(PropertyBagAccess& bag) {
-    auto read = readPersistedProperties(bag);
-    if (!read.ok())
-        return read.error();
     // Committed only once all seven were read; the font fields are left as they are.
-    PersistedProperties& p = read.value();
+    PersistedProperties p = TRY(readPersistedProperties(bag));
     m_fields.CancelError = p.CancelError;
     m_fields.DefaultFilename = std::move(p.DefaultFilename);
     m_fields.DialogTitle = std::move(p.DialogTitle);
@@ -38,7 +35,7 @@ Failure UserControl1::ReadProperties(PropertyBagAccess& bag) {
     m_fields.Filter = std::move(p.Filter);
     m_fields.FilterIndex = p.FilterIndex;
     m_fields.MultiSelect = p.MultiSelect;
-    return std::nullopt;
+    return {};
 }
 
 PersistedProperties UserControl1::persisted() const {
@@ -64,8 +61,7 @@ void UserControl1::Resize() {
 // The dialogs themselves come with their own steps; until then each Show method makes its one system
 // call (with no record yet, which the unbuilt functions do not read) and follows the cancel contract on
 // its result, with no effects of a confirmed dialog.
-template <class CallDialog>
-Fallible<ShowResult> UserControl1::showWithoutEffects(CallDialog callDialog) {
+template <class CallDialog> Fallible<ShowResult> UserControl1::showWithoutEffects(CallDialog callDialog) {
     return runShowMethod(m_fields.CancelError, callDialog, [] { return ShowResult{}; });
 }
 

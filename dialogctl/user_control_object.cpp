@@ -252,8 +252,8 @@ HRESULT UserControlObject::ReadProperties(IPropertyBag* bag) {
     if (!bag)
         return E_POINTER;
     PropertyBagOver access(bag);
-    if (Failure failure = m_control.ReadProperties(access))
-        return raise(*failure);
+    if (Failure read = m_control.ReadProperties(access); !read.ok())
+        return raise(read.error());
     return S_OK;
 }
 
@@ -261,8 +261,8 @@ HRESULT UserControlObject::WriteProperties(IPropertyBag* bag) {
     if (!bag)
         return E_POINTER;
     PropertyBagOver access(bag);
-    if (Failure failure = m_control.WriteProperties(access))
-        return raise(*failure);
+    if (Failure written = m_control.WriteProperties(access); !written.ok())
+        return raise(written.error());
     return S_OK;
 }
 

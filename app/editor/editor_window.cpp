@@ -5,6 +5,7 @@
 #include "app/editor/form_controls.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/forms/form_font.h"
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
 #include "platform/text/send_message.h"
@@ -42,6 +43,7 @@ Form2::Form2() {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Create File"));
     setAccessibleName(windowTitle());
+    platform::useFormFont(this);
 
     // The controls keep their places when the window is resized, so there is no layout.
     auto* client = new QWidget(this);
@@ -50,6 +52,7 @@ Form2::Form2() {
         makeButton(client, QStringLiteral("Command3"), QStringLiteral("&Create"), 240, 240, 1455, 375);
     m_rtb = new platform::RichTextBox(client);
     placeControl(m_rtb, QStringLiteral("rtb"), 120, 840, 7215, 4815);
+    m_rtb->setAccessibleName(QStringLiteral("Text"));
     m_command2 = makeButton(client, QStringLiteral("Command2"), QStringLiteral("&Copy To Clipboard"), 3840,
                             5880, 1455, 375);
     m_command1 =

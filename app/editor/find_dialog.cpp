@@ -4,6 +4,8 @@
 #include "app/editor/form_controls.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/forms/accessibility.h"
+#include "platform/forms/form_font.h"
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
 
@@ -21,9 +23,11 @@ platform::RichTextBox& editorBox() {
 } // namespace
 
 Form3::Form3() {
+    platform::setAccessibleRole(this, QAccessible::Dialog);
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Form3"));
     setAccessibleName(windowTitle());
+    platform::useFormFont(this);
 
     const QString prompt = QStringLiteral("Enter The Word You Wish To Find:");
     m_label1 = new QLabel(prompt, this);
@@ -37,6 +41,9 @@ Form3::Form3() {
 
     m_text1 = new QLineEdit(this);
     placeControl(m_text1, QStringLiteral("Text1"), 120, 840, 5415, 285);
+    // The field is known by the prompt above it.
+    m_text1->setAccessibleName(prompt);
+    m_label1->setBuddy(m_text1);
     m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("&Find"), 120, 1320, 1575, 375);
     m_command1 =
         makeButton(this, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 2040, 1320, 1575, 375);

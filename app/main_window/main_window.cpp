@@ -5,11 +5,13 @@
 #include "app/main_window/dialog_control_host.h"
 #include "platform/bridge/twips.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/forms/accessibility.h"
 #include "platform/forms/control_events.h"
 #include "platform/forms/control_placement.h"
 #include "platform/forms/drive_list.h"
 #include "platform/forms/file_list.h"
 #include "platform/forms/folder_list.h"
+#include "platform/forms/form_font.h"
 #include "platform/forms/form_instance.h"
 #include "platform/forms/long_operation.h"
 #include "platform/forms/popup_menu.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <array>
 
@@ -59,15 +62,18 @@ PaneState paneState(const platform::FolderList* folders, const platform::FileLis
 } // namespace
 
 Form1::Form1() {
+    platform::setAccessibleRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
     setAccessibleName(QStringLiteral("Form1"));
     // Border style 0: no title bar or frame; a tool window stays out of the taskbar.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(platform::twipsToPixels(7500), platform::twipsToPixels(8445));
+    platform::useFormFont(this);
     createControls();
     createMenus();
     connectEvents();
+    describeForAssistiveTechnology();
 }
 
 Form1::~Form1() {
@@ -77,6 +83,8 @@ Form1::~Form1() {
 void Form1::load() {
     setFixedHeight(platform::twipsToPixels(6500));
     cm = std::make_unique<DialogControlHost>(this);
+    // The control's surface is blank: there is nothing on it to read or to press.
+    platform::hideFromAccessibility(cm->surface());
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -150,7 +158,34 @@ void Form1::connectEvents() {
     for (QPushButton* key : {Command2, Command3, Command4})
         platform::onKeyPress(key, [this](int keyAscii) { Command_KeyPress(keyAscii); });
 
-    const std::pair<QWidget*, QString> tooltips[] = {
+    for (const auto& [control, tip] : tooltips())
+        platform::onMouseMove(control, [control, tip] { control->setToolTip(tip); });
+}
+
+// The lists have no caption of their own; a person knows them by their pane and kind, and hears the
+// pane's label with them. The tooltips, set on mouse moves, are the descriptions from the start.
+void Form1::describeForAssistiveTechnology() {
+    const struct {
+        QLabel* label;
+        QWidget* drive;
+        QWidget* folders;
+        QWidget* files;
+    } panes[] = {{Label1, Drive1, Dir1, File1}, {Label2, Drive2, Dir2, File2}};
+    for (const auto& pane : panes) {
+        const QString words = pane.label->text();
+        pane.drive->setAccessibleName(words + QStringLiteral(" drive"));
+        pane.folders->setAccessibleName(words + QStringLiteral(" folders"));
+        pane.files->setAccessibleName(words + QStringLiteral(" files"));
+        pane.label->setBuddy(pane.drive);
+        platform::setLabelledBy(pane.folders, pane.label);
+        platform::setLabelledBy(pane.files, pane.label);
+    }
+    for (const auto& [control, tip] : tooltips())
+        control->setAccessibleDescription(tip);
+}
+
+std::vector<std::pair<QWidget*, QString>> Form1::tooltips() const {
+    return {
         {Command1, QStringLiteral("Copy A File Or Folder")},
         {Command2, QStringLiteral("Delete A File Or Folder")},
         {Command3, QStringLiteral("Move A File Or Folder")},
@@ -159,8 +194,6 @@ void Form1::connectEvents() {
         {Dir1, QStringLiteral("Select A Dir Path")},
         {Dir2, QStringLiteral("Select A Dir Path")},
     };
-    for (const auto& [control, tip] : tooltips)
-        platform::onMouseMove(control, [control, tip] { control->setToolTip(tip); });
 }
 
 void Form1::Drive1_Change() {
@@ -239,10 +272,25 @@ void Form1::runFileOperation(FileOperation operation) {
     const Message success = successMessage(operation, paths);
     MsgBox(success.text, success.style, {}, this);
 
+    // Moving or deleting the From pane's open folder (or a folder above the To pane's) took it away.
+    showExistingFolder(Dir1, File1);
+    showExistingFolder(Dir2, File2);
     Dir1->Refresh();
     Dir2->Refresh();
     File1->Refresh();
     File2->Refresh();
+}
+
+// A pane whose open folder has gone shows the nearest folder above it instead, so that it lists what is
+// on the disk and the user can choose from it again. This is no choice of the user's: the Change it
+// raises is held back, and the lists stay disabled as the operation left them.
+void Form1::showExistingFolder(platform::FolderList* folders, platform::FileList* files) {
+    const QString existing = nearestExistingFolder(folders->path());
+    if (existing == folders->path())
+        return;
+    const QSignalBlocker quiet(folders);
+    if (folders->setPath(existing))
+        (void)files->setPath(existing);
 }
 
 void Form1::tellOpenFailed(const QString& reason) {

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -43,6 +45,8 @@ private:
     void createControls();
     void createMenus();
     void connectEvents();
+    void describeForAssistiveTechnology();
+    std::vector<std::pair<QWidget*, QString>> tooltips() const;
 
     void Drive1_Change();
     void Drive2_Change();
@@ -53,6 +57,7 @@ private:
     void Dir2_Change();
     void Command_KeyPress(int keyAscii);
     void runFileOperation(FileOperation operation);
+    void showExistingFolder(platform::FolderList* folders, platform::FileList* files);
     void tellOpenFailed(const QString& reason);
 
     QLabel* Label1;

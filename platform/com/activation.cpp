@@ -3,6 +3,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/class_factory.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module_trust.h"
 #include "platform/com/registry.h"
@@ -105,9 +106,9 @@ HRESULT classObject(const ComClassEntry& entry, REFIID riid, void** ppv) {
 
 } // namespace
 
-extern "C" {
+namespace {
 
-HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
+HRESULT clsidFromProgId(const OLECHAR* progId, CLSID* clsid) {
     if (!progId || !clsid)
         return E_POINTER;
     *clsid = GUID_NULL;
@@ -119,7 +120,7 @@ HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
     return S_OK;
 }
 
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) {
+HRESULT getClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) {
     if (!clsid || !riid || !ppv)
         return E_POINTER;
     *ppv = nullptr;
@@ -130,7 +131,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
     return classObject(entry, riid, ppv);
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
+HRESULT createInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
     if (!clsid || !riid || !ppv)
         return E_POINTER;
     *ppv = nullptr;
@@ -151,7 +152,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     return hr;
 }
 
-HRESULT ComCreateInstanceFromProgID(const OLECHAR* progId, REFIID riid, void** ppv) {
+HRESULT createInstanceFromProgId(const OLECHAR* progId, REFIID riid, void** ppv) {
     if (!progId || !riid || !ppv)
         return E_POINTER;
     *ppv = nullptr;
@@ -162,7 +163,7 @@ HRESULT ComCreateInstanceFromProgID(const OLECHAR* progId, REFIID riid, void** p
     return CoCreateInstance(&clsid, nullptr, CLSCTX_INPROC_SERVER, riid, ppv);
 }
 
-void CoFreeUnusedLibraries(void) {
+void freeUnusedLibraries() {
     std::lock_guard guard(modulesLock);
     auto& modules = loadedModules();
     for (size_t i = 0; i < modules.size();) {
@@ -173,6 +174,31 @@ void CoFreeUnusedLibraries(void) {
             ++i;
         }
     }
+}
+
+} // namespace
+
+// The entry points, through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" {
+
+HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
+    return com::guarded([&] { return clsidFromProgId(progId, clsid); });
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID riid, void** ppv) {
+    return com::guarded([&] { return getClassObject(clsid, context, serverInfo, riid, ppv); });
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
+    return com::guarded([&] { return createInstance(clsid, outer, context, riid, ppv); });
+}
+
+HRESULT ComCreateInstanceFromProgID(const OLECHAR* progId, REFIID riid, void** ppv) {
+    return com::guarded([&] { return createInstanceFromProgId(progId, riid, ppv); });
+}
+
+void CoFreeUnusedLibraries(void) {
+    com::guardedVoid([&] { freeUnusedLibraries(); });
 }
 
 } // extern "C"

@@ -1,4 +1,5 @@
 #include "platform/com/module_trust.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/error_info.h"
 #include "platform/com/registry.h"
 
@@ -94,9 +95,14 @@ HRESULT checkModule(const std::string& path, std::string& realPath) {
 
 } // namespace com
 
-extern "C" HRESULT ComCheckModuleTrusted(const char* modulePath) {
+static HRESULT checkModuleTrusted(const char* modulePath) {
     if (!modulePath)
         return E_POINTER;
     std::string realPath;
     return com::checkModule(modulePath, realPath);
+}
+
+// Through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" HRESULT ComCheckModuleTrusted(const char* modulePath) {
+    return com::guarded([&] { return checkModuleTrusted(modulePath); });
 }

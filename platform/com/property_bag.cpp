@@ -284,13 +284,13 @@ const char* parseLine(std::string_view line, Entry& entry) {
 
 } // namespace
 
-extern "C" {
+namespace {
 
-HRESULT ComCreatePropertyBag(IPropertyBag** bag) {
+HRESULT createPropertyBag(IPropertyBag** bag) {
     return com::makeInto<PropertyBag>(bag);
 }
 
-HRESULT ComSavePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
+HRESULT savePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
     if (!bag || !text)
         return E_POINTER;
     *text = nullptr;
@@ -309,7 +309,7 @@ HRESULT ComSavePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
     return S_OK;
 }
 
-HRESULT ComLoadPropertyBag(const char* text, size_t length, IPropertyBag** bag) {
+HRESULT loadPropertyBag(const char* text, size_t length, IPropertyBag** bag) {
     if (!bag || (length && !text))
         return E_POINTER;
     *bag = nullptr;
@@ -346,6 +346,23 @@ HRESULT ComLoadPropertyBag(const char* text, size_t length, IPropertyBag** bag) 
     object->load(std::move(entries));
     *bag = object.detach()->as<IPropertyBag>();
     return S_OK;
+}
+
+} // namespace
+
+// The entry points, through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" {
+
+HRESULT ComCreatePropertyBag(IPropertyBag** bag) {
+    return com::guarded([&] { return createPropertyBag(bag); });
+}
+
+HRESULT ComSavePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
+    return com::guarded([&] { return savePropertyBag(bag, text, length); });
+}
+
+HRESULT ComLoadPropertyBag(const char* text, size_t length, IPropertyBag** bag) {
+    return com::guarded([&] { return loadPropertyBag(text, length, bag); });
 }
 
 } // extern "C"

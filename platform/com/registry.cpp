@@ -1,6 +1,7 @@
 // Registration of a module's classes and type library, and looking entries up.
 
 #include "platform/com/registry.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module_trust.h"
 #include "platform/com/registry_store.h"
@@ -94,15 +95,15 @@ template <class Matches> HRESULT findClass(Matches matches, const std::string& w
         }
     }
     const std::string message = "The class " + what + " is not registered in \"" + com::registry::filePath() +
-                                "\". Register the library that serves it.";
+                                "\" nor in a system registry. Register the library that serves it.";
     return ComSetError(REGDB_E_CLASSNOTREG, source, message.c_str());
 }
 
 } // namespace
 
-extern "C" {
+namespace {
 
-HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
+HRESULT registerModule(const ComRegistrationDescriptor* descriptor) {
     HRESULT hr = checkDescriptor(descriptor);
     if (FAILED(hr))
         return hr;
@@ -127,7 +128,7 @@ HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
     });
 }
 
-HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
+HRESULT unregisterModule(const ComRegistrationDescriptor* descriptor) {
     const HRESULT hr = checkDescriptor(descriptor);
     if (FAILED(hr))
         return hr;
@@ -142,21 +143,21 @@ HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
     });
 }
 
-HRESULT ComFindClass(REFCLSID clsid, ComClassEntry* entry) {
+HRESULT findClassById(REFCLSID clsid, ComClassEntry* entry) {
     if (!clsid)
         return E_POINTER;
     return findClass([&](const auto& record) { return IsEqualGUID(&record.clsid, clsid); }, guidText(clsid),
                      entry);
 }
 
-HRESULT ComFindClassByProgId(const char* progId, ComClassEntry* entry) {
+HRESULT findClassByProgId(const char* progId, ComClassEntry* entry) {
     if (!progId)
         return E_POINTER;
     return findClass([&](const auto& record) { return record.progId == progId; },
                      std::string("\"") + progId + "\"", entry);
 }
 
-HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
+HRESULT findTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
     if (!libid || !entry)
         return E_POINTER;
     com::registry::Contents contents;
@@ -184,7 +185,7 @@ HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
     return S_OK;
 }
 
-HRESULT ComRegistryPath(char* path, size_t capacity) {
+HRESULT registryPath(char* path, size_t capacity) {
     if (!path)
         return E_POINTER;
     const std::string file = com::registry::filePath();
@@ -194,6 +195,35 @@ HRESULT ComRegistryPath(char* path, size_t capacity) {
         return E_INVALIDARG;
     std::memcpy(path, file.c_str(), file.size() + 1);
     return S_OK;
+}
+
+} // namespace
+
+// The entry points, through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" {
+
+HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
+    return com::guarded([&] { return registerModule(descriptor); });
+}
+
+HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
+    return com::guarded([&] { return unregisterModule(descriptor); });
+}
+
+HRESULT ComFindClass(REFCLSID clsid, ComClassEntry* entry) {
+    return com::guarded([&] { return findClassById(clsid, entry); });
+}
+
+HRESULT ComFindClassByProgId(const char* progId, ComClassEntry* entry) {
+    return com::guarded([&] { return findClassByProgId(progId, entry); });
+}
+
+HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
+    return com::guarded([&] { return findTypeLib(libid, entry); });
+}
+
+HRESULT ComRegistryPath(char* path, size_t capacity) {
+    return com::guarded([&] { return registryPath(path, capacity); });
 }
 
 } // extern "C"

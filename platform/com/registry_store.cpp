@@ -1,5 +1,8 @@
 #include "platform/com/registry_store.h"
 #include "platform/com/error_info.h"
+#include "platform/fs/fs_error.h"
+#include "platform/fs/replacing_file.h"
+#include "platform/com/module_trust.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace com::registry {
 
@@ -32,7 +37,7 @@ std::string dataFolder() {
 }
 
 HRESULT fail(HRESULT hr, const std::string& what, const std::string& path, int error) {
-    const std::string message = what + " \"" + path + "\": " + std::strerror(error) + ".";
+    const std::string message = what + " \"" + path + "\": " + platform::fs::reasonText(error) + ".";
     return ComSetError(hr, source, message.c_str());
 }
 
@@ -255,38 +260,65 @@ HRESULT readFile(const std::string& path, Contents& contents) {
     return S_OK;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += size_t(wrote);
-    }
-    return true;
+// The registry replaces its file the one way the platform replaces a file: written in full beside it,
+// flushed to the disk, renamed over it, and the rename flushed too.
+HRESULT writeBesideAndRename(const std::string& path, const std::string& text) {
+    namespace fs = platform::fs;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    auto opened = fs::system::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!opened)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path,
+                    opened.error().code);
+    auto created = fs::ReplacingFile::create(opened.value().get(), path.substr(path.rfind('/') + 1), 0600);
+    if (!created)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path,
+                    created.error().code);
+    fs::ReplacingFile& file = created.value();
+    (void)file.write(text.data(), text.size()); // a failure sticks, and the commit returns it
+    if (auto put = file.commit(fs::Replace::Yes, fs::Durability::Flushed); !put)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry", path, put.error().code);
+    return S_OK;
 }
 
-HRESULT writeBesideAndRename(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path, errno);
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int reason = written ? errno : error;
-        ::unlink(temporary.c_str());
-        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry", path, reason);
+} // namespace
+
+std::vector<std::string> systemFilePaths() {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string_view list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
+    std::vector<std::string> paths;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string_view folder = list.substr(start, end - start);
+        // Relative entries are ignored, as the base directory rules ask.
+        if (!folder.empty() && folder[0] == '/')
+            paths.push_back(std::string(folder) + "/vostrel/component-registry");
+        start = end + 1;
     }
-    // The rename itself must reach the disk for the new registry to survive a crash.
-    const std::string folder = path.substr(0, path.rfind('/'));
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
+    return paths;
+}
+
+namespace {
+
+// Adds what `system` holds that the entries already in `contents` do not shadow: the same class
+// identifier or ProgID for a class, the same library, version and locale for a type library.
+void addUnshadowed(Contents& contents, Contents system) {
+    for (ClassRecord& record : system.classes) {
+        const bool shadowed =
+            std::any_of(contents.classes.begin(), contents.classes.end(), [&](const auto& c) {
+                return IsEqualGUID(&c.clsid, &record.clsid) || c.progId == record.progId;
+            });
+        if (!shadowed)
+            contents.classes.push_back(std::move(record));
     }
-    return S_OK;
+    for (TypeLibRecord& record : system.typeLibs) {
+        const bool shadowed =
+            std::any_of(contents.typeLibs.begin(), contents.typeLibs.end(), [&](const auto& t) {
+                return IsEqualGUID(&t.libid, &record.libid) && t.majorVersion == record.majorVersion &&
+                       t.minorVersion == record.minorVersion && t.lcid == record.lcid;
+            });
+        if (!shadowed)
+            contents.typeLibs.push_back(std::move(record));
+    }
 }
 
 } // namespace
@@ -295,7 +327,20 @@ HRESULT load(Contents& contents) {
     const std::string path = filePath();
     if (path.empty())
         return REGDB_E_READREGDB;
-    return readFile(path, contents);
+    if (const HRESULT hr = readFile(path, contents); FAILED(hr))
+        return hr;
+    // A system file is only a fallback: one that is missing, unreadable or that someone other than root
+    // or the user could have changed is passed over, so it can neither break nor steer the user's own.
+    for (const std::string& systemPath : systemFilePaths()) {
+        std::string realPath;
+        Contents system;
+        if (FAILED(com::checkModule(systemPath, realPath)) || FAILED(readFile(realPath, system)))
+            continue;
+        addUnshadowed(contents, std::move(system));
+    }
+    // A passed-over system file leaves no error object behind for the caller to mistake as its own.
+    SetErrorInfo(0, nullptr);
+    return S_OK;
 }
 
 HRESULT update(const std::function<void(Contents&)>& change) {

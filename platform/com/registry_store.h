@@ -40,7 +40,15 @@ std::string filePath();
 std::string serialise(const Contents& contents);
 Contents parse(std::string_view text);
 
-// Reads the registry; a missing file is an empty registry. REGDB_E_READREGDB with the error object set.
+// The system files after the user's, in the order of $XDG_DATA_DIRS (by default /usr/local/share and
+// /usr/share): <data dir>/vostrel/component-registry. A package installs one so that every user finds
+// its classes without registering them.
+std::vector<std::string> systemFilePaths();
+
+// Reads the user's registry, then each system file in turn, an earlier entry hiding a later one for the
+// same class, ProgID or type library version; a missing file is empty, a system file that fails the
+// module trust rule (owner, write permissions) is passed over. REGDB_E_READREGDB with the error object
+// set when the user's file cannot be read. Changes (update()) only ever touch the user's file.
 HRESULT load(Contents& contents);
 
 // Reads, changes and writes the registry back beside itself and renames it into place, all under the

@@ -1,10 +1,13 @@
 #include "platform/forms/drive_list.h"
 
+#include "platform/forms/accessibility.h"
+
 #include <QSignalBlocker>
 
 namespace platform {
 
 DriveList::DriveList(QWidget* parent, const char* mountTable) : QComboBox(parent), m_mountTable(mountTable) {
+    installFormAccessibility();
     reload();
     showVolumeOf(processCurrentFolder());
     connect(this, &QComboBox::activated, this, &DriveList::chosen);

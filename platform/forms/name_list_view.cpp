@@ -1,7 +1,10 @@
 #include "platform/forms/name_list_view.h"
 
+#include "platform/forms/accessibility.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -60,6 +63,7 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const {
 }
 
 NameListView::NameListView(QWidget* parent) : QListView(parent), m_model(this) {
+    installFormAccessibility();
     setModel(&m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,6 +91,23 @@ void NameListView::highlightRow(int row) {
 
 void NameListView::setEntries(std::vector<ListEntry> entries) {
     m_model.reset(std::move(entries));
+}
+
+void NameListView::updateGeometries() {
+    QListView::updateGeometries();
+    keepRowsWhole();
+}
+
+void NameListView::keepRowsWhole() {
+    const int rowHeight = count() > 0 ? sizeHintForRow(0) : 0;
+    if (rowHeight <= 0)
+        return;
+    int height = contentsRect().height();
+    if (horizontalScrollBar()->isVisible())
+        height -= horizontalScrollBar()->height();
+    const int spare = height % rowHeight;
+    if (viewportMargins().bottom() != spare)
+        setViewportMargins(0, 0, 0, spare);
 }
 
 void NameListView::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,8 @@
 // uniform-item QListView, so that a folder of 100,000 files lists and paints in about the time the
 // directory walk takes. Only the rows on screen are ever laid out or painted.
 //
+// The control keeps the size its form gives it; only whole rows are shown in it, at any font and scale.
+//
 // Events, as the forms run time raises them: Click when the user highlights an entry, with the mouse
 // or with the keyboard; Open when the user opens one (double click, Enter or Return).
 
@@ -57,8 +59,13 @@ signals:
 protected:
     void setEntries(std::vector<ListEntry> entries);
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
 
 private:
+    // Like the classic list box's integral height: the rows shown are whole rows, the spare pixels at
+    // the bottom stay empty inside the frame, so no half-cut entry looks like the last one.
+    void keepRowsWhole();
+
     NameListModel m_model;
 };
 

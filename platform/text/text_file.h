@@ -4,8 +4,9 @@
 // Only regular files are read: a folder, a named pipe, a socket or a device is refused at once, never
 // waited on, and so is a file larger than the memory the program may have.
 //
-// Writing never destroys the old file. Usually the new content is written in full to a temporary file
-// in the same folder and renamed over the old one, which keeps its permission bits. A file with other
+// Writing never destroys the old file. Usually the new content is written in full to a file of its own
+// in the same folder (platform/fs/replacing_file.h), flushed to the disk and renamed over the old one,
+// which keeps its permission bits. A file with other
 // names (hard links), or one that belongs to another user and that we may write, is instead written
 // into itself, so that it stays one file with its owner: its old content is first copied in full
 // beside it, and copied back if the write fails part-way. A path that is a symbolic link is followed to

@@ -431,6 +431,40 @@ static void checkCancelContract(void) {
     CHECK(files.pdispVal == (IDispatch*)list);
     VariantClear(&files);
 
+    /* A host that passes no EXCEPINFO still gets the number (from the code) and the texts (from this
+     * thread's error object). */
+    {
+        DISPPARAMS none = {NULL, NULL, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        HRESULT hr = control->lpVtbl->Invoke(control, ID_ShowOpen, &IID_NULL, LOCALE_USER_DEFAULT,
+                                             DISPATCH_METHOD, &none, &result, NULL, NULL);
+        CHECK(FAILED(hr) && ComErrorNumber(hr) == 32755);
+        IErrorInfo* error = NULL;
+        CHECK_HR(S_OK, GetErrorInfo(0, &error));
+        if (error) {
+            BSTR source = NULL, description = NULL, helpFile = NULL;
+            DWORD helpContext = 0;
+            error->lpVtbl->GetSource(error, &source);
+            error->lpVtbl->GetDescription(error, &description);
+            error->lpVtbl->GetHelpFile(error, &helpFile);
+            error->lpVtbl->GetHelpContext(error, &helpContext);
+            CHECK(bstrEquals(source, u"Pendlow"));
+            CHECK(bstrEquals(description, u"Cancel was selected."));
+            CHECK(bstrEquals(helpFile, u"cmdlg98.chm"));
+            CHECK(helpContext == 32755);
+            SysFreeString(source);
+            SysFreeString(description);
+            SysFreeString(helpFile);
+            error->lpVtbl->Release(error);
+        }
+        /* The reserved interface argument must be IID_NULL; the method does not run. */
+        CHECK_HR(DISP_E_UNKNOWNINTERFACE,
+                 control->lpVtbl->Invoke(control, ID_ShowOpen, &IID_IDispatch, LOCALE_USER_DEFAULT,
+                                         DISPATCH_METHOD, &none, &result, NULL, NULL));
+        CHECK_HR(S_FALSE, GetErrorInfo(0, &error));
+    }
+
     destroyControl(control);
     CHECK(list->lpVtbl->Release(list) == 0);
 }

@@ -2,6 +2,7 @@
 // fields, errors travel as error objects, and saved values are converted or refused by key.
 
 #include "dialogctl/pendlow.h"
+#include "dialogctl/system_dialogs.h"
 #include "dialogctl/user_control_object.h"
 
 #include "platform/com/com.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 using namespace pendlow;
@@ -145,6 +148,34 @@ TEST(ControlObject, ShowThroughItsSlotRaisesTheCancelErrorAsAnErrorObject) {
     DWORD context = 0;
     info->lpVtbl->GetHelpContext(info.get(), &context);
     EXPECT_EQ(context, 32755u);
+}
+
+TEST(ControlObject, WhatAShowMethodThrowsReachesTheHostAsACode) {
+    // System dialog functions that throw, as C++ code behind them might.
+    const SystemDialogFunctions throwing{
+        [](LPOPENFILENAMEA) -> BOOL { throw std::bad_alloc(); },
+        [](LPOPENFILENAMEA) -> BOOL { throw std::bad_alloc(); },
+        [](LPCHOOSEFONTA) -> BOOL { throw std::runtime_error("no fonts"); },
+        [](LPCHOOSECOLORA) -> BOOL { throw std::runtime_error("no colours"); },
+        [](LPPAGESETUPDLGA) -> BOOL { throw 1; },
+        [](LPPRINTDLGA) -> BOOL { throw 1; },
+    };
+    const SystemDialogFunctions* before = installSystemDialogs(&throwing);
+    auto control = newControl();
+    _UserControl1* c = early(control);
+    VARIANT result;
+    EXPECT_EQ(c->lpVtbl->ShowOpen(c, &result), E_OUTOFMEMORY);
+    EXPECT_EQ(c->lpVtbl->ShowFont(c, &result), E_UNEXPECTED);
+    auto* dispatch = reinterpret_cast<IDispatch*>(c);
+    com::Variant none;
+    EXPECT_EQ(ComDispatchCall(dispatch, 0x60030014 /* ShowSave */, nullptr, 0, none.put(), nullptr),
+              E_OUTOFMEMORY);
+    EXPECT_EQ(ComDispatchCall(dispatch, 0x60030018 /* ShowPrinter */, nullptr, 0, none.put(), nullptr),
+              E_UNEXPECTED);
+    installSystemDialogs(before);
+
+    // The control is still whole and answers as before.
+    EXPECT_EQ(get(control, 0x68030007 /* FilterIndex */).get().iVal, 1);
 }
 
 TEST(ControlObject, SavedValuesAreConvertedOrRefusedByKey) {

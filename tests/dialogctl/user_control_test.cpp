@@ -116,7 +116,7 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
         const RuntimeError& e = raised.error();
         EXPECT_EQ(e.number(), 32755);
         EXPECT_EQ(e.scode, static_cast<std::int32_t>(0x800A7FF3));
-        EXPECT_EQ(e.source, applicationName());
+        EXPECT_EQ(e.source, u"pendlow_control_test"); // this test program stands as the library
         EXPECT_EQ(e.description, u"Cancel was selected.");
         EXPECT_EQ(e.helpFile, u"cmdlg98.chm");
         EXPECT_EQ(e.helpContext, 32755u);

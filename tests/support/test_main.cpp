@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (!sandbox.isValid())
         return 2;
     const QByteArray root = sandbox.path().toLocal8Bit();
-    for (const char* sub : {"/home", "/data", "/config", "/cache", "/runtime"}) {
+    for (const char* sub : {"/home", "/data", "/config", "/cache", "/runtime", "/system-data", "/system-config"}) {
         const QByteArray dir = root + sub;
         ::mkdir(dir.constData(), 0700);
     }
@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
     ::setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", (root + "/runtime").constData(), 1);
+    // An installed copy of the program must not lend the tests its system-wide files.
+    ::setenv("XDG_DATA_DIRS", (root + "/system-data").constData(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (root + "/system-config").constData(), 1);
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

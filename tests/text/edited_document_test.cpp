@@ -27,16 +27,22 @@ std::u16string_view view(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())};
 }
 
-// Positions count a CR LF as one character: the naive search folds the text with each CR LF as one unit.
-std::int64_t naiveFind(const QString& text, QStringView word, std::int64_t from) {
-    QString folded;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        folded.append(QChar(foldCase(text[i].unicode())));
+// The oracle, written apart from the search under test: a scan of the plain text, code unit by code
+// unit, comparing each unit's simple case folding, every line break (of the text and of the word) as
+// one "\n" (a CR LF is one position).
+std::int64_t naiveFind(QString text, QString word, std::int64_t from) {
+    for (QString* s : {&text, &word})
+        s->replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (word.isEmpty())
+        return -1;
+    for (qsizetype at = from; at + word.size() <= text.size(); ++at) {
+        qsizetype matched = 0;
+        while (matched < word.size() && text[at + matched].toCaseFolded() == word[matched].toCaseFolded())
+            ++matched;
+        if (matched == word.size())
+            return at;
     }
-    const QString needle = searchableWord(word);
-    return needle.isEmpty() ? -1 : folded.indexOf(needle, from);
+    return -1;
 }
 
 using Edit = std::function<void(TextModel&)>;
