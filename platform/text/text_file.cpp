@@ -133,6 +133,10 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
     if (!made)
         return systemError("save", path, made.error().code);
     fs::ReplacingFile& backup = made.value();
+    // It is made for writing only; the restore reads it through a descriptor of its own.
+    auto rereading = fs::system::openat(folder.value().get(), backup.temporaryName().c_str(), O_RDONLY | O_NOFOLLOW);
+    if (!rereading)
+        return systemError("save", path, rereading.error().code);
     TRY_VOID(copyWhole(file, backup.fd(), path));
     if (auto flushed = fs::system::fdatasync(backup.fd()); !flushed)
         return systemError("save", path, flushed.error().code);
@@ -161,7 +165,7 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
     if (!result) {
         // Put the old content back; should that fail too, the copy stays beside the file and the
         // message names it.
-        const bool restored = copyWhole(backup.fd(), file, path).ok() && fs::system::ftruncate(file, old.st_size) &&
+        const bool restored = copyWhole(rereading.value().get(), file, path).ok() && fs::system::ftruncate(file, old.st_size) &&
                               fs::system::fdatasync(file);
         if (!restored && backup.commit(fs::Replace::No, fs::Durability::Flushed))
             return errorFromText(result.error().code(),
@@ -176,8 +180,13 @@ Result<FileContent> readRegularFile(const QString& path) {
     const std::string bytesPath = pathToBytes(path);
     // Non-blocking, so that a named pipe with no writer opens at once, to be refused.
     auto opened = fs::system::open(bytesPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (!opened)
+    if (!opened) {
+        // A socket cannot be opened at all: say what it is rather than "no such device".
+        struct stat info {};
+        if (::stat(bytesPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+            return notRegular("open", path, info.st_mode);
         return systemError("open", path, opened.error().code);
+    }
     const int file = opened.value().get();
     struct stat info {};
     if (::fstat(file, &info) != 0)
