@@ -123,6 +123,8 @@ std::int64_t TextModel::find(std::u16string_view folded, std::uint64_t from, Fol
         const std::size_t size = piece.counts.bytes;
         const TextEncoding encoding = encodingOf(piece);
         const StartBytes& start = startsByEncoding[encoding == TextEncoding::Latin1 ? 1 : 0];
+        if (!start.all && start.count == 0)
+            return true; // no byte of this encoding can start the word (Latin-1 holds no such character)
         std::size_t offset = startByte > before.bytes ? startByte - before.bytes : 0;
         auto positionOf = [&](std::size_t at, int skip) {
             return before.units + countBytes(bytesOf(piece), at, encoding).units + skip;

@@ -10,6 +10,7 @@
 
 namespace model_tests {
 
+using platform::LineBreakStyle;
 using platform::TextEncoding;
 
 // Each character of the bytes as (byte offset, UTF-16 units); a CR LF is one character of one unit '\r'.
@@ -19,6 +20,12 @@ struct RefChar {
     char16_t units[2];
     int count;
 };
+
+// How a line break of the style is spelled, as the document's default for text put into a line
+// without a break of its own.
+inline const char* spelling(platform::LineBreakStyle style) {
+    return style == platform::LineBreakStyle::CrLf ? "\r\n" : style == platform::LineBreakStyle::Cr ? "\r" : "\n";
+}
 
 std::vector<RefChar> charactersOf(const std::string& bytes, TextEncoding encoding);
 

@@ -13,6 +13,7 @@
 using namespace platform;
 using namespace platform::text;
 using model_tests::ReferenceText;
+using model_tests::spelling;
 
 namespace {
 
@@ -150,7 +151,7 @@ void run(TextModel& model, ReferenceText& reference, std::vector<ReferenceText>&
         undone.push_back(reference);
         redone.clear();
         const std::uint64_t caret = model.replace(from, to, r->text, EditKind::Other, {from, to});
-        EXPECT_EQ(caret, reference.replace(from, to, r->text, "\n"));
+        EXPECT_EQ(caret, reference.replace(from, to, r->text, spelling(model.lineBreaks())));
     } else if (std::holds_alternative<Undo>(step)) {
         EXPECT_EQ(model.undo().has_value(), !undone.empty());
         if (!undone.empty()) {
