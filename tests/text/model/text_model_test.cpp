@@ -107,7 +107,7 @@ void expectSame(const TextModel& model, const ReferenceText& reference, const st
         ASSERT_EQ(model.lineOf(starts[line]), line) << where;
     }
     ASSERT_EQ(savedBytes(model), reference.saved()) << where;
-    for (const std::u16string word : {u"A", u"\n", u"e\r\nT", u"\u00c9", u"kelvin", u"\U0001F600B", u"yyy\u00c9", u"\0"}) {
+    for (const std::u16string word : {u"A", u"\u20ac", u"\n", u"e\r\nT", u"\u00c9", u"kelvin", u"\U0001F600B", u"yyy\u00c9", u"\0"}) {
         const std::u16string needle = folded(word);
         for (std::uint64_t from : {std::uint64_t(0), std::uint64_t(3), model.length() / 2}) {
             ASSERT_EQ(model.find(needle, from, testFold()), reference.find(needle, from, testFold()))
