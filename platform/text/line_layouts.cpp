@@ -32,6 +32,7 @@ void LineLayouts::setFont(const QFont& font) {
 
 void LineLayouts::clear() {
     m_segments.clear();
+    m_extents.clear();
     m_widthDeltas.clear();
 }
 
@@ -41,6 +42,30 @@ void LineLayouts::setPreedit(std::uint64_t position, const QString& text,
     m_preedit = text;
     m_preeditFormats = formats;
     clear();
+}
+
+void LineLayouts::lineEdited(std::uint64_t line, std::int64_t delta) {
+    for (auto it = m_segments.begin(); it != m_segments.end();) {
+        if (it.key().first == line)
+            it = m_segments.erase(it);
+        else
+            ++it;
+    }
+    m_widthDeltas.remove(line);
+    for (auto it = m_extents.begin(); it != m_extents.end(); ++it) {
+        if (it.key() > line)
+            it->first = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->first) + delta);
+        else if (it.key() == line)
+            it->second = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->second) + delta);
+    }
+}
+
+const std::pair<std::uint64_t, std::uint64_t>& LineLayouts::extent(std::uint64_t line) {
+    if (auto found = m_extents.constFind(line); found != m_extents.constEnd())
+        return *found;
+    if (m_extents.size() >= kMostSegments)
+        m_extents.clear();
+    return *m_extents.insert(line, {m_model.lineStart(line), m_model.lineLength(line)});
 }
 
 std::uint64_t LineLayouts::segmentStart(std::uint64_t lineStart, std::uint64_t index, std::uint64_t length) const {
@@ -63,7 +88,7 @@ qreal LineLayouts::segmentX(std::uint64_t line, std::uint64_t index) const {
 
 LineLayouts::Segment& LineLayouts::placed(std::uint64_t line, std::uint64_t index) {
     Segment& s = segment(line, index);
-    if (s.start != 0 || s.end != m_model.lineLength(line))
+    if (s.start != 0 || s.end != lineLength(line))
         s.x = segmentX(line, index);
     return s;
 }
@@ -76,25 +101,25 @@ LineLayouts::Segment& LineLayouts::segment(std::uint64_t line, std::uint64_t ind
         clear();
 
     auto made = std::make_shared<Segment>();
-    const std::uint64_t lineStart = m_model.lineStart(line);
-    const std::uint64_t length = m_model.lineLength(line);
+    const std::uint64_t first = lineStart(line);
+    const std::uint64_t length = lineLength(line);
     made->line = line;
     if (isLong(length)) {
-        made->start = segmentStart(lineStart, index, length);
-        made->end = segmentStart(lineStart, index + 1, length);
+        made->start = segmentStart(first, index, length);
+        made->end = segmentStart(first, index + 1, length);
     } else {
         made->start = 0;
         made->end = length;
     }
     made->layout = std::make_unique<QTextLayout>(
-        toQString(m_model.text(lineStart + made->start, lineStart + made->end)), m_font);
+        toQString(m_model.text(first + made->start, first + made->end)), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     made->layout->setTextOption(option);
     made->layout->setCacheEnabled(true);
-    if (!m_preedit.isEmpty() && m_preeditPosition >= lineStart + made->start &&
-        m_preeditPosition <= lineStart + made->end && m_model.lineOf(m_preeditPosition) == line) {
-        made->layout->setPreeditArea(static_cast<int>(m_preeditPosition - lineStart - made->start), m_preedit);
+    if (!m_preedit.isEmpty() && m_preeditPosition >= first + made->start &&
+        m_preeditPosition <= first + made->end && m_model.lineOf(m_preeditPosition) == line) {
+        made->layout->setPreeditArea(static_cast<int>(m_preeditPosition - first - made->start), m_preedit);
         made->layout->setFormats(QList<QTextLayout::FormatRange>(m_preeditFormats.begin(), m_preeditFormats.end()));
     }
     made->layout->beginLayout();
@@ -111,7 +136,7 @@ LineLayouts::Segment& LineLayouts::segment(std::uint64_t line, std::uint64_t ind
 }
 
 std::vector<const LineLayouts::Segment*> LineLayouts::segmentsBetween(std::uint64_t line, qreal fromX, qreal toX) {
-    const std::uint64_t length = m_model.lineLength(line);
+    const std::uint64_t length = lineLength(line);
     if (!isLong(length))
         return {&segment(line, 0)};
     std::vector<const Segment*> shown;
@@ -127,7 +152,7 @@ std::vector<const LineLayouts::Segment*> LineLayouts::segmentsBetween(std::uint6
 }
 
 const LineLayouts::Segment& LineLayouts::segmentAt(std::uint64_t line, std::uint64_t column) {
-    const std::uint64_t length = m_model.lineLength(line);
+    const std::uint64_t length = lineLength(line);
     if (!isLong(length))
         return segment(line, 0);
     std::uint64_t index = std::min(column, length) / kSegment;
@@ -163,7 +188,7 @@ qreal LineLayouts::xOf(std::uint64_t line, std::uint64_t column) {
 }
 
 std::uint64_t LineLayouts::columnAt(std::uint64_t line, qreal x) {
-    const std::uint64_t length = m_model.lineLength(line);
+    const std::uint64_t length = lineLength(line);
     const Segment* s = &segment(line, 0);
     if (isLong(length))
         s = &placed(line, indexAt(line, x, (length + kSegment - 1) / kSegment));
@@ -178,7 +203,7 @@ std::uint64_t LineLayouts::columnAt(std::uint64_t line, qreal x) {
 }
 
 qreal LineLayouts::widthOf(std::uint64_t line) {
-    const std::uint64_t length = m_model.lineLength(line);
+    const std::uint64_t length = lineLength(line);
     if (isLong(length))
         return segmentX(line, (length + kSegment - 1) / kSegment);
     return segment(line, 0).width;

@@ -24,8 +24,8 @@ namespace platform {
 
 class LineLayouts {
 public:
-    static constexpr std::uint64_t kLongLine = 8192;
-    static constexpr std::uint64_t kSegment = 2048;
+    static constexpr std::uint64_t kLongLine = 4096;
+    static constexpr std::uint64_t kSegment = 512;
 
     struct Segment {
         std::uint64_t line = 0;
@@ -42,8 +42,16 @@ public:
     const QFont& font() const { return m_font; }
     // Drops every layout (the text changed).
     void clear();
+    // The text changed inside one line, its length by `delta`: only that line is laid out again, and
+    // the lines after it start `delta` further on.
+    void lineEdited(std::uint64_t line, std::int64_t delta);
     // Text being composed by an input method, shown at `position` (a document position) until cleared.
     void setPreedit(std::uint64_t position, const QString& text, const QList<QTextLayout::FormatRange>& formats);
+
+    // Where the line starts and how long it is (without its break), remembered until clear(): a paint
+    // asks for each shown line several times.
+    std::uint64_t lineStart(std::uint64_t line) { return extent(line).first; }
+    std::uint64_t lineLength(std::uint64_t line) { return extent(line).second; }
 
     int lineHeight() const { return m_lineHeight; }
     int ascent() const { return m_ascent; }
@@ -58,6 +66,7 @@ public:
     qreal widthOf(std::uint64_t line);
 
 private:
+    const std::pair<std::uint64_t, std::uint64_t>& extent(std::uint64_t line);
     bool isLong(std::uint64_t length) const { return length > kLongLine; }
     qreal advance() const { return m_averageWidth * static_cast<qreal>(kSegment); }
     std::uint64_t segmentStart(std::uint64_t lineStart, std::uint64_t index, std::uint64_t length) const;
@@ -73,6 +82,7 @@ private:
     int m_ascent = 1;
     qreal m_averageWidth = 1;
     QHash<QPair<quint64, quint64>, std::shared_ptr<Segment>> m_segments;
+    QHash<quint64, std::pair<std::uint64_t, std::uint64_t>> m_extents;
     // Per long line, how much wider than its estimate each laid-out segment is.
     QHash<quint64, std::map<quint64, qreal>> m_widthDeltas;
     std::uint64_t m_preeditPosition = 0;

@@ -53,18 +53,26 @@ QString RichTextView::selectedText() const {
     return toQString(m_model.text(selectionStart(), selectionEnd()));
 }
 
-void RichTextView::replaceRange(std::uint64_t from, std::uint64_t to, const QString& text) {
-    const std::uint64_t caret = m_model.replace(from, to, toView(text), text::EditKind::Other, m_selection);
+void RichTextView::edit(std::uint64_t from, std::uint64_t to, const QString& text, text::EditKind kind) {
+    const std::uint64_t lines = m_model.lineCount();
+    const std::uint64_t line = m_model.lineOf(from);
+    const bool oneLine = m_model.lineOf(to) == line && !text.contains(QLatin1Char('\n')) &&
+                         !text.contains(QLatin1Char('\r'));
+    const std::uint64_t lengthBefore = m_model.length();
+    const std::uint64_t caret = m_model.replace(from, to, toView(text), kind, m_selection);
     m_selection = {caret, caret};
-    textChanged();
+    const bool withinLine = oneLine && m_model.lineCount() == lines;
+    textChanged(withinLine, line, static_cast<std::int64_t>(m_model.length()) - static_cast<std::int64_t>(lengthBefore));
+}
+
+void RichTextView::replaceRange(std::uint64_t from, std::uint64_t to, const QString& text) {
+    edit(from, to, text, text::EditKind::Other);
 }
 
 void RichTextView::replaceSelection(const QString& text, text::EditKind kind) {
     if (!hasSelection() && text.isEmpty())
         return;
-    const std::uint64_t caret = m_model.replace(selectionStart(), selectionEnd(), toView(text), kind, m_selection);
-    m_selection = {caret, caret};
-    textChanged();
+    edit(selectionStart(), selectionEnd(), text, kind);
 }
 
 void RichTextView::cut() {
@@ -115,14 +123,26 @@ void RichTextView::textReplaced() {
     reportSelection();
 }
 
-void RichTextView::textChanged() {
+QRect RichTextView::lineRect(std::uint64_t line) const {
+    return QRect(0, lineY(line), viewport()->width(), m_layouts.lineHeight());
+}
+
+void RichTextView::textChanged(bool withinLine, std::uint64_t line, std::int64_t delta) {
     const std::uint64_t length = m_model.length();
     m_selection = {std::min(m_selection.anchor, length), std::min(m_selection.position, length)};
     m_wantedX = -1;
-    m_layouts.clear();
+    const int scrolledX = horizontalScrollBar()->value();
+    const int scrolledY = verticalScrollBar()->value();
+    if (withinLine)
+        m_layouts.lineEdited(line, delta);
+    else
+        m_layouts.clear();
     updateScrollBars();
     ensureVisible(m_selection.position);
-    viewport()->update();
+    if (withinLine && scrolledX == horizontalScrollBar()->value() && scrolledY == verticalScrollBar()->value())
+        viewport()->update(lineRect(line));
+    else
+        viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
         QAccessible::updateAccessibility(&event);
@@ -172,7 +192,7 @@ void RichTextView::updateScrollBars() {
 QRect RichTextView::cursorRect(std::uint64_t position) {
     position = std::min(position, m_model.length());
     const std::uint64_t line = m_model.lineOf(position);
-    const std::uint64_t column = position - m_model.lineStart(line);
+    const std::uint64_t column = position - m_layouts.lineStart(line);
     const qreal x = m_layouts.xOf(line, column) + xOffset();
     return QRect(static_cast<int>(x), lineY(line), 1, m_layouts.lineHeight());
 }
@@ -183,7 +203,7 @@ std::uint64_t RichTextView::positionAt(QPoint point) {
     const std::int64_t line = std::clamp<std::int64_t>(static_cast<std::int64_t>(firstVisibleLine()) + row, 0,
                                                        static_cast<std::int64_t>(m_model.lineCount()) - 1);
     const auto l = static_cast<std::uint64_t>(line);
-    return m_model.lineStart(l) + m_layouts.columnAt(l, point.x() - xOffset());
+    return m_layouts.lineStart(l) + m_layouts.columnAt(l, point.x() - xOffset());
 }
 
 void RichTextView::ensureVisible(std::uint64_t position) {
@@ -195,7 +215,7 @@ void RichTextView::ensureVisible(std::uint64_t position) {
     else if (line >= first + shown)
         verticalScrollBar()->setValue(static_cast<int>(line - shown + 1));
 
-    const qreal x = m_layouts.xOf(line, position - m_model.lineStart(line));
+    const qreal x = m_layouts.xOf(line, position - m_layouts.lineStart(line));
     m_widestSeen = std::max(m_widestSeen, m_layouts.widthOf(line));
     updateScrollBars();
     const int scrolled = horizontalScrollBar()->value();
@@ -211,8 +231,12 @@ void RichTextView::paintEvent(QPaintEvent* event) {
     const QPalette& colours = palette();
     painter.fillRect(event->rect(), colours.base());
     painter.setPen(colours.text().color());
-    const std::uint64_t first = firstVisibleLine();
-    const std::uint64_t last = std::min(m_model.lineCount(), first + static_cast<std::uint64_t>(visibleLines()) + 1);
+    const std::uint64_t top = firstVisibleLine();
+    const std::uint64_t bottom = std::min(m_model.lineCount(), top + static_cast<std::uint64_t>(visibleLines()) + 1);
+    // Only the lines the region to paint meets.
+    const int lineHeight = m_layouts.lineHeight();
+    const std::uint64_t first = top + static_cast<std::uint64_t>(std::max(0, (event->rect().top() - kMargin / 2) / lineHeight));
+    const std::uint64_t last = std::min(bottom, top + static_cast<std::uint64_t>(std::max(0, (event->rect().bottom() - kMargin / 2) / lineHeight + 1)));
     const qreal left = -xOffset();
     const qreal right = left + viewport()->width();
     const std::uint64_t selStart = selectionStart();
@@ -221,7 +245,7 @@ void RichTextView::paintEvent(QPaintEvent* event) {
     bool widened = false;
 
     for (std::uint64_t line = first; line < last; ++line) {
-        const std::uint64_t lineStart = m_model.lineStart(line);
+        const std::uint64_t lineStart = m_layouts.lineStart(line);
         const qreal width = m_layouts.widthOf(line);
         if (width > m_widestSeen) {
             m_widestSeen = width;
@@ -244,7 +268,7 @@ void RichTextView::paintEvent(QPaintEvent* event) {
             segment->layout->draw(&painter, origin, selections);
             // A selected line break shows as a little selected space after the line's text.
             if (selStart <= lineStart + segment->end && selEnd > lineStart + segment->end &&
-                segment->end == m_model.lineLength(line) && line + 1 < m_model.lineCount()) {
+                segment->end == m_layouts.lineLength(line) && line + 1 < m_model.lineCount()) {
                 const qreal endX = origin.x() + segment->layout->lineAt(0).naturalTextWidth();
                 painter.fillRect(QRectF(endX, y, m_layouts.lineHeight() / 3.0, m_layouts.lineHeight()),
                                  colours.highlight());
@@ -255,7 +279,7 @@ void RichTextView::paintEvent(QPaintEvent* event) {
         const std::uint64_t line = m_model.lineOf(position);
         if (line < first || line >= last)
             return;
-        const std::uint64_t column = position - m_model.lineStart(line);
+        const std::uint64_t column = position - m_layouts.lineStart(line);
         const LineLayouts::Segment& segment = m_layouts.segmentAt(line, column);
         int cursor = static_cast<int>(column - segment.start);
         const int preedit = segment.layout->preeditAreaPosition();
@@ -306,7 +330,7 @@ bool RichTextView::focusNextPrevChild(bool) {
 QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     auto* self = const_cast<RichTextView*>(this);
     const std::uint64_t line = m_model.lineOf(m_selection.position);
-    const std::uint64_t lineStart = m_model.lineStart(line);
+    const std::uint64_t lineStart = self->m_layouts.lineStart(line);
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -319,10 +343,10 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
         return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(m_selection.anchor) -
                                                              static_cast<std::int64_t>(lineStart),
-                                                         0, std::int64_t(m_model.lineLength(line))));
+                                                         0, std::int64_t(self->m_layouts.lineLength(line))));
     case Qt::ImSurroundingText: {
         // The caret's line, or a stretch of it around the caret in a very long line.
-        const std::uint64_t length = m_model.lineLength(line);
+        const std::uint64_t length = self->m_layouts.lineLength(line);
         if (length > LineLayouts::kLongLine)
             return QVariant();
         return toQString(m_model.text(lineStart, lineStart + length));

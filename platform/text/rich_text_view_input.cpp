@@ -170,9 +170,7 @@ void RichTextView::deleteBackward(bool word) {
     const std::uint64_t from = word ? previousWord(to) : previousCharacter(to);
     if (from == to)
         return;
-    const std::uint64_t caret = m_model.replace(from, to, {}, text::EditKind::Deleting, m_selection);
-    m_selection = {caret, caret};
-    textChanged();
+    edit(from, to, QString(), text::EditKind::Deleting);
 }
 
 void RichTextView::deleteForward(bool word) {
@@ -184,9 +182,7 @@ void RichTextView::deleteForward(bool word) {
     const std::uint64_t to = word ? nextWord(from) : nextCharacter(from);
     if (from == to)
         return;
-    const std::uint64_t caret = m_model.replace(from, to, {}, text::EditKind::Deleting, m_selection);
-    m_selection = {caret, caret};
-    textChanged();
+    edit(from, to, QString(), text::EditKind::Deleting);
 }
 
 void RichTextView::typeCharacter(int character, Qt::KeyboardModifiers modifiers) {

@@ -24,7 +24,7 @@ QByteArray everyByteButCarriageReturn() {
     return bytes;
 }
 
-// Lines that run over the 64 KiB pieces a file is loaded in, with a CR LF and a two-byte character
+// Lines that run over the 16 KiB pieces a file is loaded in, with a CR LF and a two-byte character
 // on a piece's edge.
 QByteArray acrossPieces() {
     QByteArray bytes(65535, 'x');

@@ -159,7 +159,8 @@ TEST_F(RichTextViewTest, ATextDroppedOnTheViewGoesWhereItFell) {
 TEST_F(RichTextViewTest, AVeryLongLineMapsPointsAndPositionsBothWays) {
     const QString line = QString(3 * 1024 * 1024, QLatin1Char('m'));
     box.setText(line + QStringLiteral("\nshort"));
-    for (std::uint64_t position : {std::uint64_t(0), std::uint64_t(2047), std::uint64_t(2048), std::uint64_t(1500000),
+    constexpr std::uint64_t segment = platform::LineLayouts::kSegment; // laid out a stretch at a time
+    for (std::uint64_t position : {std::uint64_t(0), segment - 1, segment, 1000 * segment + 1, std::uint64_t(1500000),
                                    std::uint64_t(line.size())}) {
         view()->setSelection(position, position);
         const QRect caret = view()->cursorRect(position);

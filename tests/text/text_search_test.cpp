@@ -73,7 +73,7 @@ TEST(TextSearch, FindsMatchesFarBeyondSixteenBitsAndAcrossPieces) {
     EXPECT_EQ(findIn(model, QStringLiteral("needle"), 0), 70000);
     EXPECT_EQ(findIn(model, QStringLiteral("needle"), 32768), 70000);
     EXPECT_EQ(findIn(model, QStringLiteral("needle"), 70001), -1);
-    // The text is held in pieces of 64 KiB: a word over a piece's edge.
+    // The text is held in pieces of 16 KiB: a word over a piece's edge.
     model.replace(65534, 65538, u"WORD", EditKind::Other, {});
     EXPECT_EQ(findIn(model, QStringLiteral("xword"), 0), 65533);
 }

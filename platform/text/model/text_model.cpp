@@ -9,9 +9,9 @@ namespace platform::text {
 
 namespace {
 
-// Pieces of a loaded file: small enough that finding a position inside one is quick, large enough that
-// a 1 GiB file makes a tree of some 16,000.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+// Pieces of a loaded file: small enough that finding a position or a line inside one is quick (every
+// shown line asks), large enough that a 1 GiB file makes a tree of some 65,000.
+constexpr std::size_t kChunkBytes = 16 * 1024;
 // Files above this are scanned on several threads.
 constexpr std::size_t kParallelBytes = 8 * 1024 * 1024;
 // Where no thread can be started, the work runs when its result is asked for.
@@ -352,34 +352,54 @@ std::optional<Selection> TextModel::redo() {
 }
 
 Result<void> TextModel::save(const WriteBytes& write) const {
-    // Small pieces (typing) are gathered, large ones written straight from their buffer.
+    // Pieces that lie one after the other in their buffer (all of an unedited file) are written as one
+    // run, straight from the buffer, a few MiB a write so that the disk starts on each while the next
+    // is copied; small runs and transcoded pieces are gathered first.
     constexpr std::size_t kGather = 1024 * 1024;
+    constexpr std::size_t kMostAtOnce = 8 * 1024 * 1024;
     std::string gathered;
     gathered.reserve(kGather);
-    auto flush = [&]() -> Result<void> {
-        if (gathered.empty())
-            return {};
-        Result<void> written = write(gathered.data(), gathered.size());
-        gathered.clear();
-        return written;
-    };
-    const Counts total = m_tree.total();
-    const bool asLatin1 = m_encoding == TextEncoding::Latin1 && total.wide == 0;
     Result<void> failed;
+    auto flushGathered = [&] {
+        if (!gathered.empty() && failed)
+            failed = write(gathered.data(), gathered.size());
+        gathered.clear();
+        return failed.ok();
+    };
+    const char* run = nullptr;
+    std::size_t runSize = 0;
+    auto flushRun = [&] {
+        if (runSize >= kGather / 4) {
+            if (!flushGathered())
+                return false;
+            for (std::size_t done = 0; done < runSize && failed; done += kMostAtOnce)
+                failed = write(run + done, std::min(kMostAtOnce, runSize - done));
+        } else if (runSize > 0) {
+            gathered.append(run, runSize);
+            if (gathered.size() >= kGather)
+                flushGathered();
+        }
+        runSize = 0;
+        return failed.ok();
+    };
+
+    const bool asLatin1 = m_encoding == TextEncoding::Latin1 && m_tree.total().wide == 0;
     m_tree.forEachFrom(0, [&](const Piece& piece, const Counts&) {
         const char* bytes = bytesOf(piece);
         const std::size_t size = piece.counts.bytes;
         const TextEncoding encoding = encodingOf(piece);
-        const bool asItIs = encoding == TextEncoding::Utf8 ? !asLatin1 : asLatin1;
-        if (asItIs && size >= kGather / 4) {
-            if (failed = flush(); !failed)
-                return false;
-            failed = write(bytes, size);
-            return failed.ok();
+        if (encoding == TextEncoding::Utf8 ? !asLatin1 : asLatin1) {
+            if (run + runSize != bytes || runSize == 0) {
+                if (!flushRun())
+                    return false;
+                run = bytes;
+            }
+            runSize += size;
+            return true;
         }
-        if (asItIs) {
-            gathered.append(bytes, size);
-        } else if (encoding == TextEncoding::Latin1) { // to UTF-8
+        if (!flushRun())
+            return false;
+        if (encoding == TextEncoding::Latin1) { // to UTF-8
             for (std::size_t i = 0; i < size; ++i) {
                 const auto byte = static_cast<unsigned char>(bytes[i]);
                 if (byte < 0x80) {
@@ -400,15 +420,13 @@ Result<void> TextModel::save(const WriteBytes& write) const {
                 }
             }
         }
-        if (gathered.size() >= kGather) {
-            failed = flush();
-            return failed.ok();
-        }
-        return true;
+        return gathered.size() < kGather || flushGathered();
     });
-    if (!failed)
-        return failed;
-    return flush();
+    if (failed)
+        flushRun();
+    if (failed)
+        flushGathered();
+    return failed;
 }
 
 } // namespace platform::text

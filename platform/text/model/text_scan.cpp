@@ -24,6 +24,14 @@ std::size_t sequenceLength(unsigned char lead) {
     return 4;
 }
 
+// Bits set in a 16-bit mask, without the library call that a plain x86-64 build makes of popcount.
+inline unsigned bitCount16(unsigned v) {
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0f0fu;
+    return (v + (v >> 8)) & 0x1fu;
+}
+
 struct Tally {
     std::uint64_t continuations = 0, fourByteLeads = 0, wideLeads = 0, lineFeeds = 0, carriageReturns = 0,
                   crlf = 0;
@@ -48,33 +56,41 @@ Counts countBytes(const char* bytes, std::size_t size, TextEncoding encoding) {
     Tally t;
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time; the CR LF test reads one byte ahead, so the last block is left to the
-    // scalar loop.
-    const __m128i belowContinuationEnd = _mm_set1_epi8(static_cast<char>(0xc0)); // signed: 0x80..0xbf < it
+    // Sixteen bytes at a time, each kind counted in byte lanes (a compare gives -1 per hit, subtracted),
+    // the lanes summed before they can overflow. The CR LF test reads one byte ahead, so the last block
+    // is left to the scalar loop.
+    const __m128i continuationEnd = _mm_set1_epi8(static_cast<char>(0xc0)); // signed: 0x80..0xbf below it
     const __m128i fourByteFloor = _mm_set1_epi8(static_cast<char>(0xef));
     const __m128i wideFloor = _mm_set1_epi8(static_cast<char>(0xc3));
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    auto bits = [](__m128i mask) { return static_cast<unsigned>(__builtin_popcount(_mm_movemask_epi8(mask))); };
-    for (; i + 17 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i lf = _mm_cmpeq_epi8(block, lineFeed);
-        const __m128i cr = _mm_cmpeq_epi8(block, carriageReturn);
-        const int lfMask = _mm_movemask_epi8(lf);
-        const int crMask = _mm_movemask_epi8(cr);
-        if (lfMask | crMask) {
-            t.lineFeeds += static_cast<unsigned>(__builtin_popcount(lfMask));
-            t.carriageReturns += static_cast<unsigned>(__builtin_popcount(crMask));
-            t.crlf += bits(_mm_and_si128(cr, _mm_cmpeq_epi8(next, lineFeed)));
+    const __m128i zero = _mm_setzero_si128();
+    auto total = [&](__m128i lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    };
+    while (i + 17 <= size) {
+        __m128i lf = zero, cr = zero, crlf = zero, continuation = zero, fourByte = zero, wide = zero;
+        for (int round = 0; round < 255 && i + 17 <= size; ++round, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i isLf = _mm_cmpeq_epi8(block, lineFeed);
+            const __m128i isCr = _mm_cmpeq_epi8(block, carriageReturn);
+            lf = _mm_sub_epi8(lf, isLf);
+            cr = _mm_sub_epi8(cr, isCr);
+            crlf = _mm_sub_epi8(crlf, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lineFeed)));
+            const __m128i nonAscii = _mm_cmplt_epi8(block, zero);
+            continuation = _mm_sub_epi8(continuation, _mm_cmplt_epi8(block, continuationEnd));
+            fourByte = _mm_sub_epi8(fourByte, _mm_and_si128(nonAscii, _mm_cmpgt_epi8(block, fourByteFloor)));
+            wide = _mm_sub_epi8(wide, _mm_and_si128(nonAscii, _mm_cmpgt_epi8(block, wideFloor)));
         }
-        const int high = _mm_movemask_epi8(block);
-        if (high == 0)
-            continue; // ASCII only
-        t.continuations += bits(_mm_cmplt_epi8(block, belowContinuationEnd));
-        const __m128i nonAscii = _mm_cmplt_epi8(block, _mm_setzero_si128());
-        t.fourByteLeads += bits(_mm_and_si128(nonAscii, _mm_cmpgt_epi8(block, fourByteFloor)));
-        t.wideLeads += bits(_mm_and_si128(nonAscii, _mm_cmpgt_epi8(block, wideFloor)));
+        t.lineFeeds += total(lf);
+        t.carriageReturns += total(cr);
+        t.crlf += total(crlf);
+        t.continuations += total(continuation);
+        t.fourByteLeads += total(fourByte);
+        t.wideLeads += total(wide);
     }
 #endif
     tallyScalar(p, i, size, size, t);
@@ -119,20 +135,39 @@ std::size_t byteOffsetOfUnit(const char* bytes, std::size_t size, TextEncoding e
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
     std::uint64_t at = 0;
-    while (i < size) {
-        // Whole blocks of plain ASCII (no line break) advance one position a byte.
 #if defined(__SSE2__)
-        while (i + 16 <= size && at + 16 <= units) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i controls = _mm_cmplt_epi8(block, _mm_set1_epi8(0x0e)); // includes 0x80..0xff
-            if (_mm_movemask_epi8(controls) != 0)
-                break;
-            i += 16;
-            at += 16;
+    // Whole blocks of sixteen bytes while the position lies beyond them: a block holds 16 positions
+    // less its continuation bytes and CR LF pairs, plus one for each character beyond U+FFFF. A block
+    // must not end inside a character or between CR and LF, so the one that does is left to the loop
+    // below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i continuationEnd = _mm_set1_epi8(static_cast<char>(0xc0));
+    const __m128i fourByteFloor = _mm_set1_epi8(static_cast<char>(0xef));
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (i + 17 <= size && at + 16 <= units) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        unsigned continuation = 0, fourByte = 0;
+        if (encoding == TextEncoding::Utf8 && _mm_movemask_epi8(block) != 0) {
+            continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, continuationEnd)));
+            fourByte = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmplt_epi8(block, zero), _mm_cmpgt_epi8(block, fourByteFloor))));
         }
-#endif
-        if (at >= units || i >= size)
+        const unsigned crlf = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(next, lineFeed))));
+        const bool endsInside = (encoding == TextEncoding::Utf8 && (p[i + 16] & 0xc0) == 0x80) ||
+                                (p[i + 15] == '\r' && p[i + 16] == '\n');
+        if (endsInside)
             break;
+        const std::uint64_t blockUnits = 16 - bitCount16(continuation) + bitCount16(fourByte) - bitCount16(crlf);
+        if (at + blockUnits > units)
+            break;
+        at += blockUnits;
+        i += 16;
+    }
+#endif
+    while (i < size && at < units) {
         std::size_t length = 1;
         std::uint64_t width = 1;
         if (p[i] == '\r' && i + 1 < size && p[i + 1] == '\n') {

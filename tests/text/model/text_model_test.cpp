@@ -288,7 +288,7 @@ TEST(TextModel, TypedLineBreaksTakeTheBreakOfTheirLine) {
 
 TEST(TextModel, ASaveThatFailsPartWayReportsTheFirstError) {
     TextModel model;
-    const std::string bytes(3 * 1024 * 1024, 'x');
+    const std::string bytes(20 * 1024 * 1024, 'x'); // written a few MiB at a time
     model.load(copyOf(bytes), bytes.size());
     int calls = 0;
     const Result<void> saved = model.save([&](const char*, std::size_t) -> Result<void> {
