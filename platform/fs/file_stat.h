@@ -22,6 +22,7 @@ struct FileStat {
     std::uint32_t nlink = 0;
     timespec atime{};
     timespec mtime{};
+    timespec ctime{};
     bool mountRoot = false;    // the root of a mounted volume (bind mounts included)
     bool unchangeable = false; // immutable or append-only: not even root may remove it
 

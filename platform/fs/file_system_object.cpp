@@ -376,7 +376,7 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
                    ? system::renameat(to.folder.get(), beside.c_str(), to.folder.get(), to.name.c_str())
                    : renameNoReplace(to.folder.get(), beside.c_str(), to.folder.get(), to.name.c_str());
     if (!put) {
-        removeOwnTree(to.folder.get(), beside);
+        removeOwnTree(to.folder.get(), beside, copier.newFolder());
         if (put.error().code == EEXIST && replace == Replace::No)
             return alreadyExists();
         return systemFailure(put.error().code == EEXIST ? ENOTEMPTY : put.error().code);
@@ -385,7 +385,7 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
         // The copy may not be on disk, so the source stays.
         Error failure = systemFailure(flushed.error(), "writing", target);
         (void)system::renameat(to.folder.get(), to.name.c_str(), to.folder.get(), beside.c_str());
-        removeOwnTree(to.folder.get(), beside);
+        removeOwnTree(to.folder.get(), beside, copier.newFolder());
         return failure;
     }
     // From here on the copy is complete: finish removing the source even if asked to stop, so that the
@@ -400,11 +400,21 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
     return {};
 }
 
+bool containsNul(const Path& path) {
+    return path.bytes().find('\0') != std::string::npos;
+}
+
+Error nulInPath() {
+    return refusal(EINVAL, "a path holds the character U+0000");
+}
+
 template <class Call>
 Result<void> run(Progress* progress, Operation operation, const Path& source, const Path& destination,
                  Call call) {
     ProgressMeter meter(progress);
-    Result<void> done = call(meter);
+    // The system would read a path only up to a NUL byte in it, and so act on another entry than the
+    // one named: such a path is refused before anything is touched.
+    Result<void> done = containsNul(source) || containsNul(destination) ? nulInPath() : call(meter);
     if (!done)
         return inOperation(done.releaseError(), operation, source, destination);
     return done;

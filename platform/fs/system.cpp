@@ -54,6 +54,7 @@ FileStat fromStatx(const struct statx& sx) {
     out.nlink = sx.stx_nlink;
     out.atime = {static_cast<time_t>(sx.stx_atime.tv_sec), static_cast<long>(sx.stx_atime.tv_nsec)};
     out.mtime = {static_cast<time_t>(sx.stx_mtime.tv_sec), static_cast<long>(sx.stx_mtime.tv_nsec)};
+    out.ctime = {static_cast<time_t>(sx.stx_ctime.tv_sec), static_cast<long>(sx.stx_ctime.tv_nsec)};
     const auto set = sx.stx_attributes & sx.stx_attributes_mask;
     out.mountRoot = (set & STATX_ATTR_MOUNT_ROOT) != 0;
     out.unchangeable = (set & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;

@@ -40,6 +40,7 @@ struct TreeCopier::Level {
     const FileStat& sourceStat;
     int target;
     bool targetExisted;     // a folder that was there before: its entries may clash with ours
+    FileStat targetStat;    // when it existed
     std::string relative;   // of this folder inside the copied one, "" at the top
     FolderListing* listing; // Move: the source listing of this folder
 };
@@ -70,18 +71,27 @@ Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat,
     m_rootPrefix = name + '/';
     m_sourceVolume = sourceStat.dev;
     m_sourceListing.mode = sourceStat.mode;
+    m_sourceListing.dev = sourceStat.dev;
+    m_sourceListing.ino = sourceStat.ino;
     if (m_purpose == CopyPurpose::Move)
         TRY_VOID(checkFolderAllowsRemoval(source, sourceStat, m_shownSource));
 
+    const FileStat parentStat = TRY(worded(system::fstat(targetParent), "creating", m_shownTarget));
     TRY_VOID(worded(system::mkdirat(targetParent, name.c_str(), 0700), "creating", m_shownTarget));
-    m_created.emplace_back(name, true);
-    UniqueFd target =
-        TRY(worded(system::openat(targetParent, name.c_str(), kOpenFolder), "creating", m_shownTarget));
+    auto target = system::openat(targetParent, name.c_str(), kOpenFolder);
+    if (target)
+        if (auto made = system::fstat(target.value().get()))
+            m_newFolder = made.value();
+    if (!target || !m_newFolder.isDir()) {
+        // Made, but no longer to be found as made: leave it rather than remove what took its place.
+        return refusal(ENOENT, quoted(m_shownTarget) + " was replaced by something else while the copy ran");
+    }
+    m_created.push_back({name, true, parentStat, m_newFolder});
 
     m_ancestors.push_back(identity(sourceStat));
-    Level top{source, sourceStat, target.get(), false, {}, &m_sourceListing};
+    Level top{source, sourceStat, target.value().get(), false, {}, {}, &m_sourceListing};
     TRY_VOID(copyChildren(top));
-    return keepAttributes(target.get(), sourceStat, SetMode::Yes, m_shownTarget);
+    return keepAttributes(target.value().get(), sourceStat, SetMode::Yes, m_shownTarget);
 }
 
 Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, int target) {
@@ -89,7 +99,8 @@ Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, 
     m_rootPrefix.clear();
     m_sourceVolume = sourceStat.dev;
     m_ancestors.push_back(identity(sourceStat));
-    Level top{source, sourceStat, target, true, {}, &m_sourceListing};
+    const FileStat targetStat = TRY(worded(system::fstat(target), "opening", m_shownTarget));
+    Level top{source, sourceStat, target, true, targetStat, {}, &m_sourceListing};
     return copyChildren(top);
 }
 
@@ -140,6 +151,7 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
 
     UniqueFd target;
     bool targetExisted = false;
+    FileStat targetStat;
     if (level.targetExisted) {
         if (auto existing = system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW)) {
             if (!existing.value().isDir())
@@ -148,6 +160,7 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
                 return refusal(EINVAL, quoted(shownTarget(relative)) + " is the folder being copied");
             target = TRY(worded(system::openat(level.target, name.c_str(), kOpenFolder), "opening",
                                 shownTarget(relative)));
+            targetStat = TRY(worded(system::fstat(target.get()), "opening", shownTarget(relative)));
             targetExisted = true;
         }
     }
@@ -155,19 +168,22 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
         // Made private until its contents are in; it gets the source's bits at the end.
         TRY_VOID(
             worded(system::mkdirat(level.target, name.c_str(), 0700), "creating", shownTarget(relative)));
-        if (level.targetExisted)
-            m_created.emplace_back(targetRelative(relative), true);
         target = TRY(worded(system::openat(level.target, name.c_str(), kOpenFolder), "creating",
                             shownTarget(relative)));
+        if (level.targetExisted) {
+            Created made{targetRelative(relative), true, level.targetStat,
+                         TRY(worded(system::fstat(target.get()), "creating", shownTarget(relative)))};
+            m_created.push_back(std::move(made));
+        }
     }
 
     FolderListing* listing = nullptr;
     if (m_purpose == CopyPurpose::Move) {
-        level.listing->folders.push_back(FolderListing{name, stat.mode, {}, {}});
+        level.listing->folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}});
         listing = &level.listing->folders.back();
     }
     m_ancestors.push_back(identity(stat));
-    Level inner{source.get(), stat, target.get(), targetExisted, relative, listing};
+    Level inner{source.get(), stat, target.get(), targetExisted, targetStat, relative, listing};
     Result<void> copied = copyChildren(inner);
     m_ancestors.pop_back();
     TRY_VOID(std::move(copied));
@@ -196,6 +212,7 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
                 return system::linkat(root, first.c_str(), folder, entry, 0);
             }));
             level.listing->entries.push_back(name);
+            level.listing->stamps.push_back(EntryStamp::of(stat));
             return {};
         }
     }
@@ -207,7 +224,7 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     if (made) {
         direct = std::move(made).value();
         if (level.targetExisted)
-            m_created.emplace_back(targetRelative(relative), false);
+            recordCreated(level, targetRelative(relative), false);
     } else if (made.error().code == EEXIST && level.targetExisted) {
         TRY_VOID(checkReplaceable(level, name, stat));
         replacing.emplace(TRY(worded(ReplacingFile::create(m_root.get(), targetRelative(relative), mode),
@@ -233,8 +250,10 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
 
     if (hardLinked)
         m_linkedFiles.emplace(identity(stat), targetRelative(relative));
-    if (level.listing)
+    if (level.listing) {
         level.listing->entries.push_back(name);
+        level.listing->stamps.push_back(EntryStamp::of(stat));
+    }
     return {};
 }
 
@@ -249,8 +268,10 @@ Result<void> TreeCopier::copyLinkOrSpecial(Level& level, const std::string& name
         return makeLike(folder, entry, stat, linkTarget);
     }));
     keepEntryAttributes(made.folder, made.name.c_str(), stat, m_ownership);
-    if (level.listing)
+    if (level.listing) {
         level.listing->entries.push_back(name);
+        level.listing->stamps.push_back(EntryStamp::of(stat));
+    }
     return {};
 }
 
@@ -276,7 +297,7 @@ Result<TreeCopier::Made> TreeCopier::createEntry(Level& level, const std::string
     auto made = make(level.target, name.c_str());
     if (made) {
         if (level.targetExisted)
-            m_created.emplace_back(targetRelative(relative), false);
+            recordCreated(level, targetRelative(relative), false);
         return Made{level.target, name};
     }
     if (made.error().code != EEXIST || !level.targetExisted)
@@ -322,15 +343,50 @@ Result<void> TreeCopier::commit() {
     return {};
 }
 
+void TreeCopier::recordCreated(const Level& level, const std::string& relative, bool isFolder) {
+    m_created.push_back({relative, isFolder, level.targetStat, {}});
+}
+
+namespace {
+
+// The folder that holds `relative` (below `root`), reached one component at a time without following a
+// link, if it is still the folder `expected`.
+std::optional<UniqueFd> openParentAsMade(int root, const std::string& relative, const FileStat& expected) {
+    auto current = system::dup(root);
+    if (!current)
+        return std::nullopt;
+    UniqueFd folder = std::move(current).value();
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
+        if (slash == start)
+            continue;
+        auto next = system::openat(folder.get(), relative.substr(start, slash - start).c_str(), kOpenFolder);
+        if (!next)
+            return std::nullopt;
+        folder = std::move(next).value();
+    }
+    const auto stat = system::fstat(folder.get());
+    if (!stat || !stat.value().sameFileAs(expected))
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
 void TreeCopier::rollback() {
     if (!m_root.valid())
         return;
     m_replacements.clear(); // each removes its set-aside file
     for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
-        if (it->second)
-            removeOwnTree(m_root.get(), it->first);
+        // Whatever was put in place of a folder the copy went through is someone else's: left alone.
+        const std::optional<UniqueFd> parent = openParentAsMade(m_root.get(), it->relative, it->parent);
+        if (!parent)
+            continue;
+        const std::string name = it->relative.substr(it->relative.rfind('/') + 1);
+        if (it->isFolder)
+            removeOwnTree(parent->get(), name, it->self);
         else
-            (void)system::unlinkat(m_root.get(), it->first.c_str(), 0);
+            (void)system::unlinkat(parent->get(), name.c_str(), 0);
     }
     m_created.clear();
 }

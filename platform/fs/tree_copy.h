@@ -52,6 +52,8 @@ public:
 
     // The source tree as copied (Move only), with `name` as the listing's root name.
     FolderListing takeSourceListing(const std::string& name);
+    // The folder copyAsNewFolder() made.
+    const FileStat& newFolder() const { return m_newFolder; }
 
 private:
     struct Level; // the pair of folders being copied and where they stand
@@ -60,6 +62,15 @@ private:
         int folder;
         std::string name;
     };
+    // An entry the copy made in a folder that was there before, for rollback(): where it is, below
+    // m_root, and which folders it and its parent were, so that the undo finds exactly these.
+    struct Created {
+        std::string relative;
+        bool isFolder;
+        FileStat parent;
+        FileStat self;
+    };
+    void recordCreated(const Level& level, const std::string& relative, bool isFolder);
 
     Result<void> copyChildren(Level& level);
     Result<void> copyFolder(Level& level, const std::string& name);
@@ -91,12 +102,13 @@ private:
 
     UniqueFd m_root;          // the folder that the recorded relative paths start from
     std::string m_rootPrefix; // "name/" when copying as a new folder, "" when copying into one
-    std::vector<std::pair<std::string, bool>> m_created; // relative path, is a folder
+    std::vector<Created> m_created;
     std::vector<ReplacingFile> m_replacements;
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops
     dev_t m_sourceVolume = 0;
     std::map<std::pair<dev_t, std::uint64_t>, std::string> m_linkedFiles; // Move: hard links seen
     FolderListing m_sourceListing;
+    FileStat m_newFolder;
 };
 
 } // namespace platform::fs

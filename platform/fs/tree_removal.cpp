@@ -11,18 +11,105 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 namespace platform::fs {
 
+bool EntryStamp::matches(const FileStat& stat) const {
+    return stat.ino == ino && stat.size == size && stat.mtime.tv_sec == mtime.tv_sec &&
+           stat.mtime.tv_nsec == mtime.tv_nsec &&
+           (linked || (stat.ctime.tv_sec == ctime.tv_sec && stat.ctime.tv_nsec == ctime.tv_nsec));
+}
+
 namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Folders held open at once while walking a tree; deeper ones are reopened from their child.
+constexpr std::size_t kMostOpenFolders = 48;
 
 Error readOnly(std::string_view shown) {
     return refusal(EACCES, quoted(shown) + " is read-only");
+}
+
+Error notTheListedFolder(std::string_view shown) {
+    return refusal(ENOENT, quoted(shown) + " was replaced by something else while the operation ran");
+}
+
+bool isListed(const FileStat& stat, const FolderListing& listing) {
+    return stat.isDir() && stat.dev == listing.dev && stat.ino == listing.ino;
+}
+
+// Opens the folder `name` of `parent` (or its parent, for "..") only if it is the folder `listing` was
+// made from: never through a link, never another folder put in its place.
+Result<UniqueFd> openListed(int parent, const char* name, const FolderListing& listing, std::string_view shown) {
+    auto fd = system::openat(parent, name, kOpenFolder);
+    if (!fd) {
+        if (fd.error().code == ELOOP || fd.error().code == ENOTDIR)
+            return notTheListedFolder(shown);
+        return systemFailure(fd.error(), "opening", shown);
+    }
+    const FileStat stat = TRY(worded(system::fstat(fd.value().get()), "opening", shown));
+    if (!isListed(stat, listing))
+        return notTheListedFolder(shown);
+    return std::move(fd).value();
+}
+
+using Visit = std::function<Result<void>(int fd, FolderListing& listing, const std::string& shown)>;
+
+// Walks the tree below the folder `root.name` of `parentFd` depth first, calling `enter` on each folder
+// before the folders below it and `leave` after them. `enter` may fill the folder's listing (its
+// folders are walked afterwards). `intoLeaves` false skips folders that hold no folders.
+Result<void> walkListed(int parentFd, FolderListing& root, std::string shown, const Visit& enter,
+                        const Visit& leave, bool intoLeaves = true) {
+    struct Frame {
+        FolderListing* listing;
+        UniqueFd fd;
+        std::size_t shownBefore; // the length of the parent's shown path
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&root, TRY(openListed(parentFd, root.name.c_str(), root, shown)), shown.size()});
+    std::size_t open = 1; // the open frames are always the topmost ones
+    if (enter)
+        TRY_VOID(enter(stack.back().fd.get(), root, shown));
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.listing->folders.size()) {
+            FolderListing& child = top.listing->folders[top.next++];
+            if (!intoLeaves && child.folders.empty())
+                continue;
+            const std::size_t before = shown.size();
+            shown = shownChild(shown, child.name);
+            UniqueFd fd = TRY(openListed(top.fd.get(), child.name.c_str(), child, shown));
+            if (enter)
+                TRY_VOID(enter(fd.get(), child, shown));
+            if (open == kMostOpenFolders) {
+                stack[stack.size() - open].fd.reset();
+                --open;
+            }
+            stack.push_back({&child, std::move(fd), before});
+            ++open;
+            continue;
+        }
+        if (leave)
+            TRY_VOID(leave(top.fd.get(), *top.listing, shown));
+        if (stack.size() > 1) {
+            Frame& parent = stack[stack.size() - 2];
+            const std::size_t before = top.shownBefore;
+            if (!parent.fd.valid()) {
+                parent.fd = TRY(openListed(top.fd.get(), "..", *parent.listing, shown.substr(0, before)));
+                ++open;
+            }
+            shown.resize(before);
+        }
+        stack.pop_back();
+        --open;
+    }
+    return {};
 }
 
 struct ListingRules {
@@ -31,9 +118,9 @@ struct ListingRules {
     uid_t me;
 };
 
-Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& rules, std::string_view shown,
-                      ProgressMeter& meter, FolderListing& listing) {
-    listing.mode = dirStat.mode;
+// Reads one folder's entries into its listing, checking each, and lists its folders for the walk.
+Result<void> listFolder(int dirFd, FolderListing& listing, const FileStat& dirStat, const ListingRules& rules,
+                        const std::string& shown, ProgressMeter& meter) {
     if (!dirStat.ownerWritable() && rules.force == Force::No)
         return readOnly(shown);
     // A read-only folder that we own is made writable just before its entries go (forced delete).
@@ -52,12 +139,7 @@ Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& ru
             return refusal(EBUSY, "a volume is mounted at " + quoted(shownEntry));
         TRY_VOID(checkEntryRemovable(dirStat, stat, rules.me, shownEntry));
         if (stat.isDir()) {
-            UniqueFd child =
-                TRY(worded(system::openat(dirFd, entry->d_name, kOpenFolder), "reading", shownEntry));
-            FolderListing sub;
-            sub.name = name;
-            TRY_VOID(listInto(child.get(), stat, rules, shownEntry, meter, sub));
-            listing.folders.push_back(std::move(sub));
+            listing.folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}});
         } else {
             if (rules.force == Force::No && !stat.isLink() && !stat.ownerWritable())
                 return readOnly(shownEntry);
@@ -71,153 +153,292 @@ Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& ru
 
 Result<FolderListing> listForRemoval(int parentFd, const std::string& name, const FileStat& stat, Force force,
                                      std::string_view shown, ProgressMeter& meter) {
-    UniqueFd folder = TRY(worded(system::openat(parentFd, name.c_str(), kOpenFolder), "reading", shown));
-    FolderListing listing;
-    listing.name = name;
-    TRY_VOID(listInto(folder.get(), stat, ListingRules{stat.dev, force, ::geteuid()}, shown, meter, listing));
+    FolderListing listing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}};
+    const ListingRules rules{stat.dev, force, ::geteuid()};
+    TRY_VOID(walkListed(
+        parentFd, listing, std::string(shown),
+        [&](int fd, FolderListing& folder, const std::string& shownFolder) -> Result<void> {
+            // The folder's own statx again, through its descriptor, for the checks of its entries.
+            const FileStat dirStat = TRY(worded(system::fstat(fd), "reading", shownFolder));
+            return listFolder(fd, folder, dirStat, rules, shownFolder, meter);
+        },
+        {}));
     return listing;
 }
 
 namespace {
 
-// A folder of the listing, named from the folder that holds the listed tree.
-struct ListedFolder {
-    const FolderListing* listing;
-    std::string relative;
-    std::string shown;
-};
-
-// Parents before their folders.
-void flatten(const FolderListing& listing, std::string relative, std::string shown,
-             std::vector<ListedFolder>& out) {
-    out.push_back({&listing, relative, shown});
-    for (const FolderListing& sub : listing.folders)
-        flatten(sub, relative + '/' + sub.name, shownChild(shown, sub.name), out);
-}
-
 // Removing entries of different folders at once is several times faster on journalling file
 // systems; below this many entries threads are not worth starting.
 constexpr std::size_t kEntriesForWorkers = 4096;
 constexpr unsigned kMostWorkers = 4;
+// Folders handed to the workers and not yet emptied: each holds a descriptor.
+constexpr std::size_t kMostQueued = 64;
 
-// Removes the entries other than folders of every listed folder, several folders at a time. Only the
-// calling thread talks to the Progress (the contract of Progress), polling while the workers run.
-Result<void> emptyFolders(int parentFd, const std::vector<ListedFolder>& folders, ProgressMeter& meter) {
-    std::size_t entries = 0;
-    for (const ListedFolder& folder : folders)
-        entries += folder.listing->entries.size();
-    const unsigned workers = entries < kEntriesForWorkers
-                                 ? 0
-                                 : std::min(kMostWorkers, std::max(1u, std::thread::hardware_concurrency()));
+std::size_t entriesIn(const FolderListing& listing) {
+    std::size_t count = listing.entries.size();
+    for (const FolderListing& sub : listing.folders)
+        count += entriesIn(sub);
+    return count;
+}
 
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::uint64_t> removed{0};
-    std::atomic<bool> stop{false};
+// What the removal met that it must tell: the first failure, and the first entry left in place
+// because it changed since it was copied.
+struct Outcome {
     std::mutex lock;
-    std::condition_variable finished;
-    unsigned running = workers;
     std::optional<Error> failure;
-    auto fail = [&](Error error) {
+    std::optional<std::string> firstChanged;
+    std::atomic<bool> stop{false};
+
+    void fail(Error error) {
         std::lock_guard guard(lock);
         if (!failure)
             failure = std::move(error);
         stop = true;
-    };
-    // `inCaller`: no workers, so this thread reports and polls between entries itself.
-    auto work = [&](bool inCaller) {
-        for (std::size_t i; !stop && (i = next++) < folders.size();) {
-            const ListedFolder& folder = folders[i];
-            auto fd = system::openat(parentFd, folder.relative.c_str(), kOpenFolder);
-            if (!fd)
-                return fail(systemFailure(fd.error(), "deleting", folder.shown));
-            if (!(folder.listing->mode & S_IWUSR))
-                (void)system::fchmod(fd.value().get(), (folder.listing->mode & 07777) | S_IRWXU);
-            for (const std::string& entry : folder.listing->entries) {
-                if (stop)
-                    return;
-                if (auto removed = system::unlinkat(fd.value().get(), entry.c_str(), 0);
-                    !removed && removed.error().code != ENOENT)
-                    return fail(systemFailure(removed.error(), "deleting", shownChild(folder.shown, entry)));
-                if (inCaller) {
-                    meter.addItem();
-                    if (meter.cancelRequested())
-                        return fail(Error::cancelled());
-                } else {
-                    removed.fetch_add(1, std::memory_order_relaxed);
-                }
+    }
+    void changed(std::string shown) {
+        std::lock_guard guard(lock);
+        if (!firstChanged)
+            firstChanged = std::move(shown);
+    }
+    bool keptAny() {
+        std::lock_guard guard(lock);
+        return firstChanged.has_value();
+    }
+};
+
+// Removes the entries other than folders of one listed folder, open as `fd`. `removed` counts them.
+// The folder's mode is changed only through this descriptor, opened as the listed folder.
+void emptyFolder(int fd, const FolderListing& listing, const std::string& shown, Outcome& outcome,
+                 const std::function<bool()>& removedOne) {
+    if (!(listing.mode & S_IWUSR))
+        (void)system::fchmod(fd, (listing.mode & 07777) | S_IRWXU);
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        if (outcome.stop)
+            return;
+        const std::string& entry = listing.entries[i];
+        if (!listing.stamps.empty()) {
+            auto now = system::fstatat(fd, entry.c_str(), AT_SYMLINK_NOFOLLOW);
+            if (now && !listing.stamps[i].matches(now.value())) {
+                outcome.changed(shownChild(shown, entry));
+                continue;
             }
         }
-    };
-
-    if (workers == 0) {
-        work(true);
-    } else {
-        std::vector<std::thread> threads;
-        for (unsigned w = 0; w < workers; ++w) {
-            threads.emplace_back([&] {
-                work(false);
-                std::lock_guard guard(lock);
-                --running;
-                finished.notify_one();
-            });
-        }
-        std::uint64_t reported = 0;
-        std::unique_lock guard(lock);
-        while (running > 0) {
-            finished.wait_for(guard, std::chrono::milliseconds(20));
-            guard.unlock();
-            const std::uint64_t now = removed.load(std::memory_order_relaxed);
-            meter.addItems(now - reported);
-            reported = now;
-            if (meter.cancelRequested())
-                fail(Error::cancelled());
-            guard.lock();
-        }
-        guard.unlock();
-        for (std::thread& thread : threads)
-            thread.join();
-        meter.addItems(removed.load() - reported);
+        if (auto removed = system::unlinkat(fd, entry.c_str(), 0); !removed && removed.error().code != ENOENT)
+            return outcome.fail(systemFailure(removed.error(), "deleting", shownChild(shown, entry)));
+        if (!removedOne())
+            return outcome.fail(Error::cancelled());
     }
-    if (failure)
-        return std::move(*failure);
-    return {};
 }
 
-} // namespace
-
-Result<void> removeListed(int parentFd, const FolderListing& listing, std::string_view shown,
-                          ProgressMeter& meter) {
-    std::vector<ListedFolder> folders;
-    flatten(listing, listing.name, std::string(shown), folders);
-    TRY_VOID(emptyFolders(parentFd, folders, meter));
-    // Then the folders themselves, each after everything below it.
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-        TRY_VOID(worded(system::unlinkat(parentFd, folder->relative.c_str(), AT_REMOVEDIR), "deleting",
-                        folder->shown));
+// Removes the folders listed in `listing` (all emptied by now) from its descriptor `fd`.
+Result<void> removeSubfolders(int fd, const FolderListing& listing, const std::string& shown, Outcome& outcome,
+                              ProgressMeter& meter) {
+    for (const FolderListing& sub : listing.folders) {
+        const std::string shownSub = shownChild(shown, sub.name);
+        const auto stat = system::fstatat(fd, sub.name.c_str(), AT_SYMLINK_NOFOLLOW);
+        if (!stat || !isListed(stat.value(), sub))
+            return notTheListedFolder(shownSub);
+        if (auto removed = system::unlinkat(fd, sub.name.c_str(), AT_REMOVEDIR); !removed) {
+            if (removed.error().code == ENOTEMPTY && outcome.keptAny())
+                continue; // holds what was left in place
+            return systemFailure(removed.error(), "deleting", shownSub);
+        }
         meter.addItem();
     }
     return {};
 }
 
-void removeOwnTree(int parentFd, const std::string& name) {
-    auto folder = system::openat(parentFd, name.c_str(), kOpenFolder);
-    if (!folder) {
-        (void)system::unlinkat(parentFd, name.c_str(), 0);
-        return;
+// The workers that empty folders handed to them, several at a time. Only the calling thread talks to
+// the Progress (the contract of Progress), polling while the workers run.
+class Emptiers {
+public:
+    Emptiers(unsigned count, Outcome& outcome) : m_outcome(outcome) {
+        for (unsigned w = 0; w < count; ++w)
+            m_threads.emplace_back([this] { work(); });
     }
-    // Ours, and perhaps already given a read-only source's mode.
-    (void)system::fchmod(folder.value().get(), S_IRWXU);
-    if (auto reader = DirReader::open(folder.value().get())) {
-        for (auto entry = reader.value().next(); entry && entry.value(); entry = reader.value().next()) {
-            const dirent* e = entry.value();
-            if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)
-                removeOwnTree(folder.value().get(), e->d_name);
+    ~Emptiers() { finish(nullptr); }
+
+    // Hands over a folder; waits while too many are queued, reporting progress meanwhile.
+    void add(UniqueFd fd, const FolderListing& listing, std::string shown, ProgressMeter& meter) {
+        std::unique_lock guard(m_lock);
+        while (m_queue.size() >= kMostQueued && !m_outcome.stop)
+            waitReporting(guard, meter);
+        m_queue.push_back({std::move(fd), &listing, std::move(shown)});
+        m_ready.notify_one();
+    }
+
+    // Waits until every queued folder is emptied.
+    void finish(ProgressMeter* meter) {
+        std::unique_lock guard(m_lock);
+        m_closed = true;
+        m_ready.notify_all();
+        while (m_running > 0 || !m_queue.empty()) {
+            if (meter)
+                waitReporting(guard, *meter);
             else
-                (void)system::unlinkat(folder.value().get(), e->d_name, 0);
+                m_done.wait_for(guard, std::chrono::milliseconds(20));
         }
+        guard.unlock();
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+        if (meter)
+            report(*meter);
     }
-    folder.value().reset();
-    (void)system::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+
+private:
+    struct Task {
+        UniqueFd fd;
+        const FolderListing* listing;
+        std::string shown;
+    };
+
+    void waitReporting(std::unique_lock<std::mutex>& guard, ProgressMeter& meter) {
+        m_done.wait_for(guard, std::chrono::milliseconds(20));
+        guard.unlock();
+        report(meter);
+        if (meter.cancelRequested())
+            m_outcome.fail(Error::cancelled());
+        guard.lock();
+    }
+
+    void report(ProgressMeter& meter) {
+        const std::uint64_t now = m_removed.load(std::memory_order_relaxed);
+        meter.addItems(now - m_reported);
+        m_reported = now;
+    }
+
+    void work() {
+        std::unique_lock guard(m_lock);
+        ++m_running;
+        for (;;) {
+            m_ready.wait(guard, [this] { return !m_queue.empty() || m_closed; });
+            if (m_queue.empty())
+                break;
+            Task task = std::move(m_queue.front());
+            m_queue.pop_front();
+            guard.unlock();
+            m_done.notify_one();
+            if (!m_outcome.stop)
+                emptyFolder(task.fd.get(), *task.listing, task.shown, m_outcome, [this] {
+                    m_removed.fetch_add(1, std::memory_order_relaxed);
+                    return true;
+                });
+            task.fd.reset();
+            guard.lock();
+        }
+        --m_running;
+        m_done.notify_all();
+    }
+
+    Outcome& m_outcome;
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::condition_variable m_done;
+    std::deque<Task> m_queue;
+    std::vector<std::thread> m_threads;
+    unsigned m_running = 0;
+    bool m_closed = false;
+    std::atomic<std::uint64_t> m_removed{0};
+    std::uint64_t m_reported = 0;
+};
+
+Error changedSinceCopied(const std::string& shown) {
+    return refusal(EBUSY, quoted(shown) + " changed after it was copied, so it is left in place");
+}
+
+} // namespace
+
+Result<void> removeListed(int parentFd, const FolderListing& constListing, std::string_view shown,
+                          ProgressMeter& meter) {
+    // The walk may fill a listing; this one is complete, so it only reads it.
+    FolderListing& listing = const_cast<FolderListing&>(constListing);
+    Outcome outcome;
+    const auto check = [&]() -> Result<void> {
+        if (outcome.failure)
+            return std::move(*outcome.failure);
+        return {};
+    };
+    const std::size_t entries = entriesIn(listing);
+    const unsigned workers = entries < kEntriesForWorkers
+                                 ? 0
+                                 : std::min(kMostWorkers, std::max(1u, std::thread::hardware_concurrency()));
+    if (workers == 0) {
+        // One walk: each folder emptied on the way down, its folders removed on the way back up.
+        const auto removedOne = [&] {
+            meter.addItem();
+            return !meter.cancelRequested();
+        };
+        TRY_VOID(walkListed(
+            parentFd, listing, std::string(shown),
+            [&](int fd, FolderListing& folder, const std::string& shownFolder) {
+                emptyFolder(fd, folder, shownFolder, outcome, removedOne);
+                return check();
+            },
+            [&](int fd, FolderListing& folder, const std::string& shownFolder) {
+                return removeSubfolders(fd, folder, shownFolder, outcome, meter);
+            }));
+    } else {
+        Emptiers emptiers(workers, outcome);
+        Result<void> walked = walkListed(
+            parentFd, listing, std::string(shown),
+            [&](int fd, FolderListing& folder, const std::string& shownFolder) -> Result<void> {
+                if (folder.entries.empty() && (folder.mode & S_IWUSR))
+                    return check();
+                emptiers.add(TRY(worded(system::dup(fd), "deleting", shownFolder)), folder, shownFolder, meter);
+                return check();
+            },
+            {});
+        emptiers.finish(&meter);
+        TRY_VOID(check());
+        TRY_VOID(std::move(walked));
+        // Then the folders themselves, each after everything below it.
+        TRY_VOID(walkListed(
+            parentFd, listing, std::string(shown), {},
+            [&](int fd, FolderListing& folder, const std::string& shownFolder) {
+                return removeSubfolders(fd, folder, shownFolder, outcome, meter);
+            },
+            false));
+    }
+    TRY_VOID(check());
+    if (outcome.firstChanged)
+        return changedSinceCopied(*outcome.firstChanged);
+    const auto stat = system::fstatat(parentFd, listing.name.c_str(), AT_SYMLINK_NOFOLLOW);
+    if (!stat || !isListed(stat.value(), listing))
+        return notTheListedFolder(shown);
+    TRY_VOID(worded(system::unlinkat(parentFd, listing.name.c_str(), AT_REMOVEDIR), "deleting", shown));
+    meter.addItem();
+    return {};
+}
+
+void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) {
+    FolderListing listing{name, made.mode, made.dev, made.ino, {}, {}, {}};
+    // Ours, and perhaps already given a read-only source's mode: made writable (through the descriptor
+    // of the folder we made, never by name) before its entries are read.
+    const auto listed = walkListed(
+        parentFd, listing, name,
+        [](int fd, FolderListing& folder, const std::string&) -> Result<void> {
+            (void)system::fchmod(fd, S_IRWXU);
+            folder.mode = S_IRWXU;
+            if (auto reader = DirReader::open(fd)) {
+                for (auto entry = reader.value().next(); entry && entry.value(); entry = reader.value().next()) {
+                    const dirent* e = entry.value();
+                    const auto stat = system::fstatat(fd, e->d_name, AT_SYMLINK_NOFOLLOW);
+                    if (stat && stat.value().isDir())
+                        folder.folders.push_back(
+                            FolderListing{e->d_name, stat.value().mode, stat.value().dev, stat.value().ino, {}, {}, {}});
+                    else
+                        folder.entries.push_back(e->d_name);
+                }
+            }
+            return {};
+        },
+        {});
+    if (!listed)
+        return;
+    ProgressMeter quiet(nullptr);
+    (void)removeListed(parentFd, listing, name, quiet);
 }
 
 } // namespace platform::fs
