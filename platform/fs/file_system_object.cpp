@@ -264,10 +264,15 @@ Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& m
 // Moving a file, link, pipe, socket or device to another volume: copy it to its place, make sure the
 // copy is on disk, then remove the source.
 Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Placed& to,
-                             ProgressMeter& meter) {
+                             const std::string& target, ProgressMeter& meter) {
+    UniqueFd in;
+    EntryStamp copied = EntryStamp::of(stat);
     if (stat.isRegular()) {
-        UniqueFd in =
-            TRY(worded(system::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW)));
+        in = TRY(worded(system::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK)));
+        const FileStat opened = TRY(worded(system::fstat(in.get())));
+        if (!opened.isRegular() || opened.ino != stat.ino)
+            return refusal(ENOENT, "the file was replaced by something else while the move ran");
+        copied = EntryStamp::of(opened);
         CopyMethod method = CopyMethod::KernelCopy;
         ReplacingFile copy = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), to.name,
                                                  Ownership::keepSource(), method, Writeback::Early, meter));
@@ -282,6 +287,13 @@ Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Pla
         keepEntryAttributes(to.folder.get(), to.name.c_str(), stat, Ownership::keepSource());
         TRY_VOID(worded(flushFolderOf(to.folder.get(), to.name)));
     }
+    // The source goes only as it was copied: the file itself through its open descriptor, and the name
+    // still that file's. One that changed stays, and so does its complete copy.
+    const auto now = system::fstatat(from.folder.get(), from.name.c_str(), AT_SYMLINK_NOFOLLOW);
+    const auto held = in.valid() ? system::fstat(in.get()) : now;
+    if (!now || !held || !copied.matches(now.value()) || !copied.matches(held.value()))
+        return refusal(EBUSY, "the source changed after it was copied, so it is left in place; the copy at " +
+                                  quoted(target) + " is complete");
     if (auto removed = system::unlinkat(from.folder.get(), from.name.c_str(), 0); !removed) {
         (void)system::unlinkat(to.folder.get(), to.name.c_str(), 0); // the source stays, so the copy goes
         return systemFailure(removed.error());
@@ -315,12 +327,13 @@ Result<Renamed> renameWithinVolume(const Placed& from, const Placed& to, Replace
 
 Result<void> moveFile(const std::string& source, const std::string& destination, ProgressMeter& meter) {
     const Entry entry = TRY(placeFile(source));
-    const Placed to = TRY(place(targetPath(source, destination)));
+    const std::string target = targetPath(source, destination);
+    const Placed to = TRY(place(target));
     if (to.name.empty() || TRY(entryStat(to.folder.get(), to.name, {})))
         return alreadyExists();
     if (TRY(renameWithinVolume(entry.placed, to, Replace::No, meter)) == Renamed::Yes)
         return {};
-    return moveEntryAcross(entry.placed, entry.stat, to, meter);
+    return moveEntryAcross(entry.placed, entry.stat, to, target, meter);
 }
 
 // Whether the folder `name` of `folder` holds anything.
@@ -355,7 +368,7 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
     if (TRY(renameWithinVolume(from, to, replace, meter)) == Renamed::Yes)
         return {};
     if (stat.isLink())
-        return moveEntryAcross(from, stat, to, meter);
+        return moveEntryAcross(from, stat, to, target, meter);
 
     // Across volumes: copy the whole tree beside its place, put it there, have it on disk, and only
     // then remove the source.

@@ -22,12 +22,16 @@ using platform::fs::Progress;
 
 namespace {
 
-// Runs `hook` from the operation's progress calls (both of them) until it returns true once; from then
-// on asks the operation to stop if `cancel` is set.
+// Runs `hook` (given the bytes copied so far) from the operation's progress calls, both of them, until
+// it returns true once; from then on asks the operation to stop if `cancel` is set.
 class Saboteur final : public Progress {
 public:
-    Saboteur(std::function<bool()> hook, bool cancel) : m_hook(std::move(hook)), m_cancel(cancel) {}
-    void advanced(std::uint64_t, std::uint64_t) override { fire(); }
+    Saboteur(std::function<bool(std::uint64_t bytes)> hook, bool cancel)
+        : m_hook(std::move(hook)), m_cancel(cancel) {}
+    void advanced(std::uint64_t bytes, std::uint64_t) override {
+        m_bytes = bytes;
+        fire();
+    }
     bool cancelRequested() const override {
         const_cast<Saboteur*>(this)->fire();
         return m_fired && m_cancel;
@@ -37,9 +41,10 @@ public:
 private:
     void fire() {
         if (!m_fired)
-            m_fired = m_hook();
+            m_fired = m_hook(m_bytes);
     }
-    std::function<bool()> m_hook;
+    std::function<bool(std::uint64_t)> m_hook;
+    std::uint64_t m_bytes = 0;
     bool m_cancel;
     bool m_fired = false;
 };
@@ -123,7 +128,7 @@ TEST(Attack, DeleteFolderNeverFollowsAFolderSwappedForALink) {
         const auto before = besides(box, {"tree", "parked"});
         // A folder is emptied before those below it: once "tree/mid/m" is gone, "tree/mid" becomes a link.
         Saboteur swap(
-            [&] {
+            [&](std::uint64_t) {
                 if (exists(box.path("tree/mid/m")))
                     return false;
                 swapForLink(box.path("tree/mid"), box.path("parked"), box.path("outside"));
@@ -147,7 +152,7 @@ TEST(Attack, TheUndoOfACancelledMergeNeverFollowsAFolderSwappedForALink) {
     const auto before = besides(box, {"dst", "parked"});
     // Once the copy has made "dst/sub/new", "dst/sub" becomes a link to a folder that holds a "new" too.
     Saboteur swap(
-        [&] {
+        [&](std::uint64_t) {
             if (!exists(box.path("dst/sub/new")))
                 return false;
             swapForLink(box.path("dst/sub"), box.path("parked"), box.path("outside"));
@@ -173,7 +178,7 @@ TEST(Attack, AMoveAcrossVolumesNeverFollowsASourceFolderSwappedForALink) {
     const auto before = besides(box, {"tree", "parked", "other-volume"});
     // The source's removal starts once the copy has its name.
     Saboteur swap(
-        [&] {
+        [&](std::uint64_t) {
             if (!exists(other.folder() + "/tree") || exists(box.path("tree/mid/m")))
                 return false;
             swapForLink(box.path("tree/mid"), box.path("parked"), box.path("outside"));
@@ -186,4 +191,53 @@ TEST(Attack, AMoveAcrossVolumesNeverFollowsASourceFolderSwappedForALink) {
     EXPECT_THAT(result.error().text(), HasSubstr("is complete"));
     EXPECT_EQ(besides(box, {"tree", "parked", "other-volume"}), before);
     EXPECT_EQ(contentOf(other.folder() + "/tree/mid/sub/a"), "data");
+}
+
+TEST(Attack, AMoveAcrossVolumesLeavesAFileThatChangedAfterItWasCopiedWithItsCopy) {
+    Sandbox box;
+    OtherVolume other(box);
+    if (other.folder().empty())
+        GTEST_SKIP() << "no second volume here";
+    const struct {
+        const char* name;
+        bool folder;
+        std::string changed; // relative to the sandbox
+    } cases[] = {{"file", false, "f"}, {"folder", true, "tree/f"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string changed = box.file(c.changed, "old");
+        if (c.folder)
+            box.file("tree/other/g", "g");
+        // Written to as soon as its bytes are copied.
+        Saboteur writer(
+            [&](std::uint64_t bytes) {
+                if (bytes == 0)
+                    return false;
+                const int fd = ::open(changed.c_str(), O_WRONLY | O_APPEND);
+                const bool wrote = ::write(fd, " and new", 8) == 8;
+                ::close(fd);
+                return wrote;
+            },
+            false);
+        const std::string source = box.path(c.folder ? "tree" : "f");
+        const std::string copy = other.folder() + (c.folder ? "/tree" : "/f");
+        FileSystemObject fso(&writer);
+        const auto result = c.folder ? fso.MoveFolder(q(source), q(other.folder() + "/"))
+                                     : fso.MoveFile(q(source), q(other.folder() + "/"));
+        ASSERT_TRUE(writer.fired());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code(), EBUSY);
+        EXPECT_THAT(result.error().text(), HasSubstr("changed after it was copied, so it is left in place"));
+        EXPECT_THAT(result.error().text(), HasSubstr("the copy at \"" + copy + "\" is complete"));
+        if (c.folder) {
+            EXPECT_THAT(result.error().text(), HasSubstr("\"" + changed + "\""));
+        }
+        EXPECT_EQ(contentOf(changed), "old and new");
+        EXPECT_EQ(contentOf(other.folder() + "/" + c.changed), "old");
+        if (c.folder) {
+            // What did not change went as a move does.
+            EXPECT_FALSE(exists(box.path("tree/other")));
+            EXPECT_EQ(contentOf(copy + "/other/g"), "g");
+        }
+    }
 }
