@@ -86,7 +86,6 @@ public:
 
 private:
     PersistedProperties persisted() const;
-    template <class CallDialog> Fallible<ShowResult> showWithoutEffects(CallDialog callDialog);
 
     UserControlFields m_fields;
     ControlHost* m_host = nullptr;

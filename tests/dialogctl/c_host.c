@@ -390,10 +390,11 @@ static void checkCancelContract(void) {
     object.pdispVal = (IDispatch*)list;
     CHECK_HR(S_OK, ComDispatchPut(control, ID_cFileName, &object, NULL));
 
-    const DISPID shows[] = {ID_ShowOpen,  ID_ShowSave,      ID_ShowFont,
-                            ID_ShowColor, ID_ShowPageSetup, ID_ShowPrinter};
+    /* The host runs with a print service that has no printer: ShowPrinter has nothing to print on
+     * and says so (below); the other five show their dialogs, which are cancelled. */
+    const DISPID shows[] = {ID_ShowOpen, ID_ShowSave, ID_ShowFont, ID_ShowColor, ID_ShowPageSetup};
     /* CancelError False: a cancelled dialog returns Empty and changes nothing. */
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         VARIANT result;
         VariantInit(&result);
         EXCEPINFO info;
@@ -409,7 +410,7 @@ static void checkCancelContract(void) {
     /* CancelError True: every Show method fails with the cancel error's five fields. */
     VARIANT on = makeBool(VARIANT_TRUE);
     CHECK_HR(S_OK, ComDispatchPut(control, ID_CancelError, &on, NULL));
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         DISPPARAMS none = {NULL, NULL, 0, 0};
         VARIANT result;
         VariantInit(&result);
@@ -431,6 +432,21 @@ static void checkCancelContract(void) {
     CHECK_HR(S_OK, getProperty(control, ID_cFileName, &files));
     CHECK(files.pdispVal == (IDispatch*)list);
     VariantClear(&files);
+
+    /* No printer: whatever CancelError says, ShowPrinter fails with an error that tells so. */
+    for (int cancelError = 0; cancelError < 2; ++cancelError) {
+        VARIANT setting = makeBool(cancelError ? VARIANT_TRUE : VARIANT_FALSE);
+        CHECK_HR(S_OK, ComDispatchPut(control, ID_CancelError, &setting, NULL));
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO info;
+        memset(&info, 0, sizeof info);
+        CHECK_HR(DISP_E_EXCEPTION, ComDispatchCall(control, ID_ShowPrinter, NULL, 0, &result, &info));
+        CHECK(result.vt == VT_EMPTY);
+        CHECK(ComErrorNumber(info.scode) == 484);
+        CHECK(bstrEquals(info.bstrDescription, u"There is no printer installed."));
+        ComClearExcepInfo(&info);
+    }
 
     /* A host that passes no EXCEPINFO still gets the number (from the code) and the texts (from this
      * thread's error object). */

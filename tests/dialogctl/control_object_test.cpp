@@ -2,6 +2,7 @@
 // fields, errors travel as error objects, and saved values are converted or refused by key.
 
 #include "cancelling_dialogs.h"
+#include "fake_printers.h"
 #include "dialogctl/pendlow.h"
 #include "dialogctl/system_dialogs.h"
 #include "dialogctl/user_control_object.h"
@@ -163,6 +164,7 @@ TEST(ControlObject, WhatAShowMethodThrowsReachesTheHostAsACode) {
         [](LPPRINTDLGA) -> BOOL { throw 1; },
     };
     const SystemDialogFunctions* before = installSystemDialogs(&throwing);
+    testing_support::FakePrinters printers({{"Office"}}); // so that ShowPrinter reaches its dialog
     auto control = newControl();
     _UserControl1* c = early(control);
     VARIANT result;

@@ -5,6 +5,7 @@
 #include "dialogctl/module_identity.h"
 #include "dialogctl/pictures.h"
 #include "dialogctl/user_control.h"
+#include "fake_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
 
 TEST(CancelContract, EveryShowMethodFollowsIt) {
     testing_support::CancellingDialogs cancelling;
+    testing_support::FakePrinters printers({{"Office"}}); // a printer to show the print dialog for
     using Show = Fallible<ShowResult> (UserControl1::*)();
     for (Show show : {&UserControl1::ShowOpen, &UserControl1::ShowSave, &UserControl1::ShowFont,
                       &UserControl1::ShowColor, &UserControl1::ShowPageSetup, &UserControl1::ShowPrinter}) {
