@@ -58,7 +58,7 @@ ReplacingFile::ReplacingFile(int folder, std::string name, std::string temporary
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : m_folder(other.m_folder), m_name(std::move(other.m_name)), m_temporary(std::move(other.m_temporary)),
       m_file(std::move(other.m_file)), m_failure(other.m_failure), m_contentFlushed(other.m_contentFlushed),
-      m_pending(std::exchange(other.m_pending, false)) {}
+      m_pending(std::exchange(other.m_pending, false)), m_swapped(other.m_swapped) {}
 
 ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     if (this != &other) {
@@ -70,6 +70,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
         m_failure = other.m_failure;
         m_contentFlushed = other.m_contentFlushed;
         m_pending = std::exchange(other.m_pending, false);
+        m_swapped = other.m_swapped;
     }
     return *this;
 }
@@ -146,6 +147,49 @@ void ReplacingFile::cancel() {
     m_file.reset();
     if (std::exchange(m_pending, false))
         (void)system::unlinkat(m_folder, m_temporary.c_str(), 0);
+}
+
+SystemResult<void> ReplacingFile::swapIn() {
+    if (!m_pending || m_swapped)
+        return SystemError{ENOENT, "renameat2"};
+    TRY_VOID(finish(Durability::Batched));
+    auto swapped = system::renameat2(m_folder, m_temporary.c_str(), m_folder, m_name.c_str(), RENAME_EXCHANGE);
+    if (!swapped && swapped.error().code == ENOENT) {
+        // Nothing has the name any more: there is nothing to keep.
+        TRY_VOID(renameNoReplace(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()));
+        m_pending = false;
+        m_swapped = true;
+        return {};
+    }
+    if (!swapped && (swapped.error().code == EINVAL || swapped.error().code == ENOSYS ||
+                     swapped.error().code == EOPNOTSUPP)) {
+        // A file system that cannot exchange two names: a second name of the old entry keeps it.
+        const std::string prefix = m_temporary.substr(0, m_temporary.rfind('/') + 1);
+        const std::string kept = prefix + fs::temporaryName();
+        TRY_VOID(system::linkat(m_folder, m_name.c_str(), m_folder, kept.c_str(), 0));
+        if (auto put = system::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()); !put) {
+            (void)system::unlinkat(m_folder, kept.c_str(), 0);
+            return put;
+        }
+        m_temporary = kept;
+        m_swapped = true;
+        return {};
+    }
+    TRY_VOID(std::move(swapped));
+    m_swapped = true;
+    return {};
+}
+
+SystemResult<void> ReplacingFile::swapBack() {
+    if (!m_swapped)
+        return {};
+    auto back = m_pending ? system::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str())
+                          : system::unlinkat(m_folder, m_name.c_str(), 0); // it replaced nothing
+    // Failed or not, what the temporary name holds is no longer ours to remove: the old entry stays
+    // there rather than be lost.
+    m_pending = false;
+    m_swapped = false;
+    return back;
 }
 
 SystemResult<void> renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {

@@ -64,6 +64,13 @@ public:
     // Removes the file unless it was committed.
     void cancel();
 
+    // For a caller that puts many in place all or nothing: gives the file its name and keeps whatever
+    // had it under the temporary name instead, so that swapBack() can restore it; cancel() (or the
+    // object's end) then removes that old entry. Finishes first if need be.
+    SystemResult<void> swapIn();
+    // Undoes swapIn(): the old entry has its name again and the new file is gone.
+    SystemResult<void> swapBack();
+
 private:
     ReplacingFile(int folder, std::string name, std::string temporary, UniqueFd file);
 
@@ -74,6 +81,7 @@ private:
     std::optional<SystemError> m_failure;
     bool m_contentFlushed = false; // also true when there is no content of ours to flush
     bool m_pending = false;        // the temporary file exists and is ours to remove
+    bool m_swapped = false;        // swapIn() done: the temporary name holds the old entry, if any
 };
 
 // Renames `from` of `fromFolder` to `to` of `toFolder` unless something has that name already (EEXIST

@@ -322,25 +322,36 @@ Result<void> TreeCopier::commit() {
         m_created.clear();
         return {};
     }
-    // Replacing existing files: each one's new content went to the disk when it was written, and each
+    // Replacing existing files, all or none: each new file takes its name and the old entry waits under
+    // the new one's temporary name until every one is in place, so that a failure part-way puts back
+    // those already replaced. Each one's new content went to the disk when it was written, and each
     // folder that changed is flushed once, after the renames.
-    std::set<std::string> folders;
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
-        ReplacingFile& replacing = m_replacements[i];
-        const std::string name = replacing.name();
-        if (auto put = replacing.commit(Replace::Yes, Durability::Batched); !put) {
-            // Those already renamed are in place; rollback() removes the set-aside rest.
-            m_replacements.erase(m_replacements.begin(), m_replacements.begin() + static_cast<long>(i + 1));
-            return systemFailure(put.error(), "replacing",
-                                 shownChild(m_shownTarget, name.substr(m_rootPrefix.size())));
+        if (auto put = m_replacements[i].swapIn(); !put) {
+            std::size_t notRestored = 0;
+            for (std::size_t j = i; j-- > 0;)
+                if (!m_replacements[j].swapBack())
+                    ++notRestored;
+            const std::string& name = m_replacements[i].name();
+            const Error failure = systemFailure(put.error(), "replacing",
+                                                shownChild(m_shownTarget, name.substr(m_rootPrefix.size())));
+            // rollback() removes the new files and what the copy created.
+            if (notRestored == 0)
+                return Error(failure.code(), failure.text() + "; nothing was replaced");
+            return Error(failure.code(), failure.text() + "; " + std::to_string(notRestored) +
+                                             " replaced files could not be put back");
         }
-        folders.insert(name.substr(0, name.rfind('/') + 1));
     }
-    m_replacements.clear();
-    m_created.clear();
+    std::set<std::string> folders;
+    for (const ReplacingFile& replacing : m_replacements)
+        folders.insert(replacing.name().substr(0, replacing.name().rfind('/') + 1));
+    Result<void> flushed;
     for (const std::string& folder : folders)
-        TRY_VOID(worded(flushFolderOf(m_root.get(), folder), "writing", m_shownTarget));
-    return {};
+        if (flushed)
+            flushed = worded(flushFolderOf(m_root.get(), folder), "writing", m_shownTarget);
+    m_replacements.clear(); // each removes the old entry it kept
+    m_created.clear();
+    return flushed;
 }
 
 void TreeCopier::recordCreated(const Level& level, const std::string& relative, bool isFolder) {
