@@ -2,8 +2,9 @@
 // Reading and writing whole text files for the rich-text box and the editor.
 //
 // Writing never destroys the old file: the new content is written in full to a file of its own in the
-// same folder (platform/fs/replacing_file.h), flushed to the disk and renamed over the old one, which
-// keeps its permission bits. A path
+// same folder (platform/fs/replacing_file.h) and renamed over the old one, which keeps its permission
+// bits; by the platform's rule of durability (platform/fs/file_system_object.h) it is on the disk before
+// it replaces a file. A path
 // that is a symbolic link is followed to the file it names; the link itself stays. Every failure comes
 // back as an Error naming the file and the system's reason, and leaves the old file as it was.
 
