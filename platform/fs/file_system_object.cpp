@@ -186,6 +186,7 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
             return refusal(EINVAL, quoted(target) + " is not a regular file");
     }
 
+    removeLeftovers(placed.folder.get());
     CopyMethod method = CopyMethod::KernelCopy;
     ReplacingFile copy =
         TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), placed.name, Ownership::ours(), method,
@@ -219,6 +220,7 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
         if (targetStat.sameFileAs(stat))
             return intoItsOwnFolder("copy");
         TRY_VOID(refuseIfWithin(existing.value().get(), stat, "copy"));
+        removeLeftovers(existing.value().get());
         copied = copier.copyIntoFolder(folder.get(), stat, existing.value().get());
     } else {
         if (existing.error().code == ENOTDIR)
@@ -227,7 +229,17 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
             return systemFailure(existing.error(), "opening", target);
         Placed placed = TRY(place(target));
         TRY_VOID(refuseIfWithin(placed.folder.get(), stat, "copy"));
-        copied = copier.copyAsNewFolder(folder.get(), stat, placed.folder.get(), placed.name);
+        removeLeftovers(placed.folder.get());
+        // Made under a temporary name and given its own once complete, so that a run killed part-way
+        // leaves nothing that looks like the copy.
+        const std::string beside = temporaryName();
+        copied = copier.copyAsNewFolder(folder.get(), stat, placed.folder.get(), beside);
+        if (copied) {
+            if (auto put = renameNoReplace(placed.folder.get(), beside.c_str(), placed.folder.get(),
+                                           placed.name.c_str());
+                !put)
+                copied = put.error().code == EEXIST ? alreadyExists() : systemFailure(put.error());
+        }
     }
     if (copied)
         copied = copier.commit();
@@ -333,6 +345,7 @@ Result<void> moveFile(const std::string& source, const std::string& destination,
         return alreadyExists();
     if (TRY(renameWithinVolume(entry.placed, to, Replace::No, meter)) == Renamed::Yes)
         return {};
+    removeLeftovers(to.folder.get());
     return moveEntryAcross(entry.placed, entry.stat, to, target, meter);
 }
 
@@ -376,6 +389,7 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
     TRY_VOID(checkEntryRemovable(from.folderStat, stat, ::geteuid(), source));
     UniqueFd folder =
         TRY(worded(system::openat(from.folder.get(), from.name.c_str(), kOpenFolder | O_NOFOLLOW)));
+    removeLeftovers(to.folder.get());
     const std::string beside = temporaryName();
     TreeCopier copier(meter, CopyPurpose::Move, Overwrite::No, source, target);
     Result<void> copied = copier.copyAsNewFolder(folder.get(), stat, to.folder.get(), beside);

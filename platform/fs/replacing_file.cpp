@@ -149,11 +149,13 @@ void ReplacingFile::cancel() {
         (void)system::unlinkat(m_folder, m_temporary.c_str(), 0);
 }
 
-SystemResult<void> ReplacingFile::swapIn() {
+SystemResult<void> ReplacingFile::swapIn(Replace replace) {
     if (!m_pending || m_swapped)
         return SystemError{ENOENT, "renameat2"};
     TRY_VOID(finish(Durability::Batched));
-    auto swapped = system::renameat2(m_folder, m_temporary.c_str(), m_folder, m_name.c_str(), RENAME_EXCHANGE);
+    auto swapped = replace == Replace::No
+                       ? SystemResult<void>(SystemError{ENOENT, "renameat2"})
+                       : system::renameat2(m_folder, m_temporary.c_str(), m_folder, m_name.c_str(), RENAME_EXCHANGE);
     if (!swapped && swapped.error().code == ENOENT) {
         // Nothing has the name any more: there is nothing to keep.
         TRY_VOID(renameNoReplace(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()));

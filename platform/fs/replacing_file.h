@@ -66,8 +66,9 @@ public:
 
     // For a caller that puts many in place all or nothing: gives the file its name and keeps whatever
     // had it under the temporary name instead, so that swapBack() can restore it; cancel() (or the
-    // object's end) then removes that old entry. Finishes first if need be.
-    SystemResult<void> swapIn();
+    // object's end) then removes that old entry. With Replace::No the name must be free (EEXIST).
+    // Finishes first if need be.
+    SystemResult<void> swapIn(Replace replace);
     // Undoes swapIn(): the old entry has its name again and the new file is gone.
     SystemResult<void> swapBack();
 

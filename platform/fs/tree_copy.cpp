@@ -221,20 +221,27 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     const mode_t mode = stat.mode & kKeptModeBits;
     UniqueFd direct;
     std::optional<ReplacingFile> replacing;
-    auto made = system::openat(level.target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (made) {
-        direct = std::move(made).value();
-        if (level.targetExisted)
-            recordCreated(level, targetRelative(relative), false);
-    } else if (made.error().code == EEXIST && level.targetExisted) {
-        TRY_VOID(checkReplaceable(level, name, stat));
+    Replace replaces = Replace::No;
+    if (level.targetExisted) {
+        // In a folder that was there before, a new file too is written under a temporary name and takes
+        // its own at commit(), so that a run killed part-way leaves no file that looks complete there.
+        // (Inside a folder the copy made, the folder's own temporary name does that for all.)
+        auto existing = system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW);
+        if (existing) {
+            TRY_VOID(checkReplaceable(level, name, stat));
+            replaces = Replace::Yes;
+        } else if (existing.error().code != ENOENT) {
+            return systemFailure(existing.error(), "reading", shownTarget(relative));
+        }
         replacing.emplace(TRY(worded(ReplacingFile::create(m_root.get(), targetRelative(relative), mode),
                                      "creating a file beside", shownTarget(relative))));
     } else {
-        return systemFailure(made.error(), "creating", shownTarget(relative));
+        direct = TRY(worded(system::openat(level.target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode),
+                            "creating", shownTarget(relative)));
     }
     const int out = replacing ? replacing->fd() : direct.get();
-    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, replacing ? Writeback::Early : Writeback::Lazy,
+    const bool early = replaces == Replace::Yes;
+    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, early ? Writeback::Early : Writeback::Lazy,
                                 m_meter),
                    "copying", [&] { return shownSource(relative); })) == CopyOutcome::Cancelled)
         return Error::cancelled();
@@ -243,9 +250,9 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     if (replacing) {
         // Set aside without its descriptor, so that a large merge does not run out of them; its content is
         // on disk before anything is renamed over an old file.
-        TRY_VOID(
-            worded(replacing->finish(Durability::Flushed), "writing", [&] { return shownTarget(relative); }));
-        m_replacements.push_back(std::move(*replacing));
+        TRY_VOID(worded(replacing->finish(early ? Durability::Flushed : Durability::Unflushed), "writing",
+                        [&] { return shownTarget(relative); }));
+        m_replacements.push_back({std::move(*replacing), replaces});
     } else {
         TRY_VOID(worded(system::close(direct), "writing", [&] { return shownTarget(relative); }));
     }
@@ -309,7 +316,7 @@ Result<TreeCopier::Made> TreeCopier::createEntry(Level& level, const std::string
         TRY(worded(ReplacingFile::createEntry(m_root.get(), targetRelative(relative), make),
                    "creating a file beside", shownTarget(relative)));
     Made beside{m_root.get(), replacing.temporaryName()};
-    m_replacements.push_back(std::move(replacing));
+    m_replacements.push_back({std::move(replacing), Replace::Yes});
     return beside;
 }
 
@@ -329,12 +336,12 @@ Result<void> TreeCopier::commit() {
     // those already replaced. Each one's new content went to the disk when it was written, and each
     // folder that changed is flushed once, after the renames.
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
-        if (auto put = m_replacements[i].swapIn(); !put) {
+        if (auto put = m_replacements[i].file.swapIn(m_replacements[i].replace); !put) {
             std::size_t notRestored = 0;
             for (std::size_t j = i; j-- > 0;)
-                if (!m_replacements[j].swapBack())
+                if (!m_replacements[j].file.swapBack())
                     ++notRestored;
-            const std::string& name = m_replacements[i].name();
+            const std::string& name = m_replacements[i].file.name();
             const Error failure = systemFailure(put.error(), "replacing",
                                                 shownChild(m_shownTarget, name.substr(m_rootPrefix.size())));
             // rollback() removes the new files and what the copy created.
@@ -345,8 +352,9 @@ Result<void> TreeCopier::commit() {
         }
     }
     std::set<std::string> folders;
-    for (const ReplacingFile& replacing : m_replacements)
-        folders.insert(replacing.name().substr(0, replacing.name().rfind('/') + 1));
+    for (const Replacement& replacing : m_replacements)
+        if (replacing.replace == Replace::Yes)
+            folders.insert(replacing.file.name().substr(0, replacing.file.name().rfind('/') + 1));
     Result<void> flushed;
     for (const std::string& folder : folders)
         if (flushed)

@@ -104,7 +104,12 @@ private:
     UniqueFd m_root;          // the folder that the recorded relative paths start from
     std::string m_rootPrefix; // "name/" when copying as a new folder, "" when copying into one
     std::vector<Created> m_created;
-    std::vector<ReplacingFile> m_replacements;
+    // Files that take their names at commit(): over an old entry (Replace::Yes) or a free name.
+    struct Replacement {
+        ReplacingFile file;
+        Replace replace;
+    };
+    std::vector<Replacement> m_replacements;
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops
     dev_t m_sourceVolume = 0;
     std::map<std::pair<dev_t, std::uint64_t>, std::string> m_linkedFiles; // Move: hard links seen

@@ -3,6 +3,7 @@
 #include "platform/fs/dir_reader.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/removal_checks.h"
+#include "platform/fs/temporary_name.h"
 #include "platform/fs/unique_fd.h"
 
 #include <fcntl.h>
@@ -439,6 +440,26 @@ void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) 
         return;
     ProgressMeter quiet(nullptr);
     (void)removeListed(parentFd, listing, name, quiet);
+}
+
+void removeLeftovers(int folder) {
+    std::vector<std::pair<std::string, FileStat>> found;
+    if (auto reader = DirReader::open(folder)) {
+        for (auto entry = reader.value().next(); entry && entry.value(); entry = reader.value().next()) {
+            const char* name = entry.value()->d_name;
+            if (name[0] != '.' || !isLeftoverOfEndedRun(name))
+                continue;
+            if (const auto stat = system::fstatat(folder, name, AT_SYMLINK_NOFOLLOW);
+                stat && stat.value().uid == ::geteuid())
+                found.emplace_back(name, stat.value());
+        }
+    }
+    for (const auto& [name, stat] : found) {
+        if (stat.isDir())
+            removeOwnTree(folder, name, stat);
+        else
+            (void)system::unlinkat(folder, name.c_str(), 0);
+    }
 }
 
 } // namespace platform::fs
