@@ -9,7 +9,9 @@
 // Paths are Paths: the bytes of the names, converted from the window's text once, at this door. They
 // are taken exactly as given ("/tmp/x/" when no file is highlighted, "//name" for a file in "/") and
 // the separator is "/". Names are literal: "*" and "?" are ordinary characters of a Linux name and are
-// never expanded, so a call acts on exactly the one entry it names.
+// never expanded, so a call acts on exactly the one entry it names. A path holding a NUL byte (U+0000
+// in the window's text) would name another entry to the system, so it is refused (EINVAL) before
+// anything is touched.
 //
 // Where a copy or a move goes, as cp -r and mv do it:
 // - A destination that is an existing folder (a link to one is followed), or that ends in "/", is a
@@ -28,7 +30,9 @@
 //   folder of its name that holds anything it fails ("Directory not empty"), onto anything else with
 //   "File already exists". A move within a volume is a rename; across volumes the source is copied in
 //   full and removed only once the copy is complete (owners, where allowed, and hard links are kept).
-//   "/" and the mount point of a volume cannot be moved.
+//   A source entry is removed only if it is still what was copied (inode, size, modification and
+//   change times); one that changed meanwhile stays where it was, beside its complete copy, and the
+//   error names it. "/" and the mount point of a volume cannot be moved.
 // - Copying or moving a folder into itself, into any folder below it, or into the folder that already
 //   holds it fails before anything is written.
 // - DeleteFile: removes one file, link, pipe, socket or device; never a folder (a path ending in "/"
@@ -43,7 +47,19 @@
 // excepted) and access and modification times are kept. A file that replaces another is written in
 // full beside it (a ReplacingFile, replacing_file.h) and renamed over it only when the whole operation
 // has succeeded; a failure or a cancellation part-way removes everything the operation created and
-// leaves replaced files as they were.
+// leaves replaced files as they were. A folder copy puts all its files in place or none: the old ones
+// wait under temporary names until every new one has its name, and a failure on the way puts back
+// those already replaced (the error then ends "nothing was replaced").
+//
+// Nothing that looks complete is left by a run killed part-way: a new file or folder is made under a
+// temporary name (".vostrel-PID-N.part") and takes its own only when complete. The next operation on a
+// folder removes such leftovers of ours whose process no longer runs.
+//
+// Against a tree that someone else changes while we run: removal (a delete, the undo of a copy, the
+// source of a move) reaches each folder only through its parent's descriptor, never through a link and
+// never by a path of several components, and goes on only into the very folder it listed (device and
+// inode); a forced delete changes the mode only of folders opened so. A bounded number of descriptors
+// is open at once however deep the tree.
 //
 // Durability, the one rule for every writer of the platform (copies, moves, the editor's save, the
 // component registry):

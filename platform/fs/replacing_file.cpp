@@ -182,6 +182,12 @@ SystemResult<void> ReplacingFile::swapIn(Replace replace) {
     return {};
 }
 
+void ReplacingFile::rebind(int folder) {
+    m_folder = folder;
+    m_name = m_name.substr(m_name.rfind('/') + 1);
+    m_temporary = m_temporary.substr(m_temporary.rfind('/') + 1);
+}
+
 SystemResult<void> ReplacingFile::swapBack() {
     if (!m_swapped)
         return {};

@@ -72,6 +72,13 @@ public:
     // Undoes swapIn(): the old entry has its name again and the new file is gone.
     SystemResult<void> swapBack();
 
+    // For a name given below `folder` ("a/b/name"): acts from now on through `folder`, the caller's open
+    // descriptor of the folder that holds the name (reached without following links), by the last
+    // component alone. The caller keeps it open until the next rebind() or the end of this object.
+    void rebind(int folder);
+    // Leaves whatever the temporary name holds where it is: for a folder that can no longer be reached.
+    void forget() { m_pending = false; }
+
 private:
     ReplacingFile(int folder, std::string name, std::string temporary, UniqueFd file);
 

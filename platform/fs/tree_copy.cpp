@@ -33,6 +33,33 @@ std::pair<dev_t, std::uint64_t> identity(const FileStat& stat) {
     return {stat.dev, stat.ino};
 }
 
+// "a/b/name" -> "a/b/", "name" -> "".
+std::string folderPartOf(const std::string& relative) {
+    return relative.substr(0, relative.rfind('/') + 1);
+}
+
+// The folder that holds `relative` (below `root`), or the folder `relative` itself when it ends in "/",
+// reached one component at a time without following a link, if it is still the folder `expected`.
+std::optional<UniqueFd> openParentAsMade(int root, const std::string& relative, const FileStat& expected) {
+    auto current = system::dup(root);
+    if (!current)
+        return std::nullopt;
+    UniqueFd folder = std::move(current).value();
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
+        if (slash == start)
+            continue;
+        auto next = system::openat(folder.get(), relative.substr(start, slash - start).c_str(), kOpenFolder);
+        if (!next)
+            return std::nullopt;
+        folder = std::move(next).value();
+    }
+    const auto stat = system::fstat(folder.get());
+    if (!stat || !stat.value().sameFileAs(expected))
+        return std::nullopt;
+    return folder;
+}
+
 } // namespace
 
 struct TreeCopier::Level {
@@ -252,7 +279,8 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         // on disk before anything is renamed over an old file.
         TRY_VOID(worded(replacing->finish(early ? Durability::Flushed : Durability::Unflushed), "writing",
                         [&] { return shownTarget(relative); }));
-        m_replacements.push_back({std::move(*replacing), replaces});
+        m_replacements.push_back({std::move(*replacing), replaces, level.targetStat, {}});
+        m_replacements.back().folderPath = folderPartOf(m_replacements.back().file.name());
     } else {
         TRY_VOID(worded(system::close(direct), "writing", [&] { return shownTarget(relative); }));
     }
@@ -316,7 +344,8 @@ Result<TreeCopier::Made> TreeCopier::createEntry(Level& level, const std::string
         TRY(worded(ReplacingFile::createEntry(m_root.get(), targetRelative(relative), make),
                    "creating a file beside", shownTarget(relative)));
     Made beside{m_root.get(), replacing.temporaryName()};
-    m_replacements.push_back({std::move(replacing), Replace::Yes});
+    m_replacements.push_back({std::move(replacing), Replace::Yes, level.targetStat, {}});
+    m_replacements.back().folderPath = folderPartOf(m_replacements.back().file.name());
     return beside;
 }
 
@@ -335,15 +364,19 @@ Result<void> TreeCopier::commit() {
     // the new one's temporary name until every one is in place, so that a failure part-way puts back
     // those already replaced. Each one's new content went to the disk when it was written, and each
     // folder that changed is flushed once, after the renames.
+    // Every step reaches the folder afresh, one component at a time and never through a link, and acts
+    // only in the folder the copy wrote in.
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
-        if (auto put = m_replacements[i].file.swapIn(m_replacements[i].replace); !put) {
+        Replacement& replacement = m_replacements[i];
+        auto put = reach(replacement) ? replacement.file.swapIn(replacement.replace)
+                                      : SystemResult<void>(SystemError{ENOENT, "openat"});
+        if (!put) {
             std::size_t notRestored = 0;
             for (std::size_t j = i; j-- > 0;)
-                if (!m_replacements[j].file.swapBack())
+                if (!reach(m_replacements[j]) || !m_replacements[j].file.swapBack())
                     ++notRestored;
-            const std::string& name = m_replacements[i].file.name();
             const Error failure = systemFailure(put.error(), "replacing",
-                                                shownChild(m_shownTarget, name.substr(m_rootPrefix.size())));
+                                                shownChild(m_shownTarget, replacement.relative().substr(m_rootPrefix.size())));
             // rollback() removes the new files and what the copy created.
             if (notRestored == 0)
                 return Error(failure.code(), failure.text() + "; nothing was replaced");
@@ -351,15 +384,15 @@ Result<void> TreeCopier::commit() {
                                              " replaced files could not be put back");
         }
     }
-    std::set<std::string> folders;
-    for (const Replacement& replacing : m_replacements)
-        if (replacing.replace == Replace::Yes)
-            folders.insert(replacing.file.name().substr(0, replacing.file.name().rfind('/') + 1));
     Result<void> flushed;
-    for (const std::string& folder : folders)
-        if (flushed)
-            flushed = worded(flushFolderOf(m_root.get(), folder), "writing", m_shownTarget);
-    m_replacements.clear(); // each removes the old entry it kept
+    std::set<std::string> flushedFolders;
+    for (Replacement& replacement : m_replacements) {
+        if (replacement.replace == Replace::No || !flushedFolders.insert(replacement.folderPath).second)
+            continue; // nothing replaced, or its folder flushed already
+        if (flushed && reach(replacement))
+            flushed = worded(system::fsync(m_reached.get()), "writing", m_shownTarget);
+    }
+    dropReplacements(); // each removes the old entry it kept
     m_created.clear();
     return flushed;
 }
@@ -368,36 +401,37 @@ void TreeCopier::recordCreated(const Level& level, const std::string& relative, 
     m_created.push_back({relative, isFolder, level.targetStat, {}});
 }
 
-namespace {
-
-// The folder that holds `relative` (below `root`), reached one component at a time without following a
-// link, if it is still the folder `expected`.
-std::optional<UniqueFd> openParentAsMade(int root, const std::string& relative, const FileStat& expected) {
-    auto current = system::dup(root);
-    if (!current)
-        return std::nullopt;
-    UniqueFd folder = std::move(current).value();
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1) {
-        if (slash == start)
-            continue;
-        auto next = system::openat(folder.get(), relative.substr(start, slash - start).c_str(), kOpenFolder);
-        if (!next)
-            return std::nullopt;
-        folder = std::move(next).value();
+bool TreeCopier::reach(Replacement& replacement) {
+    if (!m_reached.valid() || m_reachedPath != replacement.folderPath) {
+        m_reached.reset();
+        std::optional<UniqueFd> folder =
+            openParentAsMade(m_root.get(), replacement.folderPath, replacement.folder);
+        if (!folder)
+            return false;
+        m_reached = std::move(*folder);
+        m_reachedPath = replacement.folderPath;
     }
-    const auto stat = system::fstat(folder.get());
-    if (!stat || !stat.value().sameFileAs(expected))
-        return std::nullopt;
-    return folder;
+    replacement.file.rebind(m_reached.get());
+    return true;
 }
 
-} // namespace
+// Removes what the temporary name of each holds (the new file, or the old entry once replaced), through
+// its folder reached afresh; in a folder that was swapped for another, it stays.
+void TreeCopier::dropReplacements() {
+    for (Replacement& replacement : m_replacements) {
+        if (reach(replacement))
+            replacement.file.cancel();
+        else
+            replacement.file.forget();
+    }
+    m_replacements.clear();
+    m_reached.reset();
+}
 
 void TreeCopier::rollback() {
     if (!m_root.valid())
         return;
-    m_replacements.clear(); // each removes its set-aside file
+    dropReplacements(); // each removes its set-aside file
     for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
         // Whatever was put in place of a folder the copy went through is someone else's: left alone.
         const std::optional<UniqueFd> parent = openParentAsMade(m_root.get(), it->relative, it->parent);

@@ -108,7 +108,17 @@ private:
     struct Replacement {
         ReplacingFile file;
         Replace replace;
+        FileStat folder;        // the folder that holds it, as it was when the copy went in
+        std::string folderPath; // that folder below m_root, "" or ending in "/"
+        // The entry below m_root, for messages.
+        std::string relative() const { return folderPath + file.name().substr(file.name().rfind('/') + 1); }
     };
+    // Rebinds `replacement` to the folder that holds it, reached afresh from m_root one component at a
+    // time; false when that folder is no longer the one the copy wrote in.
+    bool reach(Replacement& replacement);
+    void dropReplacements();
+    UniqueFd m_reached;       // the folder reach() last opened, and its path below m_root
+    std::string m_reachedPath;
     std::vector<Replacement> m_replacements;
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops
     dev_t m_sourceVolume = 0;

@@ -241,3 +241,31 @@ TEST(Attack, AMoveAcrossVolumesLeavesAFileThatChangedAfterItWasCopiedWithItsCopy
         }
     }
 }
+
+TEST(Attack, AnOverwritingMergeNeverPutsItsFilesInPlaceThroughAFolderSwappedForALink) {
+    Sandbox box;
+    box.file("outside/x", "theirs");
+    box.file("from/dst/sub/x", "mine");
+    box.file("dst/sub/x", "old");
+    // Once the new "x" waits beside the old one, "dst/sub" becomes a link to "outside", and the waiting
+    // file is moved there, so that a rename by the path "sub/<temporary>" would put it over "outside/x".
+    Saboteur swap(
+        [&](std::uint64_t bytes) {
+            if (bytes == 0)
+                return false;
+            for (const std::string& name : namesIn(box.path("dst/sub")))
+                if (name.starts_with(".vostrel-")) {
+                    swapForLink(box.path("dst/sub"), box.path("parked"), box.path("outside"));
+                    return ::rename(box.path("parked/" + name).c_str(), box.path("outside/" + name).c_str()) == 0;
+                }
+            return false;
+        },
+        false);
+    const auto result =
+        FileSystemObject(&swap).CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
+    ASSERT_TRUE(swap.fired());
+    ASSERT_FALSE(result);
+    EXPECT_THAT(result.error().text(), HasSubstr("; nothing was replaced"));
+    EXPECT_EQ(contentOf(box.path("outside/x")), "theirs");
+    EXPECT_EQ(contentOf(box.path("parked/x")), "old");
+}
