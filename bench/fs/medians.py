@@ -10,11 +10,10 @@ times = {}
 for path in files:
     for result in json.load(open(path))["results"]:
         times.setdefault(result["command"], []).extend(result["times"])
-def is_ours(command):
-    return "fs_op " in command or "save_op editor " in command
-
-
-ours, peer = [c for c in times if is_ours(c)], [c for c in times if not is_ours(c)]
+# The first round runs ours first (run_fs_benchmarks.sh), so the first command of the first export is
+# ours, whichever the peer is (cp, or another build of ours).
+first = json.load(open(files[0]))["results"][0]["command"]
+ours, peer = [first], [c for c in times if c != first]
 a, b = statistics.median(times[ours[0]]), statistics.median(times[peer[0]])
 ratio = a / b
 # A target of 0 marks a comparison that is reported only.

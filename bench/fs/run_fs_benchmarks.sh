@@ -8,6 +8,8 @@
 #
 #   bench/fs/run_fs_benchmarks.sh [BUILD_DIR]
 #   env: WORK=/tmp/vostrel-fs-bench ROUNDS=3 RUNS=2 ONLY=regex (runs the comparisons whose name matches)
+#        BASELINE=path/to/another/fs_op (also times this build's file operations against that one's, in
+#        the same alternating rounds: the cost of a change)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -78,6 +80,18 @@ compare "copy tree, across volumes" 1.0 "$clean" "$op copyfolder $tree $other/ou
 compare "delete tree" 1.05 "$clean; cp -r $tree $scratch" "$op deletefolder $scratch" "rm -rf $scratch"
 compare "move tree, across volumes" 0.8 "$clean; cp -r $tree $scratch" \
   "$op movefolder $scratch $other/out/tree" "mv $scratch $other/out/tree"
+if [ -n "${BASELINE:-}" ]; then
+  base=$BASELINE
+  compare "copy 1 GiB file, same volume, vs baseline" 1.03 "$clean" "$op copyfile $big $out/" "$base copyfile $big $out/"
+  compare "copy tree, same volume, vs baseline" 1.03 "$clean" "$op copyfolder $tree $out/tree" \
+    "$base copyfolder $tree $out/tree"
+  compare "copy tree, across volumes, vs baseline" 1.03 "$clean" "$op copyfolder $tree $other/out/tree" \
+    "$base copyfolder $tree $other/out/tree"
+  compare "delete tree, vs baseline" 1.03 "$clean; cp -r $tree $scratch" "$op deletefolder $scratch" \
+    "$base deletefolder $scratch"
+  compare "move tree, across volumes, vs baseline" 1.03 "$clean; cp -r $tree $scratch" \
+    "$op movefolder $scratch $other/out/tree" "$base movefolder $scratch $other/out/tree"
+fi
 # The editor's save over an existing file (both flush before the rename), and beside cp (which does not).
 compare "save 100 MiB text vs QSaveFile" 1.0 "$clean; cp $text $out/text; sync" \
   "$save editor $text $out/text" "$save qsavefile $text $out/text"
