@@ -1,6 +1,8 @@
 // ShowOpen and ShowSave through the dispatch interface, with a table of system dialog functions that
 // records the record exactly as the control passed it and answers it.
 
+#include "test_site.h"
+
 #include "dialogctl/pendlow.h"
 #include "dialogctl/system_dialogs.h"
 #include "dialogctl/user_control_object.h"
@@ -91,24 +93,8 @@ const SystemDialogFunctions table{open,
                                   reinterpret_cast<BOOL (*)(LPPAGESETUPDLGA)>(unused),
                                   reinterpret_cast<BOOL (*)(LPPRINTDLGA)>(unused)};
 
-constexpr HWND siteWindow = 0x5A5A;
-
-class Site final : public com::Object<Site, IControlSite> {
-public:
-    HRESULT GetWindow(void** window) {
-        *window = reinterpret_cast<void*>(siteWindow);
-        return S_OK;
-    }
-    HRESULT OnPropertyChanged(const OLECHAR*) { return S_OK; }
-    HRESULT GetExtent(LONG* w, LONG* h) {
-        *w = *h = 0;
-        return S_OK;
-    }
-    HRESULT SetExtent(LONG, LONG) { return S_OK; }
-
-private:
-    ~Site() override = default;
-};
+using testing_support::Site;
+using testing_support::siteWindow;
 
 std::vector<std::u16string> items(IDispatch* collection) {
     std::vector<std::u16string> out;
