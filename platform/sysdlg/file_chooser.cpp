@@ -1,6 +1,8 @@
 #include "platform/sysdlg/file_chooser.h"
 
+#include "platform/bridge/error_text.h"
 #include "platform/bridge/path_text.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/forms/folder_reader.h"
 
 #include <QApplication>
@@ -204,9 +206,9 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     connect(up, &QPushButton::clicked, this, [this] {
         QDir dir(m_folder);
         if (dir.cdUp())
-            list(dir.path());
+            enter(dir.path());
     });
-    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { list(m_lookIn->text()); });
+    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(m_lookIn->text()); });
     connect(m_types, &QComboBox::currentIndexChanged, this, [this] { relist(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileChooser::selectionChanged);
@@ -222,11 +224,22 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     m_name->setFocus();
 }
 
-void FileChooser::list(const QString& folder) {
+void FileChooser::enter(const QString& folder) {
+    QString whyNot;
+    if (list(folder, &whyNot))
+        return;
+    m_lookIn->setText(shownName(m_folder));
+    MsgBox(whyNot, MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation, windowTitle(), this);
+}
+
+bool FileChooser::list(const QString& folder, QString* whyNot) {
     const QString cleaned = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
     auto contents = readFolderContents(cleaned);
-    if (!contents.ok())
-        return; // an unreadable folder is not entered; the list stays as it was
+    if (!contents.ok()) {
+        if (whyNot)
+            *whyNot = errorText(contents.error());
+        return false;
+    }
     m_folder = cleaned;
     m_lookIn->setText(shownName(cleaned));
 
@@ -241,6 +254,7 @@ void FileChooser::list(const QString& folder) {
     }
     m_model->reset(std::move(entries));
     m_selected.clear();
+    return true;
 }
 
 void FileChooser::relist() {
@@ -267,7 +281,7 @@ void FileChooser::open(const QModelIndex& index) {
         return;
     const auto& e = m_model->entry(index.row());
     if (e.folder) {
-        list(childPath(m_folder, e.name));
+        enter(childPath(m_folder, e.name));
         return;
     }
     accept();
@@ -295,7 +309,7 @@ void FileChooser::accept() {
     }
     // A folder typed or picked is entered, not chosen.
     if (paths.size() == 1 && isFolder(paths.front())) {
-        list(pathFromBytes(paths.front()));
+        enter(pathFromBytes(paths.front()));
         m_name->clear();
         return;
     }

@@ -56,7 +56,10 @@ public:
     void accept() override;
 
 private:
-    void list(const QString& folder);
+    // Lists `folder`; false, with the list as it was, when it cannot be read.
+    bool list(const QString& folder, QString* whyNot = nullptr);
+    // Goes into `folder` as the user asked; when it cannot be read the user is told why.
+    void enter(const QString& folder);
     void relist();
     void selectionChanged();
     void open(const QModelIndex& index);

@@ -39,7 +39,7 @@ protected:
     }
     static vostrel::Form2& editor() { return EditorInstance::get(); }
     static QString selected() { return editor().rtb()->SelText(); }
-    static int selectionStart() { return typingArea(editor())->textCursor().selectionStart(); }
+    static int selectionStart() { return int(typingArea(editor())->selectionStart()); }
 };
 
 } // namespace

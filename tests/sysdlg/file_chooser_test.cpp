@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -196,4 +197,55 @@ TEST(FileChooser, ListsWhatTheChosenFilterMatchesWithoutRegardToCase) {
         EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
         EXPECT_EQ(shown, c.listed) << c.filterIndex;
     }
+}
+
+TEST(FileChooser, SeveralFilesPickedInTheListComeBackInTheExplorerForm) {
+    testing_support::TempDir dir;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        dir.createFile(name);
+    OpenFileRecord r(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
+    QString nameBox;
+    whenShown([&](FileChooser& dialog) {
+        auto* view = dialog.findChild<QListView*>("fileListView");
+        const QStringList shown = listed(dialog);
+        for (const char* name : {"a.txt", "c.txt"})
+            view->selectionModel()->select(view->model()->index(int(shown.indexOf(name)), 0),
+                                           QItemSelectionModel::Select);
+        nameBox = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(nameBox, "\"a.txt\" \"c.txt\"");
+    EXPECT_EQ(r.answer(), dir.bytes() + '\0' + "a.txt" + '\0' + "c.txt" + std::string(2, '\0'));
+
+    // The same names typed in quotes.
+    OpenFileRecord typed(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
+    whenShown([&](FileChooser& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText("\"b.txt\" \"a.txt\"");
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&typed.record), 0);
+    EXPECT_EQ(typed.answer(), dir.bytes() + '\0' + "b.txt" + '\0' + "a.txt" + std::string(2, '\0'));
+}
+
+TEST(FileChooser, AFolderThatCannotBeOpenedIsToldAndTheListStays) {
+    testing_support::TempDir dir;
+    dir.createFile("a.txt");
+    MessageBoxesAnswered boxes;
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes());
+    QString lookIn;
+    QStringList shown;
+    whenShown([&](FileChooser& dialog) {
+        auto* box = dialog.findChild<QLineEdit*>("lookInEdit");
+        box->setText(QString::fromStdString(dir.bytes("no such folder")));
+        QTest::keyClick(box, Qt::Key_Return);
+        lookIn = box->text();
+        shown = listed(dialog);
+        dialog.reject();
+    });
+    EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+    ASSERT_EQ(boxes.told.size(), 1);
+    EXPECT_TRUE(boxes.told[0].contains("no such folder")) << boxes.told[0].toStdString();
+    EXPECT_EQ(lookIn, QString::fromStdString(dir.bytes()));
+    EXPECT_EQ(shown, QStringList{"a.txt"});
 }
