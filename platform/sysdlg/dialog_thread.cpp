@@ -20,4 +20,13 @@ bool ensureApplication() {
     return application != nullptr;
 }
 
+QWidget* ownerWindow(HWND handle) {
+    if (!handle)
+        return nullptr;
+    // Compared with the live widgets before it is used, so that a stale or foreign handle is never
+    // followed.
+    auto* candidate = reinterpret_cast<QWidget*>(handle);
+    return QApplication::allWidgets().contains(candidate) ? candidate->window() : nullptr;
+}
+
 } // namespace platform::sysdlg

@@ -68,7 +68,7 @@ std::unique_ptr<QPrinter> printerWith(const PrintSettings& settings) {
 std::optional<PrintSettings> showPrintDialog(const PrintDialogRequest& request) {
     const std::unique_ptr<QPrinter> held = printerWith(request.start);
     QPrinter& printer = *held;
-    QPrintDialog dialog(&printer);
+    QPrintDialog dialog(&printer, ownerWindow(request.record.hwndOwner));
     dialog.setObjectName(QStringLiteral("printDialog"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (dialog.exec() != QDialog::Accepted)
@@ -82,7 +82,7 @@ std::optional<PrintSettings> showPrintDialog(const PrintDialogRequest& request) 
 std::optional<PageSetupChoice> showPageSetupDialog(const PageSetupRequest& request) {
     const std::unique_ptr<QPrinter> held = printerWith(request.start);
     QPrinter& printer = *held;
-    QPageSetupDialog dialog(&printer);
+    QPageSetupDialog dialog(&printer, ownerWindow(request.record.hwndOwner));
     dialog.setObjectName(QStringLiteral("pageSetupDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
