@@ -5,7 +5,6 @@
 #pragma once
 
 #include "fake_printers.h"
-#include "test_site.h"
 
 #include "dialogctl/pendlow.h"
 #include "dialogctl/system_dialogs.h"
@@ -20,6 +19,25 @@
 #include <string>
 
 namespace testing_support {
+
+constexpr HWND siteWindow = 0x5A5A;
+
+class Site final : public com::Object<Site, IControlSite> {
+public:
+    HRESULT GetWindow(void** window) {
+        *window = reinterpret_cast<void*>(siteWindow);
+        return S_OK;
+    }
+    HRESULT OnPropertyChanged(const OLECHAR*) { return S_OK; }
+    HRESULT GetExtent(LONG* w, LONG* h) {
+        *w = *h = 0;
+        return S_OK;
+    }
+    HRESULT SetExtent(LONG, LONG) { return S_OK; }
+
+private:
+    ~Site() override = default;
+};
 
 // What a Show method gave its caller.
 struct Outcome {
