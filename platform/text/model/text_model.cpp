@@ -273,13 +273,15 @@ std::string TextModel::lineBreakAt(std::uint64_t position) const {
     // The last line has no break of its own: it takes that of the line before, or the document's.
     if (line + 1 == lineCount() && line > 0)
         --line;
-    if (line + 1 < lineCount()) {
-        const std::uint64_t breakByte = byteOfUnit(lineStart(line) + lineLength(line));
-        if (byteAt(breakByte) == '\r')
-            return byteAt(breakByte + 1) == '\n' ? "\r\n" : "\r";
-        return "\n";
-    }
-    return spelling(m_lineBreaks);
+    if (line + 1 == lineCount())
+        return spelling(m_lineBreaks);
+    // Read from the bytes around the break itself, which lies whole in one piece.
+    const PieceAt at = m_tree.atBreak(line);
+    const char* bytes = bytesOf(at.piece);
+    const std::size_t after = byteOffsetAfterBreak(bytes, at.piece.counts.bytes, line - at.before.breaks);
+    if (bytes[after - 1] == '\r')
+        return "\r";
+    return after >= 2 && bytes[after - 2] == '\r' ? "\r\n" : "\n";
 }
 
 bool TextModel::mergeIntoLastStep(const UndoStep& step) {
