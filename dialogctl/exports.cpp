@@ -1,12 +1,12 @@
 // The four entry points of the library. Each passes straight to the runtime's matching service with the
-// library's registration descriptor or its one class. They are the only symbols the library exports
-// (pendlow.map).
+// library's registration descriptor or its one class, through guarded() so that nothing thrown on the
+// way reaches the host. They are the only symbols the library exports (pendlow.map).
 
 #include "dialogctl/identity.h"
 #include "dialogctl/user_control_object.h"
-#include "platform/com/cpp/guarded.h"
 
 #include "platform/com/cpp/class_factory.h"
+#include "platform/com/cpp/guarded.h"
 
 extern "C" {
 

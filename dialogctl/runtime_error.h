@@ -8,6 +8,7 @@
 #include "platform/core/result.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace pendlow {
 
@@ -24,6 +25,14 @@ struct RuntimeError {
     std::int32_t number() const;
 };
 
+} // namespace pendlow
+
+// Here a Failure and a Fallible are read with ok() only: `if (failure)` reads as "if it failed", the
+// opposite of what a Result's bool means, so it does not compile.
+template <> inline constexpr bool platform::resultTestsAsBool<pendlow::RuntimeError> = false;
+
+namespace pendlow {
+
 // A run-time error raised by this library with an error number (1..65535).
 RuntimeError raisedError(std::int32_t number, String description, String helpFile = {},
                          std::uint32_t helpContext = 0);
@@ -37,5 +46,6 @@ template <class T> using Fallible = platform::Result<T, RuntimeError>;
 
 // A call that gives no value: ok() when it succeeded; `return {};` for success.
 using Failure = platform::Result<void, RuntimeError>;
+static_assert(!std::is_constructible_v<bool, Failure> && !std::is_constructible_v<bool, Fallible<int>>);
 
 } // namespace pendlow

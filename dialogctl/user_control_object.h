@@ -20,6 +20,8 @@ public:
     static com::ModuleCounter& moduleCounter();
 
     // IDispatch.
+    HRESULT GetTypeInfoCount(UINT* count);
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info);
     HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids);
     HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excepInfo, UINT* argError);
@@ -50,6 +52,7 @@ private:
     void propertyChanged(std::u16string_view name) override;
     Extent extent() override;
     void requestExtent(Extent extent) override;
+    HWND window() override;
 
     HRESULT getValue(const DispatchMember& member, VARIANT* result);
     HRESULT putValue(const DispatchMember& member, const VARIANT& value, UINT* argError);

@@ -3,6 +3,7 @@
 
 #include "app/editor/editor_window.h"
 #include "app/main_window/dialog_control_host.h"
+#include "app/main_window/open_files.h"
 #include "platform/bridge/twips.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/accessibility.h"
@@ -153,7 +154,10 @@ void Form1::connectEvents() {
     connect(Command2, &QPushButton::clicked, this, [this] { platform::PopupMenu(*mirl); });
     connect(Command3, &QPushButton::clicked, this, [this] { platform::PopupMenu(*dfs); });
     connect(Command4, &QPushButton::clicked, this, [] { platform::FormInstance<Form2>::show(); });
-    // Command5 ("&Open File") opens text files through the dialog control; it comes with that control.
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        if (cm)
+            openTextFiles(*cm, this);
+    });
 
     for (QPushButton* key : {Command2, Command3, Command4})
         platform::onKeyPress(key, [this](int keyAscii) { Command_KeyPress(keyAscii); });

@@ -39,12 +39,8 @@
 
 COM_EXTERN_C_BEGIN
 
-/* Type information is not published by this runtime yet; the record is declared so that the slot has
- * its type. Only its IUnknown slots may be called. */
+/* Type information: see type_info.h. */
 typedef struct ITypeInfo ITypeInfo;
-struct ITypeInfo {
-    const IUnknownVtbl* lpVtbl;
-};
 
 #define DISPID_VALUE ((DISPID)0)
 #define DISPID_UNKNOWN ((DISPID)-1)

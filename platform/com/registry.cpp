@@ -84,11 +84,11 @@ void fillEntry(const com::registry::ClassRecord& record, ComClassEntry* entry) {
 template <class Matches> HRESULT findClass(Matches matches, const std::string& what, ComClassEntry* entry) {
     if (!entry)
         return E_POINTER;
-    com::registry::Contents contents;
+    std::shared_ptr<const com::registry::Contents> contents;
     const HRESULT hr = com::registry::load(contents);
     if (FAILED(hr))
         return hr;
-    for (const auto& record : contents.classes) {
+    for (const auto& record : contents->classes) {
         if (matches(record)) {
             fillEntry(record, entry);
             return S_OK;
@@ -118,12 +118,18 @@ HRESULT registerModule(const ComRegistrationDescriptor* descriptor) {
                 return IsEqualGUID(&record.clsid, &c.clsid) || record.progId == c.progId;
             });
             contents.classes.push_back(
-                {c.clsid, c.progId, module, c.flags, c.miscStatus, c.toolboxBitmap, c.threading});
+                {c.clsid, c.progId, module, c.flags, c.miscStatus, c.toolboxBitmap, c.threading, {}});
         }
         if (const ComTypeLibRegistration* t = descriptor->typeLib) {
             std::erase_if(contents.typeLibs, [&](const auto& record) { return sameTypeLib(record, *t); });
-            contents.typeLibs.push_back({t->libid, t->majorVersion, t->minorVersion, t->lcid,
-                                         t->name ? t->name : "", t->helpString ? t->helpString : "", module});
+            contents.typeLibs.push_back({t->libid,
+                                         t->majorVersion,
+                                         t->minorVersion,
+                                         t->lcid,
+                                         t->name ? t->name : "",
+                                         t->helpString ? t->helpString : "",
+                                         module,
+                                         {}});
         }
     });
 }
@@ -160,12 +166,12 @@ HRESULT findClassByProgId(const char* progId, ComClassEntry* entry) {
 HRESULT findTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
     if (!libid || !entry)
         return E_POINTER;
-    com::registry::Contents contents;
+    std::shared_ptr<const com::registry::Contents> contents;
     const HRESULT hr = com::registry::load(contents);
     if (FAILED(hr))
         return hr;
     const com::registry::TypeLibRecord* best = nullptr;
-    for (const auto& record : contents.typeLibs) {
+    for (const auto& record : contents->typeLibs) {
         if (IsEqualGUID(&record.libid, libid) &&
             (!best || std::pair(record.majorVersion, record.minorVersion) >
                           std::pair(best->majorVersion, best->minorVersion)))

@@ -42,7 +42,7 @@ SystemResult<std::size_t> moveSome(CopyMethod method, int in, int out, off_t off
 
 // Copies [offset, offset + length) or up to the end of the file, whichever comes first.
 SystemResult<CopyOutcome> copyRange(int in, int out, std::uint64_t offset, std::uint64_t length,
-                                    CopyMethod& method, ProgressMeter& meter) {
+                                    CopyMethod& method, Writeback writeback, ProgressMeter& meter) {
     std::uint64_t done = 0;
     std::uint64_t sinceReport = 0;
     bool anyMoved = false;
@@ -62,6 +62,9 @@ SystemResult<CopyOutcome> copyRange(int in, int out, std::uint64_t offset, std::
         if (n == 0)
             break; // the file shrank while we copied it; what is there is copied
         anyMoved = true;
+        if (writeback == Writeback::Early)
+            (void)system::sync_file_range(out, static_cast<off_t>(offset + done), static_cast<off_t>(n),
+                                          SYNC_FILE_RANGE_WRITE);
         done += n;
         sinceReport += n;
         if (sinceReport >= kChunk || done == length) {
@@ -79,17 +82,17 @@ SystemResult<CopyOutcome> copyRange(int in, int out, std::uint64_t offset, std::
 } // namespace
 
 SystemResult<CopyOutcome> copyFileData(int in, const FileStat& source, int out, CopyMethod& method,
-                                       ProgressMeter& meter) {
+                                       Writeback writeback, ProgressMeter& meter) {
     if (source.size == 0) {
         // Some files (those of /proc, for one) report no size but have content: read to the end.
         CopyMethod readWrite = CopyMethod::ReadWrite;
-        return copyRange(in, out, 0, UINT64_MAX, readWrite, meter);
+        return copyRange(in, out, 0, UINT64_MAX, readWrite, writeback, meter);
     }
     const bool sparse = source.blocks * 512 < source.size;
     if (source.size >= kChunk)
         ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL); // a larger read-ahead for what is not cached
     if (!sparse)
-        return copyRange(in, out, 0, source.size, method, meter);
+        return copyRange(in, out, 0, source.size, method, writeback, meter);
 
     // Copy only the data extents, then give the copy the source's length; the rest reads as zeros.
     off_t position = 0;
@@ -98,13 +101,13 @@ SystemResult<CopyOutcome> copyFileData(int in, const FileStat& source, int out, 
         auto data = system::lseek(in, position, SEEK_DATA);
         if (!data) {
             if (data.error().code == ENXIO)
-                break;                                                // only a hole remains
-            return copyRange(in, out, 0, source.size, method, meter); // no hole support
+                break;                                                           // only a hole remains
+            return copyRange(in, out, 0, source.size, method, writeback, meter); // no hole support
         }
         auto hole = system::lseek(in, data.value(), SEEK_HOLE);
         const off_t end = hole ? hole.value() : size;
         if (TRY(copyRange(in, out, static_cast<std::uint64_t>(data.value()),
-                          static_cast<std::uint64_t>(end - data.value()), method, meter)) ==
+                          static_cast<std::uint64_t>(end - data.value()), method, writeback, meter)) ==
             CopyOutcome::Cancelled)
             return CopyOutcome::Cancelled;
         position = end;

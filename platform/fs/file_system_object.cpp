@@ -16,8 +16,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <optional>
 
 namespace platform::fs {
@@ -168,11 +166,10 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
     std::optional<FileStat> existing = TRY(entryStat(placed.folder.get(), placed.name, target));
     if (existing && existing->isLink()) {
         // Copying onto a link replaces what the link points to, and the link stays.
-        char* resolved = ::realpath(target.c_str(), nullptr);
+        auto resolved = system::realpath(target.c_str());
         if (!resolved)
-            return refusal(errno, quoted(target) + " is a link that leads nowhere");
-        target = resolved;
-        ::free(resolved);
+            return refusal(resolved.error().code, quoted(target) + " is a link that leads nowhere");
+        target = std::move(resolved).value();
         placed = TRY(place(target));
         existing = TRY(entryStat(placed.folder.get(), placed.name, target));
     }
@@ -190,8 +187,9 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
     }
 
     CopyMethod method = CopyMethod::KernelCopy;
-    ReplacingFile copy = TRY(
-        writeCopyBeside(in.get(), stat, placed.folder.get(), placed.name, Ownership::ours(), method, meter));
+    ReplacingFile copy =
+        TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), placed.name, Ownership::ours(), method,
+                            existing ? Writeback::Early : Writeback::Lazy, meter));
     if (existing)
         TRY_VOID(worded(copy.commit(Replace::Yes, Durability::Flushed)));
     else if (auto put = copy.commit(Replace::No, Durability::Unflushed); !put)
@@ -272,7 +270,7 @@ Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Pla
             TRY(worded(system::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW)));
         CopyMethod method = CopyMethod::KernelCopy;
         ReplacingFile copy = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), to.name,
-                                                 Ownership::keepSource(), method, meter));
+                                                 Ownership::keepSource(), method, Writeback::Early, meter));
         if (auto put = copy.commit(Replace::No, Durability::Flushed); !put)
             return put.error().code == EEXIST ? alreadyExists() : systemFailure(put.error());
     } else {

@@ -162,8 +162,9 @@ SystemResult<void> renameNoReplace(int fromFolder, const char* from, int toFolde
 
 SystemResult<void> flushFolderOf(int folder, const std::string& name) {
     const std::size_t slash = name.rfind('/');
-    const std::string holder = slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
-    UniqueFd opened = TRY(system::openat(folder, holder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (slash == std::string::npos)
+        return system::fsync(folder);
+    UniqueFd opened = TRY(system::openat(folder, name.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY));
     return system::fsync(opened.get());
 }
 

@@ -17,7 +17,8 @@ namespace platform::fs {
 // A complete copy of the regular file open as `in` (statx `stat`), with its mode and times, that is to
 // take the name `name` of `folder` once the caller commits it. A failure or a cancel leaves nothing.
 Result<ReplacingFile> writeCopyBeside(int in, const FileStat& stat, int folder, const std::string& name,
-                                      Ownership ownership, CopyMethod& method, ProgressMeter& meter);
+                                      Ownership ownership, CopyMethod& method, Writeback writeback,
+                                      ProgressMeter& meter);
 
 // Makes a link, pipe, socket or device like `stat` (a link leading to `linkTarget`) as `name` of
 // `folder`; fails with EEXIST when the name is taken.

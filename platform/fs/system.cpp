@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace platform::fs::system {
 
@@ -125,6 +126,15 @@ SystemResult<std::string> readlinkat(int folder, const char* name, std::size_t s
         return SystemError{errno, "readlinkat"};
     target.resize(static_cast<std::size_t>(length));
     return target;
+}
+
+SystemResult<std::string> realpath(const char* path) {
+    char* resolved = ::realpath(path, nullptr);
+    if (!resolved)
+        return SystemError{errno, "realpath"};
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
 }
 
 SystemResult<void> fchmod(int fd, mode_t mode) {

@@ -42,6 +42,8 @@ SystemResult<void> mkdirat(int folder, const char* name, mode_t mode);
 SystemResult<void> symlinkat(const char* target, int folder, const char* name);
 SystemResult<void> mknodat(int folder, const char* name, mode_t mode, dev_t device);
 SystemResult<std::string> readlinkat(int folder, const char* name, std::size_t sizeHint);
+// The path with every link followed.
+SystemResult<std::string> realpath(const char* path);
 
 SystemResult<void> fchmod(int fd, mode_t mode);
 SystemResult<void> fchmodat(int folder, const char* name, mode_t mode, int flags);

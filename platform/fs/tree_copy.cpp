@@ -216,8 +216,9 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         return systemFailure(made.error(), "creating", shownTarget(relative));
     }
     const int out = replacing ? replacing->fd() : direct.get();
-    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, m_meter), "copying", shownSource(relative))) ==
-        CopyOutcome::Cancelled)
+    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, replacing ? Writeback::Early : Writeback::Lazy,
+                                m_meter),
+                   "copying", shownSource(relative))) == CopyOutcome::Cancelled)
         return Error::cancelled();
     // The file was created with its mode; only bits the umask took need setting again.
     TRY_VOID(keepAttributes(out, stat, (mode & m_umask) ? SetMode::Yes : SetMode::No, shownTarget(relative)));

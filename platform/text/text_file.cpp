@@ -275,13 +275,18 @@ Result<void> writeFileReplacing(const QString& path,
             return systemError("save", path, kept.error().code);
     }
     // Each part written is handed to the disk at once, without waiting for it, while the next is made,
-    // so that the flush before the rename over an old file waits for little.
+    // so that the flush before the rename over an old file waits for little. A large part goes in
+    // pieces, so that the disk starts on the first while the rest is still being written.
+    constexpr qsizetype kPiece = 8 << 20;
     off_t written = 0;
     const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
-        if (auto put = file.write(bytes.data(), static_cast<std::size_t>(bytes.size())); !put)
-            return systemError("save", path, put.error().code);
-        (void)fs::system::sync_file_range(file.fd(), written, bytes.size(), SYNC_FILE_RANGE_WRITE);
-        written += bytes.size();
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+            const QByteArrayView piece = bytes.sliced(at, std::min(kPiece, bytes.size() - at));
+            if (auto put = file.write(piece.data(), static_cast<std::size_t>(piece.size())); !put)
+                return systemError("save", path, put.error().code);
+            (void)fs::system::sync_file_range(file.fd(), written, piece.size(), SYNC_FILE_RANGE_WRITE);
+            written += piece.size();
+        }
         return {};
     };
     TRY_VOID(produce(write)); // an unfinished file is removed as it goes out of scope

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -43,34 +43,40 @@ struct Shown {
 };
 
 // Once the box is the active modal widget: reads it, presses Escape, and, if the box is still open,
-// presses Return. A watchdog ends a box that is still open after that, so a fault fails the test
-// instead of hanging it.
-void answerBoxWithEscapeThenReturn(Shown& shown) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        shown.caption = box->windowTitle();
-        shown.icon = box->icon();
-        shown.buttons = box->standardButtons();
-        shown.defaultButton =
-            box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
-        QTest::keyClick(box, Qt::Key_Escape);
-        shown.openAfterEscape = box->isVisible();
-        if (shown.openAfterEscape)
-            QTest::keyClick(box, Qt::Key_Return);
-        QPointer<QMessageBox> left = box;
-        QTimer::singleShot(3000, [left] {
-            if (left)
-                left->done(-1);
+// presses Return. A watchdog ends a box that is still open after that, so that a fault fails the test
+// instead of hanging it. Lives as long as one call of the box, so that it never answers another.
+class EscapeThenReturn {
+public:
+    explicit EscapeThenReturn(Shown& shown) {
+        m_poll.setInterval(10);
+        m_watchdog.setSingleShot(true);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_poll.stop();
+            shown.caption = box->windowTitle();
+            shown.icon = box->icon();
+            shown.buttons = box->standardButtons();
+            shown.defaultButton =
+                box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+            QTest::keyClick(box, Qt::Key_Escape);
+            shown.openAfterEscape = box->isVisible();
+            if (shown.openAfterEscape)
+                QTest::keyClick(box, Qt::Key_Return);
+            m_watchdog.callOnTimeout([left = QPointer<QMessageBox>(box)] {
+                if (left)
+                    left->done(-1);
+            });
+            m_watchdog.start(3000);
         });
-    });
-    poll->start();
-}
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
+    QTimer m_watchdog;
+};
 
 } // namespace
 
@@ -96,7 +102,7 @@ TEST(MessageBox, TheRealBoxShowsEachStyleAndAnswersEscapeAsTheClassicBoxDoes) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.style);
         Shown shown;
-        answerBoxWithEscapeThenReturn(shown);
+        EscapeThenReturn driver(shown);
         EXPECT_EQ(MsgBox(QStringLiteral("Prompt"), row.style), row.answer);
         EXPECT_EQ(shown.caption, QStringLiteral("Vostrel"));
         EXPECT_EQ(shown.icon, row.icon);

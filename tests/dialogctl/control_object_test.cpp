@@ -1,6 +1,8 @@
 // The binary interface of the control in-process: the early-bound slots and Invoke reach the same
 // fields, errors travel as error objects, and saved values are converted or refused by key.
 
+#include "cancelling_dialogs.h"
+#include "fake_printers.h"
 #include "dialogctl/pendlow.h"
 #include "dialogctl/system_dialogs.h"
 #include "dialogctl/user_control_object.h"
@@ -129,6 +131,7 @@ TEST(ControlObject, EarlyBoundSlotsAndInvokeReachTheSameFields) {
 }
 
 TEST(ControlObject, ShowThroughItsSlotRaisesTheCancelErrorAsAnErrorObject) {
+    testing_support::CancellingDialogs cancelling;
     auto control = newControl();
     _UserControl1* c = early(control);
     VARIANT result;
@@ -161,6 +164,7 @@ TEST(ControlObject, WhatAShowMethodThrowsReachesTheHostAsACode) {
         [](LPPRINTDLGA) -> BOOL { throw 1; },
     };
     const SystemDialogFunctions* before = installSystemDialogs(&throwing);
+    testing_support::FakePrinters printers({{"Office"}}); // so that ShowPrinter reaches its dialog
     auto control = newControl();
     _UserControl1* c = early(control);
     VARIANT result;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,4 +141,31 @@ TEST(MoveFile, AcrossVolumesKeepsContentModeAndTime) {
     EXPECT_EQ(mtimeOf(other.folder() + "/f").tv_sec, 600000000);
     EXPECT_EQ(snapshot(other.folder())["l2"], "777 link f");
     EXPECT_EQ(namesIn(other.folder()), (std::multiset<std::string>{"f", "l2"}));
+}
+
+TEST(MoveFolder, AcrossVolumesTakesThePlaceOfAnEmptyFolderOnlyAndLeavesNoTraceWhenRefused) {
+    Sandbox box;
+    OtherVolume other(box);
+    if (other.folder().empty())
+        GTEST_SKIP() << "no second volume here";
+    box.file("src/f", "content");
+    const auto before = snapshot(box.path("src"));
+    ::mkdir((other.folder() + "/src").c_str(), 0755);
+    ::mkdir((other.folder() + "/full").c_str(), 0755);
+    ::mkdir((other.folder() + "/full/src").c_str(), 0755);
+    const std::string theirs = other.folder() + "/full/src/theirs";
+    ::close(::open(theirs.c_str(), O_WRONLY | O_CREAT, 0644));
+
+    const auto refused = FileSystemObject().MoveFolder(q(box.path("src")), q(other.folder() + "/full"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code(), ENOTEMPTY);
+    EXPECT_EQ(snapshot(box.path("src")), before);
+    EXPECT_EQ(namesIn(other.folder() + "/full/src"), (std::multiset<std::string>{"theirs"}));
+    EXPECT_EQ(namesIn(other.folder() + "/full"), (std::multiset<std::string>{"src"}));
+
+    ASSERT_EQ(outcome(FileSystemObject().MoveFolder(q(box.path("src")), q(other.folder()))), "ok");
+    EXPECT_FALSE(exists(box.path("src")));
+    EXPECT_EQ(snapshot(other.folder() + "/src"), before);
+    EXPECT_EQ(namesIn(other.folder()), (std::multiset<std::string>{"full", "src"}))
+        << "nothing set aside is left";
 }

@@ -28,7 +28,9 @@ inline HRESULT hresultOfCurrentException() noexcept {
     }
 }
 
-template <class Body> HRESULT guarded(Body&& body) noexcept {
+// Always inlined: the body then runs in the slot's own frame, and the wall costs a late-bound call
+// nothing on its way when nothing is thrown.
+template <class Body> [[gnu::always_inline]] inline HRESULT guarded(Body&& body) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (...) {
@@ -36,7 +38,7 @@ template <class Body> HRESULT guarded(Body&& body) noexcept {
     }
 }
 
-template <class R, class Body> R guardedOr(R failed, Body&& body) noexcept {
+template <class R, class Body> [[gnu::always_inline]] inline R guardedOr(R failed, Body&& body) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (...) {
@@ -44,7 +46,7 @@ template <class R, class Body> R guardedOr(R failed, Body&& body) noexcept {
     }
 }
 
-template <class Body> void guardedVoid(Body&& body) noexcept {
+template <class Body> [[gnu::always_inline]] inline void guardedVoid(Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
     } catch (...) {

@@ -32,6 +32,8 @@
 #include "platform/com/error_info.h"
 #include "platform/com/property_bag.h"
 
+#include <cstring>
+
 namespace com {
 
 // The IDispatch slots, shared by IDispatch and by every dual interface that extends it.
@@ -61,8 +63,10 @@ template <class I, class T> struct DispatchSlots {
     }
     static HRESULT invoke(I* self, DISPID member, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                           VARIANT* result, EXCEPINFO* excepInfo, UINT* argError) {
-        // riid is reserved and must be IID_NULL; checked here once for every object.
-        if (!riid || !IsEqualGUID(riid, &IID_NULL))
+        // riid is reserved and must be IID_NULL; checked here once for every object, inline, as every
+        // late-bound call passes it.
+        static constexpr GUID null{};
+        if (!riid || std::memcmp(riid, &null, sizeof null) != 0)
             return DISP_E_UNKNOWNINTERFACE;
         return guarded([&] {
             return implementationOf<T>(self)->Invoke(member, riid, lcid, flags, params, result, excepInfo,
