@@ -181,6 +181,16 @@ TEST_F(RichTextViewTest, AVeryLongLineMapsPointsAndPositionsBothWays) {
     EXPECT_EQ(box.Find(QStringLiteral("mxm")), 1499999);
 }
 
+TEST_F(RichTextViewTest, TabsAndWideCharactersTakeTheirOwnWidth) {
+    box.setText(QString::fromUtf16(u"a\tb\n\u4e2d\u6587x\nab"));
+    const auto advance = [&](std::uint64_t from) { return view()->cursorRect(from + 1).left() - view()->cursorRect(from).left(); };
+    const int letter = advance(8); // "a" of the last line
+    ASSERT_GT(letter, 0);
+    EXPECT_GT(advance(1), 2 * letter) << "a tab reaches the next tab stop";
+    EXPECT_GT(advance(4), letter) << "a CJK character is wider than a Latin letter";
+    EXPECT_EQ(view()->positionAt(view()->cursorRect(5).center() + QPoint(1, 0)), 5u);
+}
+
 TEST_F(RichTextViewTest, AScreenReaderReadsAndEditsTheText) {
     box.setText(QStringLiteral("first line\nsecond words here"));
     view()->setSelection(11, 17);
