@@ -25,7 +25,7 @@ namespace platform {
 class LineLayouts {
 public:
     static constexpr std::uint64_t kLongLine = 1024;
-    static constexpr std::uint64_t kSegment = 128;
+    static constexpr std::uint64_t kSegment = 64;
 
     struct Segment {
         std::uint64_t line = 0;

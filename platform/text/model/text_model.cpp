@@ -134,6 +134,7 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
     m_added.clear();
     m_added.shrink_to_fit();
     assignChunks(data, size, Piece::Original, m_encoding, 0);
+    ++m_generation;
     m_undo.clear();
     m_redo.clear();
     m_mergeable = false;
@@ -142,6 +143,7 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
 void TextModel::setText(std::u16string_view text, LineBreakStyle lineBreaks) {
     m_added = encodeWithBreaks(text, spelling(lineBreaks));
     assignChunks(m_added.data(), m_added.size(), Piece::Added, TextEncoding::Utf8, 0);
+    ++m_generation;
     m_undo.clear();
     m_redo.clear();
     m_mergeable = false;
@@ -194,12 +196,19 @@ std::uint64_t TextModel::lineLength(std::uint64_t line) const {
 }
 
 std::uint64_t TextModel::lineOf(std::uint64_t position) const {
+    if (m_lineOfGeneration == m_generation && m_lineOfPosition == position)
+        return m_lineOfLine;
     const std::uint64_t byte = byteOfUnit(position);
     const PieceAt at = m_tree.atByte(byte);
-    if (!at.found())
-        return 0;
-    const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
-    return at.before.breaks + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).breaks;
+    std::uint64_t line = 0;
+    if (at.found()) {
+        const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
+        line = at.before.breaks + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).breaks;
+    }
+    m_lineOfGeneration = m_generation;
+    m_lineOfPosition = position;
+    m_lineOfLine = line;
+    return line;
 }
 
 std::u16string TextModel::text(std::uint64_t from, std::uint64_t to) const {
@@ -259,10 +268,12 @@ void TextModel::keepLineBreakWhole(std::uint64_t joint) {
         return;
     if (m_tree.atByte(joint).before.bytes != joint)
         return; // inside one piece: already counted as one
+    ++m_generation;
     m_tree.replaceBytes(joint - 1, joint + 1, {appendAdded("\r\n")});
 }
 
 void TextModel::replaceBytes(std::uint64_t from, std::uint64_t to, const std::vector<Piece>& inserted) {
+    ++m_generation;
     m_tree.replaceBytes(from, to, inserted);
     keepLineBreakWhole(from);
     keepLineBreakWhole(from + bytesIn(inserted));
