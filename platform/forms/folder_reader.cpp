@@ -1,5 +1,5 @@
-#include "platform/bridge/error_text.h"
 #include "platform/forms/folder_reader.h"
+#include "platform/bridge/error_text.h"
 
 #include "platform/bridge/path_text.h"
 
@@ -55,7 +55,7 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     if (!dir) {
         const int code = errno;
         return errorFromText(code, QStringLiteral("Cannot open the folder %1: %2")
-                               .arg(folder, QString::fromLocal8Bit(std::strerror(code))));
+                                       .arg(folder, QString::fromLocal8Bit(std::strerror(code))));
     }
     const int fd = ::dirfd(dir);
     std::vector<QString> names;
@@ -71,7 +71,7 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     ::closedir(dir);
     if (readError != 0)
         return errorFromText(readError, QStringLiteral("Cannot read the folder %1: %2")
-                                    .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
+                                            .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
     sortForReading(names);
     return names;
 }
