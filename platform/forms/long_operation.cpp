@@ -205,16 +205,22 @@ Result<void> runLongOperation(QWidget* parent, const QString& description, LongO
         QMetaObject::invokeMethod(
             &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
+    // The count serves only the dialog: it starts with it, so an operation over before the dialog would
+    // show pays nothing for it.
     WorkTally total;
     std::thread counter;
-    if (countWork)
-        counter = std::thread([&] { countWork(total, finished); });
 
     QTimer delay;
     delay.setSingleShot(true);
     QObject::connect(&delay, &QTimer::timeout, &loop, [&] {
         if (finished.load())
             return;
+        if (countWork) {
+            counter = std::thread([&] {
+                yieldToOtherWork();
+                countWork(total, finished);
+            });
+        }
         dialog = new ProgressDialog(parent, description, progress, countWork ? &total : nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->show();

@@ -28,9 +28,10 @@ using LongOperation = std::function<Result<void>(fs::Progress& progress)>;
 Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
                               std::chrono::milliseconds dialogDelay = std::chrono::milliseconds(500));
 
-// The same, with `countWork` run on a second thread beside the operation: once it has counted the whole
-// of the work, the dialog shows how much of how much is done, the share on a determinate bar, the speed
-// and the time left. The count is stopped when the operation ends; the operation never waits for it.
+// The same, with `countWork` run on a second thread beside the operation from the moment the dialog
+// shows: once it has counted the whole of the work, the dialog shows how much of how much is done, the
+// share on a determinate bar, the speed and the time left. The count runs only when the processor is
+// otherwise idle and is stopped when the operation ends; the operation never waits for it.
 Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
                               WorkCounter countWork,
                               std::chrono::milliseconds dialogDelay = std::chrono::milliseconds(500));

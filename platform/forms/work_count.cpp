@@ -1,9 +1,11 @@
 #include "platform/forms/work_count.h"
 
 #include "platform/fs/dir_reader.h"
-#include "platform/fs/file_stat.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,22 +22,35 @@ int openFolderAt(int dirFd, const char* name) {
     return fd;
 }
 
+// The type and size of an entry, asking the file system for no more than that and never waiting on a
+// network volume to be in sync. False when the entry cannot be read (it has gone, say).
+bool typeAndSize(int dirFd, const char* name, unsigned& type, std::uint64_t& size) {
+    struct statx sx;
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &sx) != 0)
+        return false;
+    type = IFTODT(sx.stx_mode);
+    size = sx.stx_size;
+    return true;
+}
+
 class Counter {
 public:
     Counter(CountBytes countBytes, WorkTally& tally, const std::atomic<bool>& stop)
         : m_countBytes(countBytes == CountBytes::Yes), m_tally(tally), m_stop(stop) {}
 
-    // Counts the entry `name` of `dirFd`; false once stopped.
-    bool entry(int dirFd, const char* name) {
+    // Counts the entry `name` of `dirFd`, of the type its folder listed (DT_UNKNOWN when not known); false
+    // once stopped. Only a regular file whose bytes are wanted, or an entry of unknown type, costs a stat.
+    bool entry(int dirFd, const char* name, unsigned type) {
         if (m_stop.load(std::memory_order_relaxed))
             return false;
-        fs::FileStat stat;
-        if (fs::statAt(dirFd, name, AT_SYMLINK_NOFOLLOW, stat) != 0)
+        std::uint64_t size = 0;
+        const bool needsStat = type == DT_UNKNOWN || (type == DT_REG && m_countBytes);
+        if (needsStat && !typeAndSize(dirFd, name, type, size))
             return true;
         m_tally.items.fetch_add(1, std::memory_order_relaxed);
-        if (stat.isRegular() && m_countBytes)
-            m_tally.bytes.fetch_add(stat.size, std::memory_order_relaxed);
-        if (!stat.isDir())
+        if (type == DT_REG && m_countBytes)
+            m_tally.bytes.fetch_add(size, std::memory_order_relaxed);
+        if (type != DT_DIR)
             return true;
         const int folder = openFolderAt(dirFd, name);
         if (folder < 0)
@@ -47,7 +62,7 @@ public:
                 const dirent* child = reader.next();
                 if (!child)
                     break;
-                going = entry(folder, child->d_name);
+                going = entry(folder, child->d_name, child->d_type);
             }
         }
         ::close(folder);
@@ -64,8 +79,13 @@ private:
 
 void countWork(const std::string& path, CountBytes countBytes, WorkTally& tally,
                const std::atomic<bool>& stop) {
-    if (Counter(countBytes, tally, stop).entry(AT_FDCWD, path.c_str()))
+    if (Counter(countBytes, tally, stop).entry(AT_FDCWD, path.c_str(), DT_UNKNOWN))
         tally.complete.store(true);
+}
+
+void yieldToOtherWork() {
+    const sched_param none{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
 }
 
 } // namespace platform

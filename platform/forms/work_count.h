@@ -1,7 +1,8 @@
 #pragma once
 // Counting the work of a file operation ahead of it, so that its progress can say "how much of how
-// much". The count runs on a thread of its own beside the operation, reading only metadata (one stat
-// per entry), and can be stopped at any time; the operation never waits for it.
+// much". The count runs on a thread of its own beside the operation, reading only metadata (the
+// folders' listings, and a stat only where a size is wanted), and can be stopped at any time; the
+// operation never waits for it.
 
 #include <atomic>
 #include <cstdint>
@@ -27,5 +28,9 @@ enum class CountBytes { Yes, No };
 // folder that cannot be read counts as one item; the operation itself will meet and report it.
 void countWork(const std::string& path, CountBytes countBytes, WorkTally& tally,
                const std::atomic<bool>& stop);
+
+// Lets the calling thread run only when nothing else wants the processor, so that a count beside an
+// operation takes its time from idle moments rather than from the operation.
+void yieldToOtherWork();
 
 } // namespace platform
