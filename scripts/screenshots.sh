@@ -30,8 +30,12 @@ click() {
   xdotool mousemove --sync $(($1 * scale / 100)) $(($2 * scale / 100)) click --repeat "${3:-1}" --delay 80 1
   sleep 0.5
 }
-shot() { import -window root -crop "$1" "$out/$2.png"; }
-geometry_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x${HEIGHT}+${X}+${Y}"; }
+# shot WINDOW NAME: brings the window to the top (there is no window manager to do it) and takes it.
+shot() {
+  xdotool windowraise "$1"
+  sleep 0.3
+  import -window "$1" "$out/$2.png"
+}
 
 for dpi in 96 144; do
   scale=$((dpi * 100 / 96)) # hundredths of the 96-dpi size
@@ -47,13 +51,13 @@ for dpi in 96 144; do
   click 100 145 2
   click 60 255
   click 382 163 2
-  shot "$(geometry_of "$main")" "main-window-$dpi"
+  shot "$main" "main-window-$dpi"
   click 240 84
   xdotool key Down Return
   sleep 1.5
   progress=$(xdotool search --onlyvisible --pid "$app" --name '^Vostrel$' | head -1 || true)
   if [ -n "$progress" ]; then
-    shot "$(geometry_of "$progress")" "progress-$dpi"
+    shot "$progress" "progress-$dpi"
   fi
   # Let the copy finish and answer its message.
   for _ in $(seq 60); do
@@ -67,12 +71,12 @@ for dpi in 96 144; do
   click 240 252 # Create
   editor=$(xdotool search --sync --onlyvisible --pid "$app" --name '^Create File$' | head -1)
   sleep 0.5
-  shot "$(geometry_of "$editor")" "editor-$dpi"
+  shot "$editor" "editor-$dpi"
   xdotool windowfocus --sync "$editor"
   xdotool key --window "$editor" ctrl+f
   find=$(xdotool search --sync --onlyvisible --pid "$app" --name '^Form3$' | head -1)
   sleep 0.5
-  shot "$(geometry_of "$find")" "find-$dpi"
+  shot "$find" "find-$dpi"
   kill "$app"
   wait "$app" 2>/dev/null || true
 done

@@ -1,6 +1,6 @@
 // Runs one call of the file system object as the main window does, with its progress read by a second
 // party, and by default with the work counted on a thread beside it as the progress dialog has it (from
-// the moment the dialog would show, at half a second, at idle priority):
+// the moment the dialog would show, at half a second):
 //     counted_op [--no-count] [--at-once] copyfolder|copyfile|movefolder|deletefolder SOURCE [DESTINATION]
 // --at-once starts the count with the operation instead, to show what the count itself costs.
 // Timing it with and without --no-count, alternately, shows what counting costs the operation.
@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
                 if (done.wait_for(waiting, std::chrono::milliseconds(500), [&] { return finished.load(); }))
                     return;
             }
-            yieldToOtherWork();
             countWork(source, removes ? CountBytes::No : CountBytes::Yes, tally, finished);
         });
     }

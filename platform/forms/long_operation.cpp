@@ -216,10 +216,7 @@ Result<void> runLongOperation(QWidget* parent, const QString& description, LongO
         if (finished.load())
             return;
         if (countWork) {
-            counter = std::thread([&] {
-                yieldToOtherWork();
-                countWork(total, finished);
-            });
+            counter = std::thread([&] { countWork(total, finished); });
         }
         dialog = new ProgressDialog(parent, description, progress, countWork ? &total : nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);

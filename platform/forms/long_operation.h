@@ -30,8 +30,10 @@ Result<void> runLongOperation(QWidget* parent, const QString& description, LongO
 
 // The same, with `countWork` run on a second thread beside the operation from the moment the dialog
 // shows: once it has counted the whole of the work, the dialog shows how much of how much is done, the
-// share on a determinate bar, the speed and the time left. The count runs only when the processor is
-// otherwise idle and is stopped when the operation ends; the operation never waits for it.
+// share on a determinate bar, the speed and the time left. The count is stopped when the operation ends;
+// the operation never waits for it. It runs at the operation's own priority: at idle priority on a busy
+// machine it held the operation up (a move across volumes took nearly four times as long), most likely
+// by being preempted while the kernel held a folder's lock for it.
 Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
                               WorkCounter countWork,
                               std::chrono::milliseconds dialogDelay = std::chrono::milliseconds(500));

@@ -3,8 +3,6 @@
 #include "platform/fs/dir_reader.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,11 +79,6 @@ void countWork(const std::string& path, CountBytes countBytes, WorkTally& tally,
                const std::atomic<bool>& stop) {
     if (Counter(countBytes, tally, stop).entry(AT_FDCWD, path.c_str(), DT_UNKNOWN))
         tally.complete.store(true);
-}
-
-void yieldToOtherWork() {
-    const sched_param none{};
-    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
 }
 
 } // namespace platform

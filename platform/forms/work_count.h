@@ -29,8 +29,4 @@ enum class CountBytes { Yes, No };
 void countWork(const std::string& path, CountBytes countBytes, WorkTally& tally,
                const std::atomic<bool>& stop);
 
-// Lets the calling thread run only when nothing else wants the processor, so that a count beside an
-// operation takes its time from idle moments rather than from the operation.
-void yieldToOtherWork();
-
 } // namespace platform
