@@ -1,6 +1,8 @@
 #include "dialogctl/dispatch_members.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace pendlow {
 
@@ -80,6 +82,61 @@ std::span<const com::DispatchMember> userControl1Names() {
         return out;
     }();
     return names;
+}
+
+namespace {
+
+VARTYPE typeOf(MemberType type) {
+    switch (type) {
+    case MemberType::Collection:
+        return VT_DISPATCH;
+    case MemberType::Boolean:
+        return VT_BOOL;
+    case MemberType::Integer:
+        return VT_I2;
+    case MemberType::Long:
+        return VT_I4;
+    case MemberType::String:
+        return VT_BSTR;
+    case MemberType::Method:
+        break;
+    }
+    return VT_VARIANT;
+}
+
+// The Let's argument is the property's name after "New_", except DefaultFilename's, New_Filename.
+std::u16string argumentNameOf(const DispatchMember& member) {
+    if (member.name == u"DefaultFilename")
+        return u"New_Filename";
+    return u"New_" + std::u16string(member.name);
+}
+
+} // namespace
+
+std::span<const COM_FUNCTION_INFO> userControl1Functions() {
+    static const std::vector<std::u16string> argumentNames = [] {
+        std::vector<std::u16string> out;
+        for (const DispatchMember& member : members)
+            out.push_back(argumentNameOf(member));
+        return out;
+    }();
+    static const std::vector<COM_FUNCTION_INFO> functions = [] {
+        std::vector<COM_FUNCTION_INFO> out;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const DispatchMember& m = members[i];
+            const VARTYPE type = typeOf(m.type);
+            if (m.type == MemberType::Method) {
+                out.push_back({m.name.data(), m.id, INVOKE_FUNC, VT_VARIANT, VT_EMPTY, nullptr});
+                continue;
+            }
+            const INVOKEKIND put =
+                m.type == MemberType::Collection ? INVOKE_PROPERTYPUTREF : INVOKE_PROPERTYPUT;
+            out.push_back({m.name.data(), m.id, INVOKE_PROPERTYGET, type, VT_EMPTY, nullptr});
+            out.push_back({m.name.data(), m.id, put, VT_VOID, type, argumentNames[i].c_str()});
+        }
+        return out;
+    }();
+    return functions;
 }
 
 } // namespace pendlow

@@ -5,6 +5,7 @@
 #include "dialogctl/user_control.h"
 
 #include "platform/com/cpp/dispatch_support.h"
+#include "platform/com/type_info.h"
 
 #include <span>
 #include <string_view>
@@ -36,5 +37,10 @@ const DispatchMember* memberById(DISPID id);
 
 // Names and identifiers of the members, for GetIDsOfNames.
 std::span<const com::DispatchMember> userControl1Names();
+
+// The functions of _UserControl1 in slot order (a property's get before its put), for its type
+// information: each property's get and its Let (Set for the two collections, whose argument is an object
+// reference), then the six methods.
+std::span<const COM_FUNCTION_INFO> userControl1Functions();
 
 } // namespace pendlow

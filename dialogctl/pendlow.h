@@ -23,7 +23,8 @@
  *   PENDLOW_E_CANCEL (MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 32755)) and this thread's error
  *   object set: source the library's file name without extension, description "Cancel was selected.",
  *   help file "cmdlg98.chm", help context 32755. Through Invoke the same reaches the caller as
- *   DISP_E_EXCEPTION with that EXCEPINFO (scode PENDLOW_E_CANCEL). */
+ *   DISP_E_EXCEPTION with that EXCEPINFO (scode PENDLOW_E_CANCEL); a caller that passes no EXCEPINFO
+ *   gets PENDLOW_E_CANCEL itself and the error object, as through the slot. */
 
 #include "platform/com/dispatch.h"
 

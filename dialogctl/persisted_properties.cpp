@@ -10,34 +10,25 @@ const String textDefault;
 
 Fallible<PersistedProperties> readPersistedProperties(PropertyBagAccess& bag) {
     PersistedProperties read;
-    auto take = [](auto fallible, auto& into) -> Failure {
-        if (!fallible.ok())
-            return fallible.error();
-        into = std::move(fallible.value());
-        return std::nullopt;
-    };
-    Failure failure;
-    if ((failure = take(bag.readBoolean(u"CancelError", booleanDefault), read.CancelError)) ||
-        (failure = take(bag.readString(u"DefaultFilename", textDefault), read.DefaultFilename)) ||
-        (failure = take(bag.readString(u"DialogTitle", textDefault), read.DialogTitle)) ||
-        (failure = take(bag.readString(u"InitialDir", textDefault), read.InitialDir)) ||
-        (failure = take(bag.readString(u"Filter", textDefault), read.Filter)) ||
-        (failure = take(bag.readInteger(u"FilterIndex", filterIndexDefault), read.FilterIndex)) ||
-        (failure = take(bag.readBoolean(u"MultiSelect", booleanDefault), read.MultiSelect)))
-        return *failure;
+    read.CancelError = TRY(bag.readBoolean(u"CancelError", booleanDefault));
+    read.DefaultFilename = TRY(bag.readString(u"DefaultFilename", textDefault));
+    read.DialogTitle = TRY(bag.readString(u"DialogTitle", textDefault));
+    read.InitialDir = TRY(bag.readString(u"InitialDir", textDefault));
+    read.Filter = TRY(bag.readString(u"Filter", textDefault));
+    read.FilterIndex = TRY(bag.readInteger(u"FilterIndex", filterIndexDefault));
+    read.MultiSelect = TRY(bag.readBoolean(u"MultiSelect", booleanDefault));
     return read;
 }
 
 Failure writePersistedProperties(PropertyBagAccess& bag, const PersistedProperties& p) {
-    Failure failure;
-    (failure = bag.writeBoolean(u"CancelError", p.CancelError, booleanDefault)) ||
-        (failure = bag.writeString(u"DefaultFilename", p.DefaultFilename, textDefault)) ||
-        (failure = bag.writeString(u"DialogTitle", p.DialogTitle, textDefault)) ||
-        (failure = bag.writeString(u"InitialDir", p.InitialDir, textDefault)) ||
-        (failure = bag.writeString(u"Filter", p.Filter, textDefault)) ||
-        (failure = bag.writeInteger(u"FilterIndex", p.FilterIndex, filterIndexDefault)) ||
-        (failure = bag.writeBoolean(u"MultiSelect", p.MultiSelect, booleanDefault));
-    return failure;
+    TRY_VOID(bag.writeBoolean(u"CancelError", p.CancelError, booleanDefault));
+    TRY_VOID(bag.writeString(u"DefaultFilename", p.DefaultFilename, textDefault));
+    TRY_VOID(bag.writeString(u"DialogTitle", p.DialogTitle, textDefault));
+    TRY_VOID(bag.writeString(u"InitialDir", p.InitialDir, textDefault));
+    TRY_VOID(bag.writeString(u"Filter", p.Filter, textDefault));
+    TRY_VOID(bag.writeInteger(u"FilterIndex", p.FilterIndex, filterIndexDefault));
+    TRY_VOID(bag.writeBoolean(u"MultiSelect", p.MultiSelect, booleanDefault));
+    return {};
 }
 
 } // namespace pendlow

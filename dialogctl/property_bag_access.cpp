@@ -60,7 +60,7 @@ Failure PropertyBagOver::write(std::u16string_view key, const com::Variant& valu
     const String name(key);
     if (HRESULT hr = m_bag->lpVtbl->Write(m_bag, name.c_str(), &value.get(), &defaultValue.get()); FAILED(hr))
         return failedCall(hr);
-    return std::nullopt;
+    return {};
 }
 
 Failure PropertyBagOver::writeBoolean(std::u16string_view key, Boolean value, Integer defaultValue) {

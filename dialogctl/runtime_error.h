@@ -5,10 +5,10 @@
 
 #include "dialogctl/control_types.h"
 
+#include "platform/core/result.h"
+
 #include <cstdint>
-#include <optional>
-#include <utility>
-#include <variant>
+#include <type_traits>
 
 namespace pendlow {
 
@@ -25,6 +25,14 @@ struct RuntimeError {
     std::int32_t number() const;
 };
 
+} // namespace pendlow
+
+// Here a Failure and a Fallible are read with ok() only: `if (failure)` reads as "if it failed", the
+// opposite of what a Result's bool means, so it does not compile.
+template <> inline constexpr bool platform::resultTestsAsBool<pendlow::RuntimeError> = false;
+
+namespace pendlow {
+
 // A run-time error raised by this library with an error number (1..65535).
 RuntimeError raisedError(std::int32_t number, String description, String helpFile = {},
                          std::uint32_t helpContext = 0);
@@ -32,22 +40,12 @@ RuntimeError raisedError(std::int32_t number, String description, String helpFil
 // A call of the runtime that failed with `hr`, described by this thread's error object (which is taken).
 RuntimeError failedCall(std::int32_t hr);
 
-// The result of a call that either gives a value or fails with a run-time error.
-template <class T> class [[nodiscard]] Fallible {
-public:
-    Fallible(T value) : m_state(std::move(value)) {}
-    Fallible(RuntimeError error) : m_state(std::move(error)) {}
+// The result of a call that either gives a value or fails with a run-time error (ok(), value(),
+// error(); TRY works on it).
+template <class T> using Fallible = platform::Result<T, RuntimeError>;
 
-    bool ok() const { return m_state.index() == 0; }
-    T& value() { return std::get<0>(m_state); }
-    const T& value() const { return std::get<0>(m_state); }
-    const RuntimeError& error() const { return std::get<1>(m_state); }
-
-private:
-    std::variant<T, RuntimeError> m_state;
-};
-
-// A call that gives no value: nullopt when it succeeded.
-using Failure = std::optional<RuntimeError>;
+// A call that gives no value: ok() when it succeeded; `return {};` for success.
+using Failure = platform::Result<void, RuntimeError>;
+static_assert(!std::is_constructible_v<bool, Failure> && !std::is_constructible_v<bool, Fallible<int>>);
 
 } // namespace pendlow

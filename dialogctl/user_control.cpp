@@ -1,5 +1,10 @@
 #include "dialogctl/user_control.h"
 
+#include "dialogctl/color_dialog.h"
+#include "dialogctl/file_dialogs.h"
+#include "dialogctl/font_dialog.h"
+#include "dialogctl/page_setup_dialog.h"
+#include "dialogctl/printer_dialog.h"
 #include "dialogctl/system_dialogs.h"
 
 namespace pendlow {
@@ -26,11 +31,8 @@ void UserControl1::InitProperties() {
 }
 
 Failure UserControl1::ReadProperties(PropertyBagAccess& bag) {
-    auto read = readPersistedProperties(bag);
-    if (!read.ok())
-        return read.error();
     // Committed only once all seven were read; the font fields are left as they are.
-    PersistedProperties& p = read.value();
+    PersistedProperties p = TRY(readPersistedProperties(bag));
     m_fields.CancelError = p.CancelError;
     m_fields.DefaultFilename = std::move(p.DefaultFilename);
     m_fields.DialogTitle = std::move(p.DialogTitle);
@@ -38,7 +40,7 @@ Failure UserControl1::ReadProperties(PropertyBagAccess& bag) {
     m_fields.Filter = std::move(p.Filter);
     m_fields.FilterIndex = p.FilterIndex;
     m_fields.MultiSelect = p.MultiSelect;
-    return std::nullopt;
+    return {};
 }
 
 PersistedProperties UserControl1::persisted() const {
@@ -61,31 +63,24 @@ void UserControl1::Resize() {
     m_host->requestExtent({forcedWidth, forcedHeight});
 }
 
-// The dialogs themselves come with their own steps; until then each Show method makes its one system
-// call (with no record yet, which the unbuilt functions do not read) and follows the cancel contract on
-// its result, with no effects of a confirmed dialog.
-template <class CallDialog>
-Fallible<ShowResult> UserControl1::showWithoutEffects(CallDialog callDialog) {
-    return runShowMethod(m_fields.CancelError, callDialog, [] { return ShowResult{}; });
-}
-
 Fallible<ShowResult> UserControl1::ShowOpen() {
-    return showWithoutEffects([] { return systemDialogs().getOpenFileName(nullptr); });
+    return showFileDialog(m_fields, m_host, FileDialogKind::Open);
 }
 Fallible<ShowResult> UserControl1::ShowSave() {
-    return showWithoutEffects([] { return systemDialogs().getSaveFileName(nullptr); });
+    return showFileDialog(m_fields, m_host, FileDialogKind::Save);
 }
+
 Fallible<ShowResult> UserControl1::ShowFont() {
-    return showWithoutEffects([] { return systemDialogs().chooseFont(nullptr); });
+    return showFontDialog(*this, m_host);
 }
 Fallible<ShowResult> UserControl1::ShowColor() {
-    return showWithoutEffects([] { return systemDialogs().chooseColor(nullptr); });
+    return showColorDialog(m_fields, m_host);
 }
 Fallible<ShowResult> UserControl1::ShowPageSetup() {
-    return showWithoutEffects([] { return systemDialogs().pageSetupDlg(nullptr); });
+    return showPageSetupDialog(m_fields, m_host);
 }
 Fallible<ShowResult> UserControl1::ShowPrinter() {
-    return showWithoutEffects([] { return systemDialogs().printDlg(nullptr); });
+    return showPrinterDialog(m_fields, m_host);
 }
 
 } // namespace pendlow

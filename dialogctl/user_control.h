@@ -49,6 +49,8 @@ public:
     virtual void propertyChanged(std::u16string_view name) = 0;
     virtual Extent extent() = 0;
     virtual void requestExtent(Extent extent) = 0;
+    // The handle of the window that holds the control, which owns its dialogs; 0 for none.
+    virtual HWND window() { return 0; }
 };
 
 class UserControl1 {
@@ -84,7 +86,6 @@ public:
 
 private:
     PersistedProperties persisted() const;
-    template <class CallDialog> Fallible<ShowResult> showWithoutEffects(CallDialog callDialog);
 
     UserControlFields m_fields;
     ControlHost* m_host = nullptr;

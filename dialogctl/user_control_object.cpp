@@ -36,6 +36,24 @@ com::ModuleCounter& UserControlObject::moduleCounter() {
 
 // IDispatch.
 
+HRESULT UserControlObject::GetTypeInfoCount(UINT* count) {
+    if (!count)
+        return E_POINTER;
+    *count = 1;
+    return S_OK;
+}
+
+HRESULT UserControlObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
+    if (!info)
+        return E_POINTER;
+    *info = nullptr;
+    if (index != 0)
+        return DISP_E_BADINDEX;
+    const std::span<const COM_FUNCTION_INFO> functions = userControl1Functions();
+    return ComCreateDispatchTypeInfo(&IID__UserControl1, u"_UserControl1", functions.data(),
+                                     UINT(functions.size()), info);
+}
+
 HRESULT UserControlObject::GetIDsOfNames(REFIID, OLECHAR** names, UINT count, LCID, DISPID* ids) {
     return com::idsOfNames(userControl1Names(), names, count, ids);
 }
@@ -252,8 +270,8 @@ HRESULT UserControlObject::ReadProperties(IPropertyBag* bag) {
     if (!bag)
         return E_POINTER;
     PropertyBagOver access(bag);
-    if (Failure failure = m_control.ReadProperties(access))
-        return raise(*failure);
+    if (Failure read = m_control.ReadProperties(access); !read.ok())
+        return raise(read.error());
     return S_OK;
 }
 
@@ -261,8 +279,8 @@ HRESULT UserControlObject::WriteProperties(IPropertyBag* bag) {
     if (!bag)
         return E_POINTER;
     PropertyBagOver access(bag);
-    if (Failure failure = m_control.WriteProperties(access))
-        return raise(*failure);
+    if (Failure written = m_control.WriteProperties(access); !written.ok())
+        return raise(written.error());
     return S_OK;
 }
 
@@ -287,6 +305,14 @@ Extent UserControlObject::extent() {
 
 void UserControlObject::requestExtent(Extent extent) {
     m_site->lpVtbl->SetExtent(m_site.get(), extent.width, extent.height);
+}
+
+HWND UserControlObject::window() {
+    // The site's window is the host's own identifier for it, which the system dialogs take as it is.
+    void* window = nullptr;
+    if (FAILED(m_site->lpVtbl->GetWindow(m_site.get(), &window)))
+        return 0;
+    return reinterpret_cast<HWND>(window);
 }
 
 } // namespace pendlow

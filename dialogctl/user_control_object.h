@@ -20,6 +20,8 @@ public:
     static com::ModuleCounter& moduleCounter();
 
     // IDispatch.
+    HRESULT GetTypeInfoCount(UINT* count);
+    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info);
     HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids);
     HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* excepInfo, UINT* argError);
@@ -50,6 +52,7 @@ private:
     void propertyChanged(std::u16string_view name) override;
     Extent extent() override;
     void requestExtent(Extent extent) override;
+    HWND window() override;
 
     HRESULT getValue(const DispatchMember& member, VARIANT* result);
     HRESULT putValue(const DispatchMember& member, const VARIANT& value, UINT* argError);
@@ -67,18 +70,32 @@ template <class T, std::size_t I> struct UserControl1Slots {
     static const pendlow::DispatchMember& member() { return pendlow::userControl1Members()[I]; }
     static T* object(_UserControl1* self) { return implementationOf<T>(self); }
     static HRESULT getObject(_UserControl1* self, IDispatch** v) {
-        return object(self)->getObject(member(), v);
+        return guarded([&] { return object(self)->getObject(member(), v); });
     }
     static HRESULT putObject(_UserControl1* self, IDispatch* v) {
-        return object(self)->putObject(member(), v);
+        return guarded([&] { return object(self)->putObject(member(), v); });
     }
-    static HRESULT getShort(_UserControl1* self, SHORT* v) { return object(self)->getShort(member(), v); }
-    static HRESULT putShort(_UserControl1* self, SHORT v) { return object(self)->putShort(member(), v); }
-    static HRESULT getLong(_UserControl1* self, LONG* v) { return object(self)->getLong(member(), v); }
-    static HRESULT putLong(_UserControl1* self, LONG v) { return object(self)->putLong(member(), v); }
-    static HRESULT getString(_UserControl1* self, BSTR* v) { return object(self)->getString(member(), v); }
-    static HRESULT putString(_UserControl1* self, BSTR v) { return object(self)->putString(member(), v); }
-    static HRESULT call(_UserControl1* self, VARIANT* r) { return object(self)->callMethod(member(), r); }
+    static HRESULT getShort(_UserControl1* self, SHORT* v) {
+        return guarded([&] { return object(self)->getShort(member(), v); });
+    }
+    static HRESULT putShort(_UserControl1* self, SHORT v) {
+        return guarded([&] { return object(self)->putShort(member(), v); });
+    }
+    static HRESULT getLong(_UserControl1* self, LONG* v) {
+        return guarded([&] { return object(self)->getLong(member(), v); });
+    }
+    static HRESULT putLong(_UserControl1* self, LONG v) {
+        return guarded([&] { return object(self)->putLong(member(), v); });
+    }
+    static HRESULT getString(_UserControl1* self, BSTR* v) {
+        return guarded([&] { return object(self)->getString(member(), v); });
+    }
+    static HRESULT putString(_UserControl1* self, BSTR v) {
+        return guarded([&] { return object(self)->putString(member(), v); });
+    }
+    static HRESULT call(_UserControl1* self, VARIANT* r) {
+        return guarded([&] { return object(self)->callMethod(member(), r); });
+    }
 };
 
 template <> struct InterfaceTraits<_UserControl1> {

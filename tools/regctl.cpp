@@ -9,7 +9,7 @@
 
 #include "platform/com/class_factory.h"
 #include "platform/com/error_info.h"
-#include "platform/com/registry.h"
+#include "platform/com/module_loader.h"
 
 #include <dlfcn.h>
 
@@ -38,17 +38,14 @@ int run(Action action, const char* argument) {
         return 1;
     }
     const std::string path = resolved;
-    if (HRESULT hr = ComCheckModuleTrusted(path.c_str()); FAILED(hr)) {
-        printFailure(path, "checking", hr);
-        return 1;
-    }
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "regctl: cannot load %s: %s\n", path.c_str(), ::dlerror());
+    // Checked and loaded through one descriptor, so the library that runs is the one that was checked.
+    com::LoadedLibrary module;
+    if (HRESULT hr = com::loadTrustedModule(path, module); FAILED(hr)) {
+        printFailure(path, hr == E_ACCESSDENIED ? "checking" : "loading", hr);
         return 1;
     }
     const char* entry = action == Action::Register ? "DllRegisterServer" : "DllUnregisterServer";
-    auto function = reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(module, entry));
+    auto function = reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(module.handle, entry));
     int status = 0;
     if (!function) {
         std::fprintf(stderr,
@@ -61,7 +58,7 @@ int run(Action action, const char* argument) {
     } else {
         std::printf("%s %s\n", action == Action::Register ? "Registered" : "Unregistered", path.c_str());
     }
-    ::dlclose(module);
+    com::unloadLibrary(module);
     return status;
 }
 

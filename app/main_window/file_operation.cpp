@@ -1,7 +1,10 @@
 #include "app/main_window/file_operation.h"
 
 #include "platform/bridge/error_text.h"
+#include "platform/bridge/path_text.h"
 #include "platform/dialogs/message_box.h"
+
+#include <sys/stat.h>
 
 namespace vostrel {
 
@@ -10,6 +13,7 @@ namespace {
 using platform::fs::FileSystemObject;
 using platform::fs::Force;
 using platform::fs::Overwrite;
+using platform::fs::Path;
 
 bool isDelete(FileOperation operation) {
     return operation == FileOperation::DeleteFile || operation == FileOperation::DeleteFolder;
@@ -64,20 +68,23 @@ OperationPaths operationPaths(FileOperation operation, const PaneState& from, co
 
 platform::Result<void> performOperation(FileOperation operation, const OperationPaths& paths,
                                         platform::fs::Progress* progress) {
+    // The window's text becomes the names' bytes here, once.
+    const Path source(platform::pathToBytes(paths.source));
+    const Path destination(platform::pathToBytes(paths.destination));
     FileSystemObject fso(progress);
     switch (operation) {
     case FileOperation::CopyFile:
-        return fso.CopyFile(paths.source, paths.destination, Overwrite::Yes);
+        return fso.CopyFile(source, destination, Overwrite::Yes);
     case FileOperation::CopyFolder:
-        return fso.CopyFolder(paths.source, paths.destination, Overwrite::Yes);
+        return fso.CopyFolder(source, destination, Overwrite::Yes);
     case FileOperation::DeleteFile:
-        return fso.DeleteFile(paths.source, Force::No);
+        return fso.DeleteFile(source, Force::No);
     case FileOperation::DeleteFolder:
-        return fso.DeleteFolder(paths.source, Force::No);
+        return fso.DeleteFolder(source, Force::No);
     case FileOperation::MoveFile:
-        return fso.MoveFile(paths.source, paths.destination);
+        return fso.MoveFile(source, destination);
     case FileOperation::MoveFolder:
-        return fso.MoveFolder(paths.source, paths.destination);
+        return fso.MoveFolder(source, destination);
     }
     return {};
 }
@@ -122,6 +129,19 @@ Message failureMessage(FileOperation operation, const OperationPaths& paths, con
 
 QString progressDescription(FileOperation operation, const OperationPaths& paths) {
     return QStringLiteral("%1\n%2").arg(operationName(operation), pathLines(operation, paths));
+}
+
+QString nearestExistingFolder(const QString& folder) {
+    QString candidate = folder;
+    for (;;) {
+        struct stat info {};
+        if (::stat(platform::pathToBytes(candidate).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return candidate;
+        const qsizetype slash = candidate.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QStringLiteral("/");
+        candidate.truncate(slash);
+    }
 }
 
 } // namespace vostrel

@@ -50,4 +50,8 @@ Message failureMessage(FileOperation operation, const OperationPaths& paths, con
 // The heading of the progress dialog while the call runs.
 QString progressDescription(FileOperation operation, const OperationPaths& paths);
 
+// `folder` if it still exists, else the nearest folder above it that does ("/" at the last): where a
+// pane goes when an operation took its open folder away.
+QString nearestExistingFolder(const QString& folder);
+
 } // namespace vostrel

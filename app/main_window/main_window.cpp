@@ -3,6 +3,7 @@
 
 #include "app/editor/editor_window.h"
 #include "app/main_window/dialog_control_host.h"
+#include "app/main_window/open_files.h"
 #include "platform/bridge/path_text.h"
 #include "platform/bridge/twips.h"
 #include "platform/dialogs/message_box.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include <array>
 
@@ -165,7 +167,10 @@ void Form1::connectEvents() {
     connect(Command2, &QPushButton::clicked, this, [this] { platform::PopupMenu(*mirl); });
     connect(Command3, &QPushButton::clicked, this, [this] { platform::PopupMenu(*dfs); });
     connect(Command4, &QPushButton::clicked, this, [] { platform::FormInstance<Form2>::show(); });
-    // Command5 ("&Open File") opens text files through the dialog control; it comes with that control.
+    connect(Command5, &QPushButton::clicked, this, [this] {
+        if (cm)
+            openTextFiles(*cm, this);
+    });
 
     for (QPushButton* key : {Command2, Command3, Command4})
         platform::onKeyPress(key, [this](int keyAscii) { Command_KeyPress(keyAscii); });
@@ -286,10 +291,25 @@ void Form1::runFileOperation(FileOperation operation) {
     const Message success = successMessage(operation, paths);
     MsgBox(success.text, success.style, {}, this);
 
+    // Moving or deleting the From pane's open folder (or a folder above the To pane's) took it away.
+    showExistingFolder(Dir1, File1);
+    showExistingFolder(Dir2, File2);
     Dir1->Refresh();
     Dir2->Refresh();
     File1->Refresh();
     File2->Refresh();
+}
+
+// A pane whose open folder has gone shows the nearest folder above it instead, so that it lists what is
+// on the disk and the user can choose from it again. This is no choice of the user's: the Change it
+// raises is held back, and the lists stay disabled as the operation left them.
+void Form1::showExistingFolder(platform::FolderList* folders, platform::FileList* files) {
+    const QString existing = nearestExistingFolder(folders->path());
+    if (existing == folders->path())
+        return;
+    const QSignalBlocker quiet(folders);
+    if (folders->setPath(existing))
+        (void)files->setPath(existing);
 }
 
 void Form1::tellOpenFailed(const QString& reason) {

@@ -57,6 +57,7 @@ private:
     void Dir2_Change();
     void Command_KeyPress(int keyAscii);
     void runFileOperation(FileOperation operation);
+    void showExistingFolder(platform::FolderList* folders, platform::FileList* files);
     void tellOpenFailed(const QString& reason);
 
     QLabel* Label1;

@@ -3,37 +3,16 @@
 //
 //   bench_file_list_paint FOLDER
 
-#include "platform/forms/file_list.h"
+#include "first_paint.h"
+
 #include "platform/bridge/error_text.h"
+#include "platform/forms/file_list.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-class PaintWatch final : public QObject {
-public:
-    explicit PaintWatch(QElapsedTimer& clock) : m_clock(clock) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_clock.isValid() && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, [this] {
-                std::fprintf(stderr, "listed and painted in %.1f ms\n", m_clock.nsecsElapsed() / 1e6);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    QElapsedTimer& m_clock;
-    bool m_done = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -46,7 +25,8 @@ int main(int argc, char** argv) {
     list.resize(169, 110);
     list.show();
     QElapsedTimer clock;
-    PaintWatch watch(clock);
+    PaintClock watch(
+        clock, "listed and painted", [](QObject*) { return true; }, [] { QCoreApplication::exit(0); });
     list.viewport()->installEventFilter(&watch);
     QTimer::singleShot(0, [&] {
         clock.start();

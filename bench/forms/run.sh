@@ -3,7 +3,9 @@
 #   1. a folder of 100,000 files opened in a file list, against `ls FOLDER | wc -l` (warm cache), and the
 #      peak memory that folder adds to the program (/usr/bin/time -v, against an empty folder);
 #   2. start-up from exec to the first painted main window, against a bare Qt window with a few buttons
-#      and three list views, under a virtual X display.
+#      and three list views, under a virtual X display;
+#   3. the open dialog of "&Open File" on folders of 10,000 and 100,000 files, from the call to its
+#      painted list, against the main window's file list on the same folder (in-process times).
 # Prints medians and ratios. Usage: bench/forms/run.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=${1:-build}
@@ -60,3 +62,21 @@ export DISPLAY=$display
 read -r bare_ns main_ns < <(alternate "'$bin/bench_startup_bare_window'" "'$bin/bench_startup_main_window'")
 echo "bare Qt window: $(ms "$bare_ns") ms"
 echo "main window:    $(ms "$main_ns") ms  (ratio $(ratio "$main_ns" "$bare_ns"))"
+
+echo "== the open dialog against the file list ($runs runs each, alternating, offscreen, warm cache)"
+export QT_QPA_PLATFORM=offscreen
+inProcess() { "$@" 2>&1 | awk '/painted in/ { print $(NF - 1) }'; }
+for count in 10000 100000; do
+  folder="$work/files-$count"
+  mkdir -p "$folder"
+  (cd "$folder" && seq -f 'file-%06g.txt' 1 "$count" | xargs touch)
+  : >"$work/dialog" && : >"$work/list"
+  inProcess "$bin/bench_open_dialog_paint" "$folder" >/dev/null # warm up
+  for ((i = 0; i < runs; i++)); do
+    inProcess "$bin/bench_open_dialog_paint" "$folder" >>"$work/dialog"
+    inProcess "$bin/bench_file_list_paint" "$folder" >>"$work/list"
+  done
+  dialog=$(median <"$work/dialog")
+  list=$(median <"$work/list")
+  echo "$count files: open dialog $dialog ms, file list $list ms (ratio $(ratio "$dialog" "$list"))"
+done

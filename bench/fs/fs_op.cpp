@@ -3,10 +3,9 @@
 //                 fs_op deletefile|deletefolder PATH
 // Exits 0 on success; prints the error text and exits 1 otherwise.
 
-#include "platform/bridge/error_text.h"
-#include "platform/bridge/path_text.h"
 #include "platform/fs/file_system_object.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,10 +17,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* op = argv[1];
-    const QString first = platform::pathFromBytes(argv[2]);
-    const QString second = argc > 3 ? platform::pathFromBytes(argv[3]) : QString();
+    const Path first(argv[2]);
+    const Path second(argc > 3 ? argv[3] : "");
     FileSystemObject fso;
-    platform::Result<void> result = platform::errorFromText(EINVAL, QStringLiteral("unknown operation"));
+    platform::Result<void> result = platform::Error(EINVAL, "unknown operation");
     if (!std::strcmp(op, "copyfile"))
         result = fso.CopyFile(first, second, Overwrite::Yes);
     else if (!std::strcmp(op, "copyfolder"))
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(op, "deletefolder"))
         result = fso.DeleteFolder(first, Force::No);
     if (!result) {
-        std::fprintf(stderr, "%s\n", platform::pathToBytes(platform::errorText(result.error())).c_str());
+        std::fprintf(stderr, "%s\n", result.error().text().c_str());
         return 1;
     }
     return 0;

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Times the file system object's copy, delete and move against cp, cp -r, rm -rf and mv, side by side
-# in one run with a warm cache: one 1 GiB file and a tree of 20,000 files of 1 to 8 KiB in 200
-# folders, on one file system (the work folder's) and across two (a tmpfs mounted here when root,
-# /dev/shm otherwise). Each comparison runs in rounds that alternate which command goes first, and
-# reports the medians of all runs and their ratio.
+# Times the file system object's copy, delete and move against cp, cp -r, rm -rf and mv, and the
+# editor's save against QSaveFile and cp, side by side in one run with a warm cache: one 1 GiB file, a
+# tree of 20,000 files of 1 to 8 KiB in 200 folders and a 100 MiB text, on one file system (the work
+# folder's) and across two (a tmpfs mounted here when root, /dev/shm otherwise). Each comparison runs
+# in rounds that alternate which command goes first, and reports the medians of all runs and their
+# ratio. Where ours flushes to the disk (replacing an existing file), so does its peer.
 #
-#   bench/fs/run_fs_benchmarks.sh [BUILD_DIR]     (env: WORK=/tmp/vostrel-fs-bench ROUNDS=3 RUNS=2)
+#   bench/fs/run_fs_benchmarks.sh [BUILD_DIR]
+#   env: WORK=/tmp/vostrel-fs-bench ROUNDS=3 RUNS=2 ONLY=regex (runs the comparisons whose name matches)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 op=$build/bin/fs_op
+save=$build/bin/save_op
 work=${WORK:-/tmp/vostrel-fs-bench}
 rounds=${ROUNDS:-3}
 runs=${RUNS:-2}
-[ -x "$op" ] || { echo "build fs_op first ($op)"; exit 1; }
+[ -x "$op" ] && [ -x "$save" ] || { echo "build fs_op and save_op first ($build/bin)"; exit 1; }
 
 mkdir -p "$work/data" "$work/out" "$work/json"
 other=$work/other-volume
@@ -35,14 +38,17 @@ big=$work/data/big
 tree=$work/data/tree
 [ -f "$big" ] || head -c 1G /dev/urandom > "$big"
 [ -d "$tree" ] || python3 "$here/make_tree.py" "$tree" 200 100
+text=$work/data/text100
+[ -f "$text" ] || python3 "$here/../text/generate_text.py" "$text"
 # Warm cache: the sources are read once before timing.
-cat "$big" > /dev/null
+cat "$big" "$text" > /dev/null
 find "$tree" -type f -exec cat {} + > /dev/null
 
 summary=()
 # compare NAME TARGET PREPARE OURS PEER
 compare() {
   local name=$1 target=$2 prepare=$3 ours=$4 peer=$5 files=()
+  [[ "$name" =~ ${ONLY:-.} ]] || return 0
   for round in $(seq "$rounds"); do
     local json=$work/json/$(echo "$name" | tr -c 'a-z0-9' _)$round.json first=$ours second=$peer
     if [ $((round % 2)) = 0 ]; then first=$peer second=$ours; fi
@@ -61,6 +67,10 @@ clean="rm -rf $out $other/out $scratch; mkdir -p $out $other/out; sync"
 
 compare "copy 1 GiB file, same volume" 1.0 "$clean" "$op copyfile $big $out/" "cp $big $out/"
 compare "copy 1 GiB file, across volumes" 1.0 "$clean" "$op copyfile $big $other/out/" "cp $big $other/out/"
+# Overwriting: the destination exists, so ours flushes the new content before the rename; cp is given the
+# same durability with a flush of its volume afterwards (sync -f).
+compare "overwriting copy of 1 GiB file" 1.0 "$clean; cp $big $out/big; sync" "$op copyfile $big $out/" \
+  "sh -c 'cp $big $out/big && sync -f $out/big'"
 compare "copy tree, same volume" 1.0 "$clean" "$op copyfolder $tree $out/tree" "cp -r $tree $out/tree"
 compare "copy tree, across volumes" 1.0 "$clean" "$op copyfolder $tree $other/out/tree" "cp -r $tree $other/out/tree"
 # The tree to delete or move is made afresh before each run. It is not synced: this disk is mounted with
@@ -68,6 +78,11 @@ compare "copy tree, across volumes" 1.0 "$clean" "$op copyfolder $tree $other/ou
 compare "delete tree" 1.05 "$clean; cp -r $tree $scratch" "$op deletefolder $scratch" "rm -rf $scratch"
 compare "move tree, across volumes" 0.8 "$clean; cp -r $tree $scratch" \
   "$op movefolder $scratch $other/out/tree" "mv $scratch $other/out/tree"
+# The editor's save over an existing file (both flush before the rename), and beside cp (which does not).
+compare "save 100 MiB text vs QSaveFile" 1.0 "$clean; cp $text $out/text; sync" \
+  "$save editor $text $out/text" "$save qsavefile $text $out/text"
+compare "save 100 MiB text vs cp" 0 "$clean; cp $text $out/text; sync" \
+  "$save editor $text $out/text" "cp $text $out/text"
 
 echo
 echo "Summary (medians over $rounds rounds x $runs runs, warm cache):"

@@ -5,12 +5,11 @@
 // --at-once starts the count with the operation instead, to show what the count itself costs.
 // Timing it with and without --no-count, alternately, shows what counting costs the operation.
 
-#include "platform/bridge/error_text.h"
-#include "platform/bridge/path_text.h"
 #include "platform/forms/work_count.h"
 #include "platform/fs/file_system_object.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -51,7 +50,8 @@ int main(int argc, char** argv) {
     }
     const char* op = argv[arg];
     const std::string source = argv[arg + 1];
-    const QString destination = argc - arg > 2 ? pathFromBytes(argv[arg + 2]) : QString();
+    const fs::Path from(source);
+    const fs::Path destination(argc - arg > 2 ? argv[arg + 2] : "");
     const bool removes = std::strncmp(op, "delete", 6) == 0;
 
     ReadProgress progress;
@@ -72,15 +72,15 @@ int main(int argc, char** argv) {
     }
 
     fs::FileSystemObject fso(&progress);
-    Result<void> result = errorFromText(EINVAL, QStringLiteral("unknown operation"));
+    Result<void> result = Error(EINVAL, "unknown operation");
     if (!std::strcmp(op, "copyfolder"))
-        result = fso.CopyFolder(pathFromBytes(source), destination, fs::Overwrite::Yes);
+        result = fso.CopyFolder(from, destination, fs::Overwrite::Yes);
     else if (!std::strcmp(op, "copyfile"))
-        result = fso.CopyFile(pathFromBytes(source), destination, fs::Overwrite::Yes);
+        result = fso.CopyFile(from, destination, fs::Overwrite::Yes);
     else if (!std::strcmp(op, "movefolder"))
-        result = fso.MoveFolder(pathFromBytes(source), destination);
+        result = fso.MoveFolder(from, destination);
     else if (!std::strcmp(op, "deletefolder"))
-        result = fso.DeleteFolder(pathFromBytes(source), fs::Force::No);
+        result = fso.DeleteFolder(from, fs::Force::No);
     {
         const std::lock_guard<std::mutex> locked(lock);
         finished.store(true);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     if (counter.joinable())
         counter.join();
     if (!result) {
-        std::fprintf(stderr, "%s\n", pathToBytes(errorText(result.error())).c_str());
+        std::fprintf(stderr, "%s\n", result.error().text().c_str());
         return 1;
     }
     return 0;

@@ -2,11 +2,10 @@
 // mouse press (each the median of 1000), Find of a word near the end, and saving the whole text.
 // The text file is named by VOSTREL_BENCH_TEXT (bench/text/run_benchmarks.sh makes it).
 #include "platform/text/rich_text_box.h"
+#include "platform/text/rich_text_view.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextCursor>
 
 #include <benchmark/benchmark.h>
 
@@ -33,9 +32,7 @@ platform::RichTextBox* loadedBox() {
 }
 
 void placeCaret(platform::RichTextBox* box, int position) {
-    QTextCursor cursor = box->editor()->textCursor();
-    cursor.setPosition(position);
-    box->editor()->setTextCursor(cursor);
+    box->editor()->setSelection(std::uint64_t(position), std::uint64_t(position));
 }
 
 void KeyPress(benchmark::State& state) {

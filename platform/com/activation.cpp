@@ -3,7 +3,9 @@
 
 #include "platform/com/activation.h"
 #include "platform/com/class_factory.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/error_info.h"
+#include "platform/com/module_loader.h"
 #include "platform/com/module_trust.h"
 #include "platform/com/registry.h"
 #include "platform/com/unicode.h"
@@ -18,8 +20,7 @@ namespace {
 constexpr const char* source = "Component activation";
 
 struct LoadedModule {
-    std::string path;
-    void* handle;
+    com::LoadedLibrary library;
     ComDllGetClassObjectFunction getClassObject;
     ComDllCanUnloadNowFunction canUnloadNow;
 };
@@ -54,34 +55,36 @@ HRESULT keepOrDescribe(HRESULT hr, const std::string& what) {
     return ComSetError(hr, source, (what + ": " + (reason ? reason : "the module gave no reason.")).c_str());
 }
 
+// A module is known by its file, not its name: a registered path that now names another file loads that
+// file, once checked.
 HRESULT loadModule(const ComClassEntry& entry, const LoadedModule** loaded) {
-    std::string path;
-    HRESULT hr = com::checkModule(entry.modulePath, path);
+    com::TrustedModuleFile file;
+    HRESULT hr = com::openTrustedModule(entry.modulePath, file);
     if (FAILED(hr))
         return hr;
     for (const LoadedModule& module : loadedModules()) {
-        if (module.path == path) {
+        if (module.library.device == file.device() && module.library.inode == file.inode()) {
             *loaded = &module;
             return S_OK;
         }
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = ::dlerror();
-        const std::string message = "The module \"" + path + "\" of the class " + className(entry) +
-                                    " cannot be loaded: " + (reason ? reason : "unknown reason") + ".";
-        return ComSetError(CO_E_DLLNOTFOUND, source, message.c_str());
-    }
+    const std::string path = file.realPath();
+    com::LoadedLibrary library;
+    hr = com::loadTrustedModule(std::move(file),
+                                "The module \"" + path + "\" of the class " + className(entry), library);
+    if (FAILED(hr))
+        return hr;
     auto getClassObject =
-        reinterpret_cast<ComDllGetClassObjectFunction>(::dlsym(handle, "DllGetClassObject"));
-    auto canUnloadNow = reinterpret_cast<ComDllCanUnloadNowFunction>(::dlsym(handle, "DllCanUnloadNow"));
+        reinterpret_cast<ComDllGetClassObjectFunction>(::dlsym(library.handle, "DllGetClassObject"));
+    auto canUnloadNow =
+        reinterpret_cast<ComDllCanUnloadNowFunction>(::dlsym(library.handle, "DllCanUnloadNow"));
     if (!getClassObject) {
-        ::dlclose(handle);
+        com::unloadLibrary(library);
         const std::string message =
             "The module \"" + path + "\" does not export DllGetClassObject, so it serves no class.";
         return ComSetError(CO_E_ERRORINDLL, source, message.c_str());
     }
-    loadedModules().push_back({path, handle, getClassObject, canUnloadNow});
+    loadedModules().push_back({std::move(library), getClassObject, canUnloadNow});
     *loaded = &loadedModules().back();
     return S_OK;
 }
@@ -94,7 +97,7 @@ HRESULT classObject(const ComClassEntry& entry, REFIID riid, void** ppv) {
         return hr;
     // Copied out: the entry point may load further modules and so move the table.
     const ComDllGetClassObjectFunction getClassObject = module->getClassObject;
-    const std::string path = module->path;
+    const std::string path = module->library.realPath;
     SetErrorInfo(0, nullptr);
     hr = getClassObject(&entry.clsid, riid, ppv);
     if (FAILED(hr))
@@ -105,9 +108,9 @@ HRESULT classObject(const ComClassEntry& entry, REFIID riid, void** ppv) {
 
 } // namespace
 
-extern "C" {
+namespace {
 
-HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
+HRESULT clsidFromProgId(const OLECHAR* progId, CLSID* clsid) {
     if (!progId || !clsid)
         return E_POINTER;
     *clsid = GUID_NULL;
@@ -119,7 +122,7 @@ HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
     return S_OK;
 }
 
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) {
+HRESULT getClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) {
     if (!clsid || !riid || !ppv)
         return E_POINTER;
     *ppv = nullptr;
@@ -130,7 +133,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** ppv) 
     return classObject(entry, riid, ppv);
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
+HRESULT createInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
     if (!clsid || !riid || !ppv)
         return E_POINTER;
     *ppv = nullptr;
@@ -151,7 +154,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     return hr;
 }
 
-HRESULT ComCreateInstanceFromProgID(const OLECHAR* progId, REFIID riid, void** ppv) {
+HRESULT createInstanceFromProgId(const OLECHAR* progId, REFIID riid, void** ppv) {
     if (!progId || !riid || !ppv)
         return E_POINTER;
     *ppv = nullptr;
@@ -162,17 +165,42 @@ HRESULT ComCreateInstanceFromProgID(const OLECHAR* progId, REFIID riid, void** p
     return CoCreateInstance(&clsid, nullptr, CLSCTX_INPROC_SERVER, riid, ppv);
 }
 
-void CoFreeUnusedLibraries(void) {
+void freeUnusedLibraries() {
     std::lock_guard guard(modulesLock);
     auto& modules = loadedModules();
     for (size_t i = 0; i < modules.size();) {
         if (modules[i].canUnloadNow && modules[i].canUnloadNow() == S_OK) {
-            ::dlclose(modules[i].handle);
+            com::unloadLibrary(modules[i].library);
             modules.erase(modules.begin() + std::ptrdiff_t(i));
         } else {
             ++i;
         }
     }
+}
+
+} // namespace
+
+// The entry points, through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" {
+
+HRESULT CLSIDFromProgID(const OLECHAR* progId, CLSID* clsid) {
+    return com::guarded([&] { return clsidFromProgId(progId, clsid); });
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID riid, void** ppv) {
+    return com::guarded([&] { return getClassObject(clsid, context, serverInfo, riid, ppv); });
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv) {
+    return com::guarded([&] { return createInstance(clsid, outer, context, riid, ppv); });
+}
+
+HRESULT ComCreateInstanceFromProgID(const OLECHAR* progId, REFIID riid, void** ppv) {
+    return com::guarded([&] { return createInstanceFromProgId(progId, riid, ppv); });
+}
+
+void CoFreeUnusedLibraries(void) {
+    com::guardedVoid([&] { freeUnusedLibraries(); });
 }
 
 } // extern "C"

@@ -2,6 +2,7 @@
 // points just past the length.
 
 #include "platform/com/bstr.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/unicode.h"
 
 #include <cstdlib>
@@ -67,20 +68,25 @@ UINT SysStringLen(BSTR text) {
 }
 
 BSTR ComBstrFromUtf8(const char* text, size_t length) {
-    if (!text)
-        return nullptr;
-    const std::u16string wide = com::utf16FromUtf8(std::string_view(text, length));
-    if (wide.size() > UINT32_MAX / 2)
-        return nullptr;
-    return SysAllocStringLen(wide.data(), UINT(wide.size()));
+    return com::guardedOr<BSTR>(nullptr, [&]() -> BSTR {
+        if (!text)
+            return nullptr;
+        const std::u16string wide = com::utf16FromUtf8(std::string_view(text, length));
+        if (wide.size() > UINT32_MAX / 2)
+            return nullptr;
+        return SysAllocStringLen(wide.data(), UINT(wide.size()));
+    });
 }
 
 char* ComUtf8FromOleString(const OLECHAR* text, size_t length) {
-    const std::string narrow = text ? com::utf8FromUtf16(std::u16string_view(text, length)) : std::string();
-    auto* result = static_cast<char*>(CoTaskMemAlloc(narrow.size() + 1));
-    if (result)
-        std::memcpy(result, narrow.c_str(), narrow.size() + 1);
-    return result;
+    return com::guardedOr<char*>(nullptr, [&]() -> char* {
+        const std::string narrow =
+            text ? com::utf8FromUtf16(std::u16string_view(text, length)) : std::string();
+        auto* result = static_cast<char*>(CoTaskMemAlloc(narrow.size() + 1));
+        if (result)
+            std::memcpy(result, narrow.c_str(), narrow.size() + 1);
+        return result;
+    });
 }
 
 char* ComUtf8FromBstr(BSTR text) {

@@ -2,6 +2,7 @@
 
 #include "platform/com/collection.h"
 #include "platform/com/cpp/dispatch_support.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/cpp/object.h"
 #include "platform/com/cpp/values.h"
 
@@ -205,20 +206,22 @@ HRESULT Enumerator::Clone(IEnumVARIANT** copy) {
 extern "C" {
 
 HRESULT ComCreateCollection(ICollection** collection) {
-    return com::makeInto<Collection>(collection);
+    return com::guarded([&]() -> HRESULT { return com::makeInto<Collection>(collection); });
 }
 
 HRESULT ComCollectionAddString(ICollection* collection, const OLECHAR* text, UINT length) {
-    if (!collection || (length && !text))
-        return E_POINTER;
-    VARIANT item;
-    item.vt = VT_BSTR;
-    item.bstrVal = SysAllocStringLen(text, length);
-    if (!item.bstrVal)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = collection->lpVtbl->Add(collection, &item);
-    VariantClear(&item);
-    return hr;
+    return com::guarded([&]() -> HRESULT {
+        if (!collection || (length && !text))
+            return E_POINTER;
+        VARIANT item;
+        item.vt = VT_BSTR;
+        item.bstrVal = SysAllocStringLen(text, length);
+        if (!item.bstrVal)
+            return E_OUTOFMEMORY;
+        const HRESULT hr = collection->lpVtbl->Add(collection, &item);
+        VariantClear(&item);
+        return hr;
+    });
 }
 
 } // extern "C"

@@ -14,5 +14,6 @@
 #include "platform/com/hresult.h"
 #include "platform/com/property_bag.h"
 #include "platform/com/registry.h"
+#include "platform/com/type_info.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"

@@ -20,13 +20,18 @@
  *   The arguments stay the caller's (the callee copies what it keeps). result may be NULL when the caller
  *   wants none; otherwise the callee initialises it and the caller clears it.
  *   Returns S_OK, or
+ *     DISP_E_UNKNOWNINTERFACE riid is not IID_NULL
  *     DISP_E_MEMBERNOTFOUND   no such member, or the member does not support these flags
  *     DISP_E_BADPARAMCOUNT    wrong number of arguments
  *     DISP_E_PARAMNOTFOUND    a named argument that the member does not take (*argError = its index)
  *     DISP_E_TYPEMISMATCH     an argument that does not convert (*argError = its index in rgvarg)
  *     DISP_E_BADINDEX         an index out of range (a collection's Item)
- *     DISP_E_EXCEPTION        the member raised a run-time error: when excepInfo is not NULL, it is filled
- *                             (its BSTRs then belong to the caller; free them with ComClearExcepInfo)
+ *     DISP_E_EXCEPTION        the member raised a run-time error and excepInfo is filled (its BSTRs then
+ *                             belong to the caller; free them with ComClearExcepInfo). With excepInfo
+ *                             NULL the error's own code (FACILITY_CONTROL, ComErrorNumber gives its
+ *                             number) is returned instead and the error object stays this thread's
+ *                             (GetErrorInfo gives source, description, help file and context), so a
+ *                             caller without an EXCEPINFO loses none of the error.
  *     E_OUTOFMEMORY, E_POINTER.
  *   argError may be NULL. */
 
@@ -34,12 +39,8 @@
 
 COM_EXTERN_C_BEGIN
 
-/* Type information is not published by this runtime yet; the record is declared so that the slot has
- * its type. Only its IUnknown slots may be called. */
+/* Type information: see type_info.h. */
 typedef struct ITypeInfo ITypeInfo;
-struct ITypeInfo {
-    const IUnknownVtbl* lpVtbl;
-};
 
 #define DISPID_VALUE ((DISPID)0)
 #define DISPID_UNKNOWN ((DISPID)-1)

@@ -1,6 +1,7 @@
 // Error information: one error object per thread, raised by the failing side and taken by the caller.
 
 #include "platform/com/error_info.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/cpp/object.h"
 #include "platform/com/cpp/values.h"
 
@@ -87,31 +88,37 @@ HRESULT GetErrorInfo(ULONG, IErrorInfo** info) {
 
 HRESULT ComCreateErrorInfo(REFGUID guid, const OLECHAR* source, const OLECHAR* description,
                            const OLECHAR* helpFile, DWORD helpContext, IErrorInfo** info) {
-    return com::makeInto<ErrorInfo>(info, guid ? *guid : GUID_NULL, source, description, helpFile,
-                                    helpContext);
+    return com::guarded([&]() -> HRESULT {
+        return com::makeInto<ErrorInfo>(info, guid ? *guid : GUID_NULL, source, description, helpFile,
+                                        helpContext);
+    });
 }
 
 HRESULT ComRaiseError(LONG number, const OLECHAR* source, const OLECHAR* description, const OLECHAR* helpFile,
                       DWORD helpContext) {
-    IErrorInfo* info = nullptr;
-    if (FAILED(ComCreateErrorInfo(&GUID_NULL, source, description, helpFile, helpContext, &info)))
-        return E_OUTOFMEMORY;
-    SetErrorInfo(0, info);
-    info->lpVtbl->Release(info);
-    return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, uint32_t(number) & 0xFFFF);
+    return com::guarded([&]() -> HRESULT {
+        IErrorInfo* info = nullptr;
+        if (FAILED(ComCreateErrorInfo(&GUID_NULL, source, description, helpFile, helpContext, &info)))
+            return E_OUTOFMEMORY;
+        SetErrorInfo(0, info);
+        info->lpVtbl->Release(info);
+        return MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, uint32_t(number) & 0xFFFF);
+    });
 }
 
 HRESULT ComSetError(HRESULT hr, const char* source, const char* description) {
-    com::Bstr wideSource = com::Bstr::adopt(ComBstrFromUtf8(source, source ? std::strlen(source) : 0));
-    com::Bstr wideDescription =
-        com::Bstr::adopt(ComBstrFromUtf8(description, description ? std::strlen(description) : 0));
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(
-            ComCreateErrorInfo(&GUID_NULL, wideSource.get(), wideDescription.get(), nullptr, 0, &info))) {
-        SetErrorInfo(0, info);
-        info->lpVtbl->Release(info);
-    }
-    return hr;
+    return com::guarded([&]() -> HRESULT {
+        com::Bstr wideSource = com::Bstr::adopt(ComBstrFromUtf8(source, source ? std::strlen(source) : 0));
+        com::Bstr wideDescription =
+            com::Bstr::adopt(ComBstrFromUtf8(description, description ? std::strlen(description) : 0));
+        IErrorInfo* info = nullptr;
+        if (SUCCEEDED(
+                ComCreateErrorInfo(&GUID_NULL, wideSource.get(), wideDescription.get(), nullptr, 0, &info))) {
+            SetErrorInfo(0, info);
+            info->lpVtbl->Release(info);
+        }
+        return hr;
+    });
 }
 
 LONG ComErrorNumber(HRESULT hr) {
@@ -121,9 +128,12 @@ LONG ComErrorNumber(HRESULT hr) {
 }
 
 HRESULT ComExcepInfoFromError(HRESULT hr, EXCEPINFO* excepInfo) {
-    IErrorInfo* info = nullptr;
-    GetErrorInfo(0, &info);
-    if (excepInfo) {
+    return com::guarded([&]() -> HRESULT {
+        // A caller that passed no record would lose the error if it were taken: it stays for GetErrorInfo.
+        if (!excepInfo)
+            return hr;
+        IErrorInfo* info = nullptr;
+        GetErrorInfo(0, &info);
         *excepInfo = EXCEPINFO{};
         excepInfo->scode = hr;
         if (info) {
@@ -134,38 +144,40 @@ HRESULT ComExcepInfoFromError(HRESULT hr, EXCEPINFO* excepInfo) {
         } else if (const char* text = ComHResultText(hr)) {
             excepInfo->bstrDescription = ComBstrFromUtf8(text, std::strlen(text));
         }
-    }
-    if (info)
-        info->lpVtbl->Release(info);
-    return DISP_E_EXCEPTION;
+        if (info)
+            info->lpVtbl->Release(info);
+        return DISP_E_EXCEPTION;
+    });
 }
 
 char* ComDescribeError(HRESULT hr) {
-    std::string message;
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK) {
-        BSTR description = nullptr;
-        info->lpVtbl->GetDescription(info, &description);
-        char* text = ComUtf8FromBstr(description);
-        if (text)
-            message = text;
-        CoTaskMemFree(text);
-        SysFreeString(description);
-        info->lpVtbl->Release(info);
-    }
-    if (message.empty()) {
-        if (const char* text = ComHResultText(hr)) {
-            message = text;
-        } else {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "Error 0x%08X.", unsigned(hr));
-            message = buffer;
+    return com::guardedOr<char*>(nullptr, [&]() -> char* {
+        std::string message;
+        IErrorInfo* info = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK) {
+            BSTR description = nullptr;
+            info->lpVtbl->GetDescription(info, &description);
+            char* text = ComUtf8FromBstr(description);
+            if (text)
+                message = text;
+            CoTaskMemFree(text);
+            SysFreeString(description);
+            info->lpVtbl->Release(info);
         }
-    }
-    auto* result = static_cast<char*>(CoTaskMemAlloc(message.size() + 1));
-    if (result)
-        std::memcpy(result, message.c_str(), message.size() + 1);
-    return result;
+        if (message.empty()) {
+            if (const char* text = ComHResultText(hr)) {
+                message = text;
+            } else {
+                char buffer[32];
+                std::snprintf(buffer, sizeof buffer, "Error 0x%08X.", unsigned(hr));
+                message = buffer;
+            }
+        }
+        auto* result = static_cast<char*>(CoTaskMemAlloc(message.size() + 1));
+        if (result)
+            std::memcpy(result, message.c_str(), message.size() + 1);
+        return result;
+    });
 }
 
 void ComClearExcepInfo(EXCEPINFO* info) {

@@ -63,10 +63,11 @@ HRESULT ComSetError(HRESULT hr, const char* source, const char* description);
  * otherwise (as a LONG). */
 LONG ComErrorNumber(HRESULT hr);
 
-/* For an Invoke that failed with hr: takes this thread's error object and, when excepInfo is not NULL,
- * fills it (scode = hr, wCode = 0, source, description, help file and context copied; texts the caller
- * frees with ComClearExcepInfo). Without an error object the description is ComHResultText(hr).
- * Returns DISP_E_EXCEPTION. */
+/* For an Invoke that failed with hr. When excepInfo is not NULL: takes this thread's error object and fills
+ * excepInfo from it (scode = hr, wCode = 0, source, description, help file and context copied; texts the
+ * caller frees with ComClearExcepInfo; without an error object the description is ComHResultText(hr)),
+ * and returns DISP_E_EXCEPTION. When excepInfo is NULL: leaves the error object as this thread's and
+ * returns hr itself, so that the caller still has the number and the texts. */
 HRESULT ComExcepInfoFromError(HRESULT hr, EXCEPINFO* excepInfo);
 
 /* The readable message of a failure: the description of this thread's error object if there is one

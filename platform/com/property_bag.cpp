@@ -5,11 +5,15 @@
 #include "platform/com/cpp/object.h"
 #include "platform/com/cpp/values.h"
 #include "platform/com/error_info.h"
+#include "platform/com/property_text.h"
 #include "platform/com/unicode.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -73,6 +77,19 @@ bool isValidName(std::u16string_view name) {
     return true;
 }
 
+// Why VariantCopyInd could not read a value the caller passed.
+std::string whyUnreadable(const VARIANT& value, HRESULT hr) {
+    if ((value.vt & VT_BYREF) && !value.byref)
+        return "it is passed by reference through a null pointer.";
+    if (hr == DISP_E_BADVARTYPE) {
+        char text[80];
+        std::snprintf(text, sizeof text, "its type 0x%04X is not a type of value.", unsigned(value.vt));
+        return text;
+    }
+    const char* reason = ComHResultText(hr);
+    return reason ? reason : "it cannot be read.";
+}
+
 struct Entry {
     std::u16string name;
     com::Variant value;
@@ -97,7 +114,7 @@ public:
 
     HRESULT Write(const OLECHAR* name, const VARIANT* value, const VARIANT* defaultValue) {
         if (!name || !value)
-            return E_POINTER;
+            return ComSetError(E_POINTER, source, "A property was written without its name or its value.");
         const std::u16string_view key(name);
         if (!isValidName(key))
             return ComSetError(E_INVALIDARG, source,
@@ -107,94 +124,62 @@ public:
         com::Variant copy;
         HRESULT hr = VariantCopyInd(copy.put(), value);
         if (FAILED(hr))
-            return hr;
+            return ComSetError(hr, source,
+                               ("The value of the property \"" + com::utf8FromUtf16(key) +
+                                "\" cannot be saved: " + whyUnreadable(*value, hr))
+                                   .c_str());
         if (!isSavable(copy.type()))
             return ComSetError(E_INVALIDARG, source,
                                ("The value of the property \"" + com::utf8FromUtf16(key) +
                                 "\" cannot be saved: only numbers, Booleans and texts can.")
                                    .c_str());
         const bool isDefault = defaultValue && equalsDefault(copy.get(), *defaultValue);
-        Entry* entry = find(name);
+        Entry* entry = find(key);
         if (isDefault) {
             if (entry)
-                m_entries.erase(m_entries.begin() + (entry - m_entries.data()));
+                erase(size_t(entry - m_entries.data()));
         } else if (entry) {
             entry->value = std::move(copy);
         } else {
+            m_positions.emplace(key, m_entries.size());
             m_entries.push_back(Entry{std::u16string(key), std::move(copy)});
         }
         return S_OK;
     }
 
-    void load(std::vector<Entry> entries) { m_entries = std::move(entries); }
+    // `positions` is the place of each name in `entries`.
+    void load(std::vector<Entry> entries, std::unordered_map<std::u16string, size_t> positions) {
+        m_entries = std::move(entries);
+        m_positions = std::move(positions);
+    }
 
 private:
     ~PropertyBag() override = default;
 
     Entry* find(std::u16string_view name) {
-        for (Entry& entry : m_entries) {
-            if (entry.name == name)
-                return &entry;
-        }
-        return nullptr;
+        const auto at = m_positions.find(std::u16string(name));
+        return at == m_positions.end() ? nullptr : &m_entries[at->second];
+    }
+
+    void erase(size_t position) {
+        m_positions.erase(m_entries[position].name);
+        m_entries.erase(m_entries.begin() + std::ptrdiff_t(position));
+        reindexFrom(position);
+    }
+
+    void reindexFrom(size_t position) {
+        for (size_t i = position; i < m_entries.size(); ++i)
+            m_positions[m_entries[i].name] = i;
     }
 
     std::vector<Entry> m_entries;
+    std::unordered_map<std::u16string, size_t> m_positions; // name -> place in m_entries
 };
 
 // The saved-data form.
 
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-bool unescape(std::string_view text, std::string& out) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return false;
-        switch (text[i]) {
-        case '\\':
-            out += '\\';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
 void appendLine(std::string& out, const Entry& entry) {
-    out += com::utf8FromUtf16(entry.name);
+    com::property_text::append(out, entry.name);
     out += '=';
     const VARIANT& value = entry.value.get();
     switch (value.vt) {
@@ -212,8 +197,7 @@ void appendLine(std::string& out, const Entry& entry) {
         break;
     case VT_BSTR:
         out += "str:";
-        appendEscaped(out,
-                      com::utf8FromUtf16({value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)}));
+        com::property_text::append(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
         break;
     case VT_NULL:
         out += "null:";
@@ -237,7 +221,8 @@ const char* parseLine(std::string_view line, Entry& entry) {
         return "it has no '='";
     const std::string_view name = line.substr(0, equals);
     const std::string_view rest = line.substr(equals + 1);
-    entry.name = com::utf16FromUtf8(name);
+    if (const char* reason = com::property_text::decode(name, entry.name))
+        return reason;
     if (!isValidName(entry.name))
         return "its name is empty or holds a control character";
     const size_t colon = rest.find(':');
@@ -264,10 +249,9 @@ const char* parseLine(std::string_view line, Entry& entry) {
             return "an error value is not a 32-bit whole number";
         value->vt = VT_ERROR;
     } else if (type == "str") {
-        std::string decoded;
-        if (!unescape(text, decoded))
-            return "a text holds an unknown escape";
-        const std::u16string wide = com::utf16FromUtf8(decoded);
+        std::u16string wide;
+        if (const char* reason = com::property_text::decode(text, wide))
+            return reason;
         value->bstrVal = SysAllocStringLen(wide.data(), UINT(wide.size()));
         if (!value->bstrVal)
             return "memory ran out";
@@ -284,13 +268,13 @@ const char* parseLine(std::string_view line, Entry& entry) {
 
 } // namespace
 
-extern "C" {
+namespace {
 
-HRESULT ComCreatePropertyBag(IPropertyBag** bag) {
+HRESULT createPropertyBag(IPropertyBag** bag) {
     return com::makeInto<PropertyBag>(bag);
 }
 
-HRESULT ComSavePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
+HRESULT savePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
     if (!bag || !text)
         return E_POINTER;
     *text = nullptr;
@@ -309,12 +293,16 @@ HRESULT ComSavePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
     return S_OK;
 }
 
-HRESULT ComLoadPropertyBag(const char* text, size_t length, IPropertyBag** bag) {
+HRESULT loadPropertyBag(const char* text, size_t length, IPropertyBag** bag) {
     if (!bag || (length && !text))
         return E_POINTER;
     *bag = nullptr;
     std::vector<Entry> entries;
+    std::unordered_map<std::u16string, size_t> positions;
     std::string_view rest(text ? text : "", length);
+    const size_t lines = size_t(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    entries.reserve(lines);
+    positions.reserve(lines);
     for (size_t lineNumber = 1; !rest.empty(); ++lineNumber) {
         const size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -330,22 +318,36 @@ HRESULT ComLoadPropertyBag(const char* text, size_t length, IPropertyBag** bag) 
                                         ".";
             return ComSetError(E_INVALIDARG, source, message.c_str());
         }
-        bool replaced = false;
-        for (Entry& earlier : entries) {
-            if (earlier.name == entry.name) {
-                earlier.value = std::move(entry.value);
-                replaced = true;
-            }
-        }
-        if (!replaced)
+        // A name given again keeps its first place and takes the later value.
+        const auto [at, added] = positions.try_emplace(entry.name, entries.size());
+        if (added)
             entries.push_back(std::move(entry));
+        else
+            entries[at->second].value = std::move(entry.value);
     }
     auto object = com::make<PropertyBag>();
     if (!object)
         return E_OUTOFMEMORY;
-    object->load(std::move(entries));
+    object->load(std::move(entries), std::move(positions));
     *bag = object.detach()->as<IPropertyBag>();
     return S_OK;
+}
+
+} // namespace
+
+// The entry points, through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" {
+
+HRESULT ComCreatePropertyBag(IPropertyBag** bag) {
+    return com::guarded([&] { return createPropertyBag(bag); });
+}
+
+HRESULT ComSavePropertyBag(IPropertyBag* bag, char** text, size_t* length) {
+    return com::guarded([&] { return savePropertyBag(bag, text, length); });
+}
+
+HRESULT ComLoadPropertyBag(const char* text, size_t length, IPropertyBag** bag) {
+    return com::guarded([&] { return loadPropertyBag(text, length, bag); });
 }
 
 } // extern "C"

@@ -13,7 +13,8 @@
  *       to the default's type: False equals an Integer 0), nothing is saved and an earlier value under
  *       `name` is removed, so a control left at its defaults saves nothing. defaultValue NULL always saves.
  *       S_OK; E_INVALIDARG for a name that is empty or holds '=' or a control character, or for a value
- *       that cannot be saved (objects, VT_BYREF): the error object says which.
+ *       that cannot be saved (objects); what VariantCopyInd gives for a value it cannot read (a VT_BYREF
+ *       through a null pointer, an unknown type). Every failure sets the error object, which says which.
  *
  * Names are compared exactly (case matters). */
 
@@ -27,7 +28,7 @@ typedef struct IPropertyBagVtbl {
     ULONG (*AddRef)(IPropertyBag* This);
     ULONG (*Release)(IPropertyBag* This);
     HRESULT (*Read)(IPropertyBag* This, const OLECHAR* name, const VARIANT* defaultValue, VARIANT* value);
-    HRESULT (*Write)
+    HRESULT(*Write)
     (IPropertyBag* This, const OLECHAR* name, const VARIANT* value, const VARIANT* defaultValue);
 } IPropertyBagVtbl;
 COM_STATIC_ASSERT(sizeof(IPropertyBagVtbl) == 5 * COM_PTR_SIZE, "IPropertyBag has five slots");
@@ -41,8 +42,9 @@ HRESULT ComCreatePropertyBag(IPropertyBag** bag);
 
 /* The saved-data form of a host's bag: UTF-8 text, one value a line, in the bag's order:
  *     <name>=<type>:<value>
- * with type one of  bool (True/False), i2, i4, error (decimal numbers), str (the text, with backslash,
- * newline, carriage return and tab written as \\ \n \r \t), empty, null.
+ * with type one of  bool (True/False), i2, i4, error (decimal numbers), str (the text), empty, null. In
+ * names and texts backslash, newline, carriage return, tab and NUL are written \\ \n \r \t \0, and a
+ * surrogate without its partner as \uXXXX, so that every UTF-16 text comes back exactly as written.
  * ComSavePropertyBag writes a bag made by this runtime (E_INVALIDARG for any other) into a NUL-terminated
  * text the caller frees with CoTaskMemFree; *length (may be NULL) gets its length without the NUL.
  * ComLoadPropertyBag makes a new bag from such a text; a malformed line fails the whole load with

@@ -1,6 +1,7 @@
 // Registration of a module's classes and type library, and looking entries up.
 
 #include "platform/com/registry.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module_trust.h"
 #include "platform/com/registry_store.h"
@@ -83,11 +84,11 @@ void fillEntry(const com::registry::ClassRecord& record, ComClassEntry* entry) {
 template <class Matches> HRESULT findClass(Matches matches, const std::string& what, ComClassEntry* entry) {
     if (!entry)
         return E_POINTER;
-    com::registry::Contents contents;
+    std::shared_ptr<const com::registry::Contents> contents;
     const HRESULT hr = com::registry::load(contents);
     if (FAILED(hr))
         return hr;
-    for (const auto& record : contents.classes) {
+    for (const auto& record : contents->classes) {
         if (matches(record)) {
             fillEntry(record, entry);
             return S_OK;
@@ -100,9 +101,9 @@ template <class Matches> HRESULT findClass(Matches matches, const std::string& w
 
 } // namespace
 
-extern "C" {
+namespace {
 
-HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
+HRESULT registerModule(const ComRegistrationDescriptor* descriptor) {
     HRESULT hr = checkDescriptor(descriptor);
     if (FAILED(hr))
         return hr;
@@ -117,17 +118,23 @@ HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
                 return IsEqualGUID(&record.clsid, &c.clsid) || record.progId == c.progId;
             });
             contents.classes.push_back(
-                {c.clsid, c.progId, module, c.flags, c.miscStatus, c.toolboxBitmap, c.threading});
+                {c.clsid, c.progId, module, c.flags, c.miscStatus, c.toolboxBitmap, c.threading, {}});
         }
         if (const ComTypeLibRegistration* t = descriptor->typeLib) {
             std::erase_if(contents.typeLibs, [&](const auto& record) { return sameTypeLib(record, *t); });
-            contents.typeLibs.push_back({t->libid, t->majorVersion, t->minorVersion, t->lcid,
-                                         t->name ? t->name : "", t->helpString ? t->helpString : "", module});
+            contents.typeLibs.push_back({t->libid,
+                                         t->majorVersion,
+                                         t->minorVersion,
+                                         t->lcid,
+                                         t->name ? t->name : "",
+                                         t->helpString ? t->helpString : "",
+                                         module,
+                                         {}});
         }
     });
 }
 
-HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
+HRESULT unregisterModule(const ComRegistrationDescriptor* descriptor) {
     const HRESULT hr = checkDescriptor(descriptor);
     if (FAILED(hr))
         return hr;
@@ -142,29 +149,29 @@ HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
     });
 }
 
-HRESULT ComFindClass(REFCLSID clsid, ComClassEntry* entry) {
+HRESULT findClassById(REFCLSID clsid, ComClassEntry* entry) {
     if (!clsid)
         return E_POINTER;
     return findClass([&](const auto& record) { return IsEqualGUID(&record.clsid, clsid); }, guidText(clsid),
                      entry);
 }
 
-HRESULT ComFindClassByProgId(const char* progId, ComClassEntry* entry) {
+HRESULT findClassByProgId(const char* progId, ComClassEntry* entry) {
     if (!progId)
         return E_POINTER;
     return findClass([&](const auto& record) { return record.progId == progId; },
                      std::string("\"") + progId + "\"", entry);
 }
 
-HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
+HRESULT findTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
     if (!libid || !entry)
         return E_POINTER;
-    com::registry::Contents contents;
+    std::shared_ptr<const com::registry::Contents> contents;
     const HRESULT hr = com::registry::load(contents);
     if (FAILED(hr))
         return hr;
     const com::registry::TypeLibRecord* best = nullptr;
-    for (const auto& record : contents.typeLibs) {
+    for (const auto& record : contents->typeLibs) {
         if (IsEqualGUID(&record.libid, libid) &&
             (!best || std::pair(record.majorVersion, record.minorVersion) >
                           std::pair(best->majorVersion, best->minorVersion)))
@@ -184,7 +191,7 @@ HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
     return S_OK;
 }
 
-HRESULT ComRegistryPath(char* path, size_t capacity) {
+HRESULT registryPath(char* path, size_t capacity) {
     if (!path)
         return E_POINTER;
     const std::string file = com::registry::filePath();
@@ -194,6 +201,35 @@ HRESULT ComRegistryPath(char* path, size_t capacity) {
         return E_INVALIDARG;
     std::memcpy(path, file.c_str(), file.size() + 1);
     return S_OK;
+}
+
+} // namespace
+
+// The entry points, through guarded(): nothing C++ throws reaches a caller in C.
+extern "C" {
+
+HRESULT ComRegisterModule(const ComRegistrationDescriptor* descriptor) {
+    return com::guarded([&] { return registerModule(descriptor); });
+}
+
+HRESULT ComUnregisterModule(const ComRegistrationDescriptor* descriptor) {
+    return com::guarded([&] { return unregisterModule(descriptor); });
+}
+
+HRESULT ComFindClass(REFCLSID clsid, ComClassEntry* entry) {
+    return com::guarded([&] { return findClassById(clsid, entry); });
+}
+
+HRESULT ComFindClassByProgId(const char* progId, ComClassEntry* entry) {
+    return com::guarded([&] { return findClassByProgId(progId, entry); });
+}
+
+HRESULT ComFindTypeLib(REFGUID libid, ComTypeLibEntry* entry) {
+    return com::guarded([&] { return findTypeLib(libid, entry); });
+}
+
+HRESULT ComRegistryPath(char* path, size_t capacity) {
+    return com::guarded([&] { return registryPath(path, capacity); });
 }
 
 } // extern "C"

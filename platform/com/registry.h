@@ -8,11 +8,18 @@
  *     class    clsid={...}  progid=...  module=/abs/path.so  control=1  creatable=0  misc=0x00020191
  *              toolbox=30000  threading=apartment
  *     typelib  libid={...}  version=4.0  lcid=0  name=...  help=...  module=/abs/path.so
- * Lines starting with '#' and unknown fields are ignored; a line that cannot be read is skipped.
+ * Comments ('#'), entries of other kinds and fields this version does not know are kept as they stand
+ * when the file is rewritten. A line that cannot be read (or a file cut short in a line) fails every
+ * lookup with REGDB_E_READREGDB and an error object naming the file, the line and what is wrong, and the
+ * file is not rewritten until it is mended; so is anything in the registry's place that is not a file. A
+ * text that would not fit its field of an entry (a module path of PATH_MAX bytes or more, say) is such a
+ * line, never cut to fit. Lookups read the file again only when it has changed.
  *
  * Trust: a module is loaded (and registered) only when its real file is owned by the user or by root, is
  * not writable by other users, and lies in a folder of the same kind (owned by the user or root, not
- * writable by others; group write counts only when the group is the owner's private group). Otherwise
+ * writable by others; group write counts only when the group is the owner's private group), and every
+ * folder above it up to the root is of that kind too or, like /tmp, shared but sticky and owned by the
+ * user or root. The check is made on the descriptors that loading then uses (module_trust.h). Otherwise
  * the entry is refused with E_ACCESSDENIED and an error object that names the module and the reason: a
  * registry must not be a way to make a program run someone else's code.
  *

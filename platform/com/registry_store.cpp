@@ -1,14 +1,19 @@
 #include "platform/com/registry_store.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module_trust.h"
+#include "platform/fs/fs_error.h"
+#include "platform/fs/replacing_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +40,7 @@ std::string dataFolder() {
 }
 
 HRESULT fail(HRESULT hr, const std::string& what, const std::string& path, int error) {
-    const std::string message = what + " \"" + path + "\": " + std::strerror(error) + ".";
+    const std::string message = what + " \"" + path + "\": " + platform::fs::reasonText(error) + ".";
     return ComSetError(hr, source, message.c_str());
 }
 
@@ -47,95 +52,6 @@ bool makeFolders(const std::string& path) {
             return false;
     }
     return true;
-}
-
-std::string escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\t')
-            out += "%09";
-        else if (c == '\n')
-            out += "%0A";
-        else if (c == '\r')
-            out += "%0D";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescape(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const std::string hex(text.substr(i + 1, 2));
-            char* end = nullptr;
-            const long value = std::strtol(hex.c_str(), &end, 16);
-            if (end == hex.c_str() + 2) {
-                out += char(value);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-std::string guidText(const GUID& guid) {
-    char text[COM_GUID_STRING_LENGTH + 1];
-    ComGuidToString(&guid, text);
-    return text;
-}
-
-std::string hex32(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(value));
-    return text;
-}
-
-const char* threadingName(ComThreading threading) {
-    switch (threading) {
-    case ComThreadingFree:
-        return "free";
-    case ComThreadingBoth:
-        return "both";
-    default:
-        return "apartment";
-    }
-}
-
-ComThreading threadingFrom(std::string_view name) {
-    if (name == "free")
-        return ComThreadingFree;
-    if (name == "both")
-        return ComThreadingBoth;
-    return ComThreadingApartment;
-}
-
-uint32_t numberFrom(const std::string& text) {
-    return uint32_t(std::strtoul(text.c_str(), nullptr, 0));
-}
-
-// Splits a line into its kind and its key=value fields.
-std::vector<std::pair<std::string, std::string>> fields(std::string_view line, std::string& kind) {
-    std::vector<std::pair<std::string, std::string>> result;
-    size_t start = 0;
-    bool first = true;
-    while (start <= line.size()) {
-        const size_t end = std::min(line.find('\t', start), line.size());
-        const std::string_view field = line.substr(start, end - start);
-        if (first) {
-            kind = std::string(field);
-            first = false;
-        } else if (const size_t equals = field.find('='); equals != std::string_view::npos) {
-            result.emplace_back(std::string(field.substr(0, equals)), unescape(field.substr(equals + 1)));
-        }
-        start = end + 1;
-    }
-    return result;
 }
 
 } // namespace
@@ -150,95 +66,119 @@ std::string filePath() {
     return folder + "/vostrel/component-registry";
 }
 
-std::string serialise(const Contents& contents) {
-    std::string out = "# Component registry: classes and type libraries of registered component modules.\n";
-    for (const ClassRecord& c : contents.classes) {
-        out += "class\tclsid=" + guidText(c.clsid) + "\tprogid=" + escape(c.progId) +
-               "\tmodule=" + escape(c.module) + "\tcontrol=" + ((c.flags & COM_CLASS_CONTROL) ? "1" : "0") +
-               "\tcreatable=" + ((c.flags & COM_CLASS_CREATABLE) ? "1" : "0") +
-               "\tmisc=" + hex32(c.miscStatus) + "\ttoolbox=" + std::to_string(c.toolboxBitmap) +
-               "\tthreading=" + threadingName(c.threading) + "\n";
-    }
-    for (const TypeLibRecord& t : contents.typeLibs) {
-        out += "typelib\tlibid=" + guidText(t.libid) + "\tversion=" + std::to_string(t.majorVersion) + "." +
-               std::to_string(t.minorVersion) + "\tlcid=" + std::to_string(t.lcid) +
-               "\tname=" + escape(t.name) + "\thelp=" + escape(t.helpString) +
-               "\tmodule=" + escape(t.module) + "\n";
-    }
-    return out;
-}
-
-Contents parse(std::string_view text) {
-    Contents contents;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::string kind;
-        const auto values = fields(line, kind);
-        if (kind == "class") {
-            ClassRecord record;
-            bool hasClsid = false;
-            for (const auto& [key, value] : values) {
-                if (key == "clsid")
-                    hasClsid = SUCCEEDED(ComGuidFromString(value.c_str(), &record.clsid));
-                else if (key == "progid")
-                    record.progId = value;
-                else if (key == "module")
-                    record.module = value;
-                else if (key == "control")
-                    record.flags |= value == "1" ? COM_CLASS_CONTROL : 0;
-                else if (key == "creatable")
-                    record.flags |= value == "1" ? COM_CLASS_CREATABLE : 0;
-                else if (key == "misc")
-                    record.miscStatus = numberFrom(value);
-                else if (key == "toolbox")
-                    record.toolboxBitmap = numberFrom(value);
-                else if (key == "threading")
-                    record.threading = threadingFrom(value);
-            }
-            if (hasClsid && !record.module.empty())
-                contents.classes.push_back(std::move(record));
-        } else if (kind == "typelib") {
-            TypeLibRecord record;
-            bool hasLibid = false;
-            for (const auto& [key, value] : values) {
-                if (key == "libid") {
-                    hasLibid = SUCCEEDED(ComGuidFromString(value.c_str(), &record.libid));
-                } else if (key == "version") {
-                    char* end = nullptr;
-                    record.majorVersion = uint16_t(std::strtoul(value.c_str(), &end, 10));
-                    record.minorVersion = uint16_t(*end == '.' ? std::strtoul(end + 1, nullptr, 10) : 0);
-                } else if (key == "lcid") {
-                    record.lcid = numberFrom(value);
-                } else if (key == "name") {
-                    record.name = value;
-                } else if (key == "help") {
-                    record.helpString = value;
-                } else if (key == "module") {
-                    record.module = value;
-                }
-            }
-            if (hasLibid)
-                contents.typeLibs.push_back(std::move(record));
-        }
-    }
-    return contents;
-}
-
 namespace {
 
-HRESULT readFile(const std::string& path, Contents& contents) {
-    contents = Contents{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// What makes a file the same as when it was read. A rewrite renames a new file into place, which
+// changes the inode, though the file system may hand a freed number out again; the change time, the
+// size and the inode's generation tell such a reuse apart.
+struct Identity {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    unsigned generation = 0;
+
+    bool operator==(const Identity& other) const {
+        return path == other.path && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec &&
+               generation == other.generation;
+    }
+};
+
+// A file's contents as read, with the identity it had then; a missing file has only its path.
+struct Snapshot {
+    Identity identity;
+    std::shared_ptr<const Contents> contents;
+};
+
+// The files read, by path, and the last combination of the user's with the system files.
+struct Combination {
+    std::vector<Identity> sources;
+    std::shared_ptr<const Contents> contents;
+};
+std::mutex keptLock;
+std::map<std::string, Snapshot>& keptFiles() {
+    static std::map<std::string, Snapshot> files;
+    return files;
+}
+Combination& keptCombination() {
+    static Combination combination;
+    return combination;
+}
+
+void forgetKept() {
+    std::lock_guard guard(keptLock);
+    keptFiles().clear();
+    keptCombination() = Combination{};
+}
+
+// Far more than any registry holds; a file this long is not one.
+constexpr off_t maxFileSize = 64 << 20;
+
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+enum class Use { Kept, Fresh };
+
+// `consequence` finishes the message about a damaged file: what the caller does not do because of it.
+HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* consequence,
+                 Snapshot& snapshot) {
+    snapshot = Snapshot{Identity{path}, nullptr};
+    // Non-blocking: a FIFO put in the registry's place is refused at once instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (errno == ENOENT) {
+            snapshot.contents = std::make_shared<const Contents>();
             return S_OK;
-        return fail(REGDB_E_READREGDB, "Could not open the component registry", path, errno);
+        }
+        return fail(failure, "Could not open the component registry", path, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(failure, "Could not read the component registry", path, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        const std::string message = "The component registry \"" + path + "\" is " + kindOf(info.st_mode) +
+                                    ", not a file, so it is not read. Remove it; registering a library makes "
+                                    "a new registry.";
+        return ComSetError(failure, source, message.c_str());
+    }
+    Identity identity{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, 0};
+    if (::ioctl(fd, FS_IOC_GETVERSION, &identity.generation) != 0)
+        identity.generation = 0; // not every file system numbers its inodes' generations
+    if (use == Use::Kept) {
+        std::lock_guard guard(keptLock);
+        const auto kept = keptFiles().find(path);
+        if (kept != keptFiles().end() && kept->second.identity == identity) {
+            snapshot = kept->second;
+            ::close(fd);
+            return S_OK;
+        }
+    }
+    if (info.st_size > maxFileSize) {
+        ::close(fd);
+        return ComSetError(failure, source,
+                           ("The component registry \"" + path + "\" is " + std::to_string(info.st_size) +
+                            " bytes long, too long to be a registry, so it is not read.")
+                               .c_str());
     }
     std::string text;
+    text.reserve(size_t(info.st_size));
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -247,48 +187,44 @@ HRESULT readFile(const std::string& path, Contents& contents) {
         if (got < 0) {
             const int error = errno;
             ::close(fd);
-            return fail(REGDB_E_READREGDB, "Could not read the component registry", path, error);
+            return fail(failure, "Could not read the component registry", path, error);
         }
-        if (got == 0)
+        if (got == 0 || text.size() + size_t(got) > size_t(maxFileSize))
             break;
         text.append(buffer, size_t(got));
     }
     ::close(fd);
-    contents = parse(text);
+    auto parsed = std::make_shared<Contents>();
+    if (const std::optional<ParseError> error = parse(text, *parsed)) {
+        const std::string message = "The component registry \"" + path + "\" is damaged at line " +
+                                    std::to_string(error->line) + ": " + error->reason + ". " + consequence;
+        return ComSetError(failure, source, message.c_str());
+    }
+    snapshot = Snapshot{identity, parsed};
+    if (use == Use::Kept) {
+        std::lock_guard guard(keptLock);
+        keptFiles()[path] = snapshot;
+    }
     return S_OK;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += size_t(wrote);
-    }
-    return true;
-}
-
+// The registry replaces its file the one way the platform replaces a file: written in full beside it,
+// flushed to the disk, renamed over it, and the rename flushed too.
 HRESULT writeBesideAndRename(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path, errno);
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int reason = written ? errno : error;
-        ::unlink(temporary.c_str());
-        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry", path, reason);
-    }
-    // The rename itself must reach the disk for the new registry to survive a crash.
+    namespace fs = platform::fs;
     const std::string folder = path.substr(0, path.rfind('/'));
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    auto opened = fs::system::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (!opened)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path,
+                    opened.error().code);
+    auto created = fs::ReplacingFile::create(opened.value().get(), path.substr(path.rfind('/') + 1), 0600);
+    if (!created)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry beside", path,
+                    created.error().code);
+    fs::ReplacingFile& file = created.value();
+    (void)file.write(text.data(), text.size()); // a failure sticks, and the commit returns it
+    if (auto put = file.commit(fs::Replace::Yes, fs::Durability::Flushed); !put)
+        return fail(REGDB_E_WRITEREGDB, "Could not write the component registry", path, put.error().code);
     return S_OK;
 }
 
@@ -335,23 +271,45 @@ void addUnshadowed(Contents& contents, Contents system) {
 
 } // namespace
 
-HRESULT load(Contents& contents) {
+HRESULT load(std::shared_ptr<const Contents>& contents) {
     const std::string path = filePath();
     if (path.empty())
         return REGDB_E_READREGDB;
-    if (const HRESULT hr = readFile(path, contents); FAILED(hr))
+    Snapshot user;
+    if (const HRESULT hr = readFile(path, Use::Kept, REGDB_E_READREGDB,
+                                    "Nothing is read from it until that line is mended or removed.", user);
+        FAILED(hr))
         return hr;
     // A system file is only a fallback: one that is missing, unreadable or that someone other than root
     // or the user could have changed is passed over, so it can neither break nor steer the user's own.
+    std::vector<Snapshot> systems;
     for (const std::string& systemPath : systemFilePaths()) {
         std::string realPath;
-        Contents system;
-        if (FAILED(com::checkModule(systemPath, realPath)) || FAILED(readFile(realPath, system)))
+        Snapshot system;
+        if (FAILED(com::checkModule(systemPath, realPath)) ||
+            FAILED(readFile(realPath, Use::Kept, REGDB_E_READREGDB, "", system)))
             continue;
-        addUnshadowed(contents, std::move(system));
+        systems.push_back(std::move(system));
     }
     // A passed-over system file leaves no error object behind for the caller to mistake as its own.
     SetErrorInfo(0, nullptr);
+    if (systems.empty()) {
+        contents = user.contents;
+        return S_OK;
+    }
+    std::vector<Identity> sources{user.identity};
+    for (const Snapshot& system : systems)
+        sources.push_back(system.identity);
+    std::lock_guard guard(keptLock);
+    if (keptCombination().contents && keptCombination().sources == sources) {
+        contents = keptCombination().contents;
+        return S_OK;
+    }
+    auto combined = std::make_shared<Contents>(*user.contents);
+    for (const Snapshot& system : systems)
+        addUnshadowed(*combined, *system.contents);
+    contents = combined;
+    keptCombination() = {std::move(sources), contents};
     return S_OK;
 }
 
@@ -369,13 +327,16 @@ HRESULT update(const std::function<void(Contents&)>& change) {
         return fail(REGDB_E_WRITEREGDB, "Could not lock the component registry", lockPath, errno);
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
-    Contents contents;
-    HRESULT hr = readFile(path, contents);
+    // Read afresh under the lock: another process may have changed it a moment ago.
+    Snapshot current;
+    HRESULT hr =
+        readFile(path, Use::Fresh, REGDB_E_WRITEREGDB,
+                 "It is left as it is, so that nothing in it is lost; mend or remove that line.", current);
     if (SUCCEEDED(hr)) {
+        Contents contents = *current.contents;
         change(contents);
         hr = writeBesideAndRename(path, serialise(contents));
-    } else {
-        hr = REGDB_E_WRITEREGDB;
+        forgetKept();
     }
     ::close(lock);
     return hr;

@@ -6,6 +6,10 @@
  * three slots of every table are IUnknown's, in this order. A published interface is frozen: its slots
  * never change; an extension is a new interface with a new IID.
  *
+ * Failures come back as HRESULTs only, never as a language's exception: a slot or a function of the
+ * runtime whose code runs out of memory returns E_OUTOFMEMORY (NULL where it returns a pointer), and one
+ * that fails in a way its contract does not name returns E_UNEXPECTED.
+ *
  * Reference counting:
  * - An object is born with a count of 1, held by whoever created it (the out-parameter of the creating
  *   call).

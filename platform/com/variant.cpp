@@ -1,5 +1,6 @@
 // VARIANT: clearing, copying and converting between the automation types the runtime knows.
 
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/dispatch.h"
 
 #include <cstdint>
@@ -397,52 +398,58 @@ HRESULT VariantClear(VARIANT* value) {
 }
 
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
-    if (!dest || !source)
-        return E_INVALIDARG;
-    if (dest == source)
-        return S_OK;
-    if (!isKnownType(source->vt))
-        return DISP_E_BADVARTYPE;
-    VARIANT copy;
-    const HRESULT hr = (source->vt & VT_BYREF) ? (copy = *source, S_OK) : copyValue(&copy, *source);
-    if (FAILED(hr))
-        return hr;
-    return replace(dest, copy);
+    return com::guarded([&]() -> HRESULT {
+        if (!dest || !source)
+            return E_INVALIDARG;
+        if (dest == source)
+            return S_OK;
+        if (!isKnownType(source->vt))
+            return DISP_E_BADVARTYPE;
+        VARIANT copy;
+        const HRESULT hr = (source->vt & VT_BYREF) ? (copy = *source, S_OK) : copyValue(&copy, *source);
+        if (FAILED(hr))
+            return hr;
+        return replace(dest, copy);
+    });
 }
 
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source) {
-    if (!dest || !source)
-        return E_INVALIDARG;
-    if (!isKnownType(source->vt))
-        return DISP_E_BADVARTYPE;
-    VARIANT view;
-    HRESULT hr = dereference(source, &view);
-    if (FAILED(hr))
-        return hr;
-    VARIANT copy;
-    hr = copyValue(&copy, view);
-    if (FAILED(hr))
-        return hr;
-    return replace(dest, copy);
+    return com::guarded([&]() -> HRESULT {
+        if (!dest || !source)
+            return E_INVALIDARG;
+        if (!isKnownType(source->vt))
+            return DISP_E_BADVARTYPE;
+        VARIANT view;
+        HRESULT hr = dereference(source, &view);
+        if (FAILED(hr))
+            return hr;
+        VARIANT copy;
+        hr = copyValue(&copy, view);
+        if (FAILED(hr))
+            return hr;
+        return replace(dest, copy);
+    });
 }
 
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT flags, VARTYPE vt) {
-    if (!dest || !source)
-        return E_INVALIDARG;
-    if (!isKnownType(source->vt))
-        return DISP_E_BADVARTYPE;
-    VARIANT view;
-    HRESULT hr = dereference(source, &view);
-    if (FAILED(hr))
-        return hr;
-    VARIANT result;
-    hr = convert(view, flags, vt, &result);
-    if (FAILED(hr)) {
-        if (dest != source)
-            VariantClear(dest);
-        return hr;
-    }
-    return replace(dest, result);
+    return com::guarded([&]() -> HRESULT {
+        if (!dest || !source)
+            return E_INVALIDARG;
+        if (!isKnownType(source->vt))
+            return DISP_E_BADVARTYPE;
+        VARIANT view;
+        HRESULT hr = dereference(source, &view);
+        if (FAILED(hr))
+            return hr;
+        VARIANT result;
+        hr = convert(view, flags, vt, &result);
+        if (FAILED(hr)) {
+            if (dest != source)
+                VariantClear(dest);
+            return hr;
+        }
+        return replace(dest, result);
+    });
 }
 
 } // extern "C"

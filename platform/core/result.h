@@ -36,16 +36,20 @@ private:
     bool m_cancelled = false;
 };
 
+// Whether a Result with error type E may be tested as a bool (true when it succeeded). A layer whose code
+// has read "true" as "it failed" turns this off for its error type, so that such a test no longer
+// compiles instead of silently meaning the opposite.
+template <class E> inline constexpr bool resultTestsAsBool = true;
+
 // Either a value or an error of type E (the platform's Error unless a layer has its own, as the control
 // library has for its run-time errors).
-template <class T, class E = Error>
-class [[nodiscard]] Result {
+template <class T, class E = Error> class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     Result(E error) : m_state(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_state.index() == 0; }
-    explicit operator bool() const { return ok(); }
+    explicit operator bool() const requires resultTestsAsBool<E> { return ok(); }
 
     T& value() & { return std::get<0>(m_state); }
     const T& value() const& { return std::get<0>(m_state); }
@@ -57,14 +61,13 @@ private:
     std::variant<T, E> m_state;
 };
 
-template <class E>
-class [[nodiscard]] Result<void, E> {
+template <class E> class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
     Result(E error) : m_error(std::in_place, std::move(error)) {}
 
     bool ok() const { return !m_error.has_value(); }
-    explicit operator bool() const { return ok(); }
+    explicit operator bool() const requires resultTestsAsBool<E> { return ok(); }
     const E& error() const { return *m_error; }
     E&& releaseError() { return std::move(*m_error); }
 
@@ -76,18 +79,18 @@ private:
 
 // Early return of the error of a fallible expression; yields its value otherwise (GNU statement
 // expression, as gcc and clang both accept).
-#define TRY(expression)                                                                                     \
-    ({                                                                                                      \
-        auto _try_result = (expression);                                                                    \
-        if (!_try_result.ok())                                                                              \
-            return _try_result.releaseError();                                                              \
-        std::move(_try_result).value();                                                                     \
+#define TRY(expression)                                                                                      \
+    ({                                                                                                       \
+        auto _try_result = (expression);                                                                     \
+        if (!_try_result.ok())                                                                               \
+            return _try_result.releaseError();                                                               \
+        std::move(_try_result).value();                                                                      \
     })
 
 // The same for Result<void>.
-#define TRY_VOID(expression)                                                                                \
-    do {                                                                                                    \
-        auto _try_result = (expression);                                                                    \
-        if (!_try_result.ok())                                                                              \
-            return _try_result.releaseError();                                                              \
+#define TRY_VOID(expression)                                                                                 \
+    do {                                                                                                     \
+        auto _try_result = (expression);                                                                     \
+        if (!_try_result.ok())                                                                               \
+            return _try_result.releaseError();                                                               \
     } while (0)

@@ -3,13 +3,16 @@
 #include "platform/core/responder.h"
 #include "platform/dialogs/path_wrapping.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -69,6 +72,34 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
+// Escape (and the window's close button) answers Cancel where there is one and the only button of a
+// one-button box; a box that offers neither (Yes/No, Abort/Retry/Ignore) must be answered with one of
+// its buttons. Left to itself, Qt would let Escape press No, or Abort.
+class ClassicMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    void setEscapable(bool escapable) { m_escapable = escapable; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!m_escapable && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!m_escapable) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_escapable = true;
+};
+
 // The widest a line of the box can grow before Qt wraps anywhere (its own rule: the screen's width less
 // room around the box, at most 1000), less the icon and the margins beside the text.
 int widestPathLine(const QMessageBox& box) {
@@ -98,7 +129,7 @@ MsgBoxResult MsgBox(const QString& prompt, int style, const QString& title, QWid
         return *answer;
 
     const std::vector<MsgBoxResult> buttons = buttonsOf(style);
-    QMessageBox box(iconOf(style), request.title, prompt, QMessageBox::NoButton, parent);
+    ClassicMessageBox box(iconOf(style), request.title, prompt, QMessageBox::NoButton, parent);
     keepPathsOnOneLine(box, prompt);
     for (MsgBoxResult b : buttons)
         box.addButton(standardButton(b));
@@ -107,6 +138,7 @@ MsgBoxResult MsgBox(const QString& prompt, int style, const QString& title, QWid
         box.setDefaultButton(standardButton(buttons[defaultIndex]));
     const bool canEscape = buttons.size() == 1 ||
                            std::find(buttons.begin(), buttons.end(), MsgBoxResult::Cancel) != buttons.end();
+    box.setEscapable(canEscape);
     if (canEscape)
         box.setEscapeButton(standardButton(buttons.size() == 1 ? buttons[0] : MsgBoxResult::Cancel));
     box.exec();

@@ -49,7 +49,10 @@ void sortForReading(std::vector<QString>& names) {
 
 } // namespace
 
-Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
+namespace {
+
+// One readdir walk over the folder's visible entries, handing each to `take(isFolder, name)`.
+template <class Take> Result<void> walkFolder(const QString& folder, Take take) {
     const std::string bytes = pathToBytes(folder);
     DIR* dir = ::opendir(bytes.c_str());
     if (!dir) {
@@ -58,13 +61,10 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
                                        .arg(folder, QString::fromLocal8Bit(std::strerror(code))));
     }
     const int fd = ::dirfd(dir);
-    std::vector<QString> names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        if (isFolder(fd, entry) == (kind == EntryKind::Folders))
-            names.push_back(pathFromBytes(entry->d_name, std::strlen(entry->d_name)));
+        if (entry->d_name[0] != '.')
+            take(isFolder(fd, entry), entry->d_name);
         errno = 0;
     }
     const int readError = errno;
@@ -72,8 +72,33 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     if (readError != 0)
         return errorFromText(readError, QStringLiteral("Cannot read the folder %1: %2")
                                             .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
+    return {};
+}
+
+QString nameOf(const char* bytes) {
+    return pathFromBytes(bytes, std::strlen(bytes));
+}
+
+} // namespace
+
+Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
+    std::vector<QString> names;
+    TRY_VOID(walkFolder(folder, [&](bool isFolder, const char* name) {
+        if (isFolder == (kind == EntryKind::Folders))
+            names.push_back(nameOf(name));
+    }));
     sortForReading(names);
     return names;
+}
+
+Result<FolderContents> readFolderContents(const QString& folder) {
+    FolderContents contents;
+    TRY_VOID(walkFolder(folder, [&](bool isFolder, const char* name) {
+        (isFolder ? contents.folders : contents.files).push_back(nameOf(name));
+    }));
+    sortForReading(contents.folders);
+    sortForReading(contents.files);
+    return contents;
 }
 
 QString childPath(const QString& folder, const QString& name) {

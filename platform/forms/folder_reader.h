@@ -16,6 +16,13 @@ enum class EntryKind { Files, Folders };
 
 Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind);
 
+// Both kinds from one walk, each sorted as readFolder sorts it.
+struct FolderContents {
+    std::vector<QString> folders;
+    std::vector<QString> files;
+};
+Result<FolderContents> readFolderContents(const QString& folder);
+
 // A folder's path joined with one of its entries' names, with a single separator after "/".
 QString childPath(const QString& folder, const QString& name);
 

@@ -4,6 +4,7 @@
 
 #include "platform/fs/file_stat.h"
 #include "platform/fs/progress_meter.h"
+#include "platform/fs/system.h"
 
 namespace platform::fs {
 
@@ -13,9 +14,14 @@ enum class CopyMethod { KernelCopy, SendFile, ReadWrite };
 
 enum class CopyOutcome { Done, Cancelled };
 
-// Copies `in` (whose statx is `source`) into the empty file `out`. Returns 0, or errno of the read or
-// write that failed; `outcome` tells whether the caller's Progress asked to stop between chunks.
-int copyFileData(int in, const FileStat& source, int out, CopyMethod& method, ProgressMeter& meter,
-                 CopyOutcome& outcome);
+// When the copy's data goes to the disk. Early: each chunk is handed to the disk as soon as it is
+// written, without waiting for it, for a copy that is flushed before it replaces a file (the flush then
+// waits for little); Lazy: whenever the system likes, for a copy that is left unflushed.
+enum class Writeback { Lazy, Early };
+
+// Copies `in` (whose statx is `source`) into the empty file `out`. Cancelled when the caller's
+// Progress asked to stop between chunks.
+SystemResult<CopyOutcome> copyFileData(int in, const FileStat& source, int out, CopyMethod& method,
+                                       Writeback writeback, ProgressMeter& meter);
 
 } // namespace platform::fs

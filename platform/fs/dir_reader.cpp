@@ -1,42 +1,38 @@
 #include "platform/fs/dir_reader.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <utility>
 
 namespace platform::fs {
 
-DirReader::DirReader(int dirFd) {
-    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        m_openError = errno;
-        return;
-    }
+SystemResult<DirReader> DirReader::open(int folder) {
+    UniqueFd copy = TRY(system::dup(folder));
     // A duplicate shares the file offset: start from the first entry whoever read before.
-    ::lseek(copy, 0, SEEK_SET);
-    m_dir = ::fdopendir(copy);
-    if (!m_dir) {
-        m_openError = errno;
-        ::close(copy);
-    }
+    (void)system::lseek(copy.get(), 0, SEEK_SET);
+    DIR* dir = ::fdopendir(copy.get());
+    if (!dir)
+        return SystemError{errno, "fdopendir"};
+    copy.release(); // the stream owns it now
+    return DirReader(dir);
 }
+
+DirReader::DirReader(DirReader&& other) noexcept : m_dir(std::exchange(other.m_dir, nullptr)) {}
 
 DirReader::~DirReader() {
     if (m_dir)
         ::closedir(m_dir);
 }
 
-const dirent* DirReader::next() {
-    if (!m_dir)
-        return nullptr;
+SystemResult<const dirent*> DirReader::next() {
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(m_dir);
         if (!entry) {
-            m_readError = errno;
-            return nullptr;
+            if (errno != 0)
+                return SystemError{errno, "readdir"};
+            return static_cast<const dirent*>(nullptr);
         }
         const char* n = entry->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))

@@ -1,6 +1,8 @@
 #pragma once
 // Reads the entries of an open folder, "." and ".." left out. The folder's descriptor stays the
-// caller's: the reader works on a duplicate of it.
+// caller's: the reader works on a duplicate of it, from the first entry.
+
+#include "platform/fs/system.h"
 
 #include <dirent.h>
 
@@ -8,21 +10,18 @@ namespace platform::fs {
 
 class DirReader {
 public:
-    explicit DirReader(int dirFd);
-    ~DirReader();
+    static SystemResult<DirReader> open(int folder);
+    DirReader(DirReader&& other) noexcept;
+    DirReader& operator=(DirReader&&) = delete;
     DirReader(const DirReader&) = delete;
-    DirReader& operator=(const DirReader&) = delete;
+    ~DirReader();
 
-    // 0 when the folder could be opened for reading, errno otherwise.
-    int openError() const { return m_openError; }
-    // The next entry, or nullptr at the end or on an error (then readError() is nonzero).
-    const dirent* next();
-    int readError() const { return m_readError; }
+    // The next entry; nullptr at the end.
+    SystemResult<const dirent*> next();
 
 private:
-    DIR* m_dir = nullptr;
-    int m_openError = 0;
-    int m_readError = 0;
+    explicit DirReader(DIR* dir) : m_dir(dir) {}
+    DIR* m_dir;
 };
 
 } // namespace platform::fs

@@ -2,6 +2,7 @@
 // Giving a copy its source's permission bits, times and (for a move) owner.
 
 #include "platform/fs/file_stat.h"
+#include "platform/fs/system.h"
 
 #include <unistd.h>
 
@@ -22,9 +23,8 @@ constexpr mode_t kKeptModeBits = 01777;
 
 enum class SetMode { No, Yes };
 
-// For the new entry open as `fd`. Returns 0 or errno. Times that the target file system cannot hold
-// do not fail the copy.
-int keepAttributes(int fd, const FileStat& source, Ownership ownership, SetMode setMode);
+// For the new entry open as `fd`. Times that the target file system cannot hold do not fail the copy.
+SystemResult<void> keepAttributes(int fd, const FileStat& source, Ownership ownership, SetMode setMode);
 
 // The same for the entry `name` of `folder` that cannot be opened (a link, pipe, socket or device).
 void keepEntryAttributes(int folder, const char* name, const FileStat& source, Ownership ownership);

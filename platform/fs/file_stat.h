@@ -1,8 +1,7 @@
 #pragma once
-// What the file operations need to know about one directory entry, read with statx so that the
-// volume-root, immutable and append-only attributes come with the usual fields in one call.
+// What the file operations need to know about one directory entry, read with statx (system.h) so that
+// the volume-root, immutable and append-only attributes come with the usual fields in one call.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -32,11 +31,5 @@ struct FileStat {
     bool ownerWritable() const { return (mode & S_IWUSR) != 0; }
     bool sameFileAs(const FileStat& other) const { return dev == other.dev && ino == other.ino; }
 };
-
-// statx of `name` in `dirFd` (name "" with AT_EMPTY_PATH for the descriptor itself). Returns 0 or errno.
-int statAt(int dirFd, const char* name, int flags, FileStat& out);
-inline int statFd(int fd, FileStat& out) {
-    return statAt(fd, "", AT_EMPTY_PATH, out);
-}
 
 } // namespace platform::fs

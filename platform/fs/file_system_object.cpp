@@ -1,23 +1,28 @@
 #include "platform/fs/file_system_object.h"
 
-#include "platform/bridge/error_text.h"
+#include "platform/fs/dir_reader.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
 #include "platform/fs/progress_meter.h"
 #include "platform/fs/removal_checks.h"
-#include "platform/fs/rename_no_replace.h"
+#include "platform/fs/replacing_file.h"
 #include "platform/fs/single_entry_copy.h"
+#include "platform/fs/system.h"
+#include "platform/fs/temporary_name.h"
 #include "platform/fs/tree_copy.h"
 #include "platform/fs/tree_removal.h"
-#include "platform/fs/unique_fd.h"
 #include "platform/fs/volume_checks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <optional>
+
 namespace platform::fs {
 
 namespace {
+
+constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY;
 
 // A path taken apart: its folder (open) and its last component.
 struct Placed {
@@ -26,27 +31,46 @@ struct Placed {
     std::string name;
 };
 
+Error noEntryOfItsFolder() {
+    return refusal(EINVAL, "a path ending in \".\" or \"..\" names no entry of its folder");
+}
+
 Result<Placed> place(const std::string& path) {
-    Placed placed;
-    placed.name = lastComponent(path);
     if (path.empty())
         return systemFailure(ENOENT);
+    Placed placed;
+    placed.name = lastComponent(path);
     if (isDotName(placed.name))
-        return refusal(EINVAL,
-                       QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
+        return noEntryOfItsFolder();
     const std::string folder = parentPath(path);
-    placed.folder.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!placed.folder.valid())
-        return systemFailure(errno, "opening", pathFromBytes(folder));
-    if (const int error = statFd(placed.folder.get(), placed.folderStat))
-        return systemFailure(error, "opening", pathFromBytes(folder));
+    placed.folder = TRY(worded(system::open(folder.c_str(), kOpenFolder), "opening", folder));
+    placed.folderStat = TRY(worded(system::fstat(placed.folder.get()), "opening", folder));
     return placed;
 }
 
-// The path a file or folder goes to: into the destination under the source's name when the destination
-// ends in the separator, the destination itself otherwise.
+// The statx of `name` of `folder` itself (a link not followed), or nothing when there is no such entry.
+Result<std::optional<FileStat>> entryStat(int folder, const std::string& name, std::string_view shown) {
+    auto stat = system::fstatat(folder, name.c_str(), AT_SYMLINK_NOFOLLOW);
+    if (stat)
+        return std::optional<FileStat>(stat.value());
+    if (stat.error().code == ENOENT)
+        return std::optional<FileStat>();
+    return systemFailure(stat.error(), "reading", shown);
+}
+
+bool isExistingFolder(const std::string& path) {
+    auto stat = system::fstatat(AT_FDCWD, path.c_str(), 0);
+    return stat && stat.value().isDir();
+}
+
+// The path a copy or move of `source` takes: into `destination` under the source's name when it ends
+// in the separator or is a folder already, `destination` itself otherwise.
 std::string targetPath(const std::string& source, const std::string& destination) {
-    return endsWithSeparator(destination) ? destination + lastComponent(source) : destination;
+    if (endsWithSeparator(destination))
+        return destination + lastComponent(source);
+    if (isExistingFolder(destination))
+        return destination + '/' + lastComponent(source);
+    return destination;
 }
 
 Error alreadyExists() {
@@ -55,22 +79,26 @@ Error alreadyExists() {
 
 // A file path that ends in the separator (no file was highlighted) names a folder, never a file.
 Error notAFile(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return systemFailure(errno);
-    return systemFailure(S_ISDIR(st.st_mode) ? EISDIR : ENOTDIR);
+    auto stat = system::fstatat(AT_FDCWD, path.c_str(), 0);
+    if (!stat)
+        return systemFailure(stat.error());
+    return systemFailure(stat.value().isDir() ? EISDIR : ENOTDIR);
 }
 
 Error intoItself(const char* doing) {
-    return refusal(EINVAL, QStringLiteral("cannot %1 a folder into itself or into one of its own folders")
-                               .arg(QLatin1String(doing)));
+    return refusal(EINVAL,
+                   std::string("cannot ") + doing + " a folder into itself or into one of its own folders");
 }
 
+Error intoItsOwnFolder(const char* doing) {
+    return refusal(EINVAL,
+                   std::string("cannot ") + doing + " a folder into the folder that already holds it");
+}
+
+// Refuses a copy or move of the folder `source` into the folder open as `folder`: the source itself
+// or any folder below it.
 Result<void> refuseIfWithin(int folder, const FileStat& source, const char* doing) {
-    bool within = false;
-    if (const int error = isWithinFolder(folder, source, within))
-        return systemFailure(error);
-    if (within)
+    if (TRY(worded(isWithinFolder(folder, source))))
         return intoItself(doing);
     return {};
 }
@@ -86,19 +114,18 @@ Result<Entry> placeFile(const std::string& path) {
     if (endsWithSeparator(path))
         return notAFile(path);
     Entry entry{TRY(place(path)), {}};
-    if (const int error =
-            statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
-        return systemFailure(error);
+    entry.stat = TRY(
+        worded(system::fstatat(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW)));
     if (entry.stat.isDir())
         return systemFailure(EISDIR);
     if (entry.stat.mountRoot)
-        return refusal(EBUSY, QStringLiteral("a volume is mounted there"));
+        return refusal(EBUSY, "a volume is mounted there");
     return entry;
 }
 
-Result<void> refuseVolumeRoot(const Placed& placed, const FileStat& stat, const QString& shown) {
+Result<void> refuseVolumeRoot(const Placed& placed, const FileStat& stat, const std::string& shown) {
     if (placed.name.empty() || isVolumeRoot(stat, placed.folderStat))
-        return refusal(EBUSY, quoted(shown) + QStringLiteral(" is the root of a volume"));
+        return refusal(EBUSY, quoted(shown) + " is the root of a volume");
     return {};
 }
 
@@ -106,21 +133,18 @@ Result<void> refuseVolumeRoot(const Placed& placed, const FileStat& stat, const 
 // that leads to a folder (then the link itself is what they act on).
 Result<Entry> placeFolder(const std::string& path) {
     Entry entry{TRY(place(path)), {}};
-    const QString shown = pathFromBytes(path);
     if (entry.placed.name.empty()) // "/" itself
-        return refuseVolumeRoot(entry.placed, entry.placed.folderStat, shown).releaseError();
-    if (const int error =
-            statAt(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW, entry.stat))
-        return systemFailure(error);
+        return refuseVolumeRoot(entry.placed, entry.placed.folderStat, path).releaseError();
+    entry.stat = TRY(
+        worded(system::fstatat(entry.placed.folder.get(), entry.placed.name.c_str(), AT_SYMLINK_NOFOLLOW)));
     if (entry.stat.isLink()) {
-        struct stat followed;
-        if (::stat(path.c_str(), &followed) != 0 || !S_ISDIR(followed.st_mode))
+        if (!isExistingFolder(path))
             return systemFailure(ENOTDIR);
         return entry;
     }
     if (!entry.stat.isDir())
         return systemFailure(ENOTDIR);
-    TRY_VOID(refuseVolumeRoot(entry.placed, entry.stat, shown));
+    TRY_VOID(refuseVolumeRoot(entry.placed, entry.stat, path));
     return entry;
 }
 
@@ -129,53 +153,47 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
     if (source.empty() || endsWithSeparator(source))
         return source.empty() ? systemFailure(ENOENT) : notAFile(source);
     // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused just below.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!in.valid())
-        return systemFailure(errno);
-    FileStat stat;
-    if (const int error = statFd(in.get(), stat))
-        return systemFailure(error);
+    UniqueFd in = TRY(worded(system::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY)));
+    const FileStat stat = TRY(worded(system::fstat(in.get())));
     if (stat.isDir())
         return systemFailure(EISDIR);
     if (!stat.isRegular())
-        return refusal(EINVAL, quoted(pathFromBytes(source)) + QStringLiteral(" is not a regular file"));
+        return refusal(EINVAL, quoted(source) + " is not a regular file");
     ::fcntl(in.get(), F_SETFL, 0);
 
     std::string target = targetPath(source, destination);
-    const QString shownTarget = pathFromBytes(target);
     Placed placed = TRY(place(target));
-    FileStat existing;
-    const int absent = statAt(placed.folder.get(), placed.name.c_str(), AT_SYMLINK_NOFOLLOW, existing);
-    if (absent && absent != ENOENT)
-        return systemFailure(absent, "reading", shownTarget);
-    if (!absent && existing.isLink()) {
+    std::optional<FileStat> existing = TRY(entryStat(placed.folder.get(), placed.name, target));
+    if (existing && existing->isLink()) {
         // Copying onto a link replaces what the link points to, and the link stays.
-        char* resolved = ::realpath(target.c_str(), nullptr);
+        auto resolved = system::realpath(target.c_str());
         if (!resolved)
-            return refusal(errno, quoted(shownTarget) + QStringLiteral(" is a link that leads nowhere"));
-        target = resolved;
-        ::free(resolved);
+            return refusal(resolved.error().code, quoted(target) + " is a link that leads nowhere");
+        target = std::move(resolved).value();
         placed = TRY(place(target));
-        if (const int error = statAt(placed.folder.get(), placed.name.c_str(), AT_SYMLINK_NOFOLLOW, existing))
-            return systemFailure(error, "reading", pathFromBytes(target));
+        existing = TRY(entryStat(placed.folder.get(), placed.name, target));
     }
-    if (!absent) {
-        if (existing.isDir())
-            return refusal(EISDIR, quoted(shownTarget) + QStringLiteral(" is a folder"));
-        if (existing.sameFileAs(stat))
-            return refusal(EINVAL, QStringLiteral("the source and the destination are the same file"));
+    if (existing) {
+        if (existing->isDir())
+            return refusal(EISDIR, quoted(target) + " is a folder");
+        if (existing->sameFileAs(stat))
+            return refusal(EINVAL, "the source and the destination are the same file");
         if (overwrite == Overwrite::No)
             return alreadyExists();
-        if (!existing.ownerWritable())
-            return refusal(EACCES, quoted(shownTarget) + QStringLiteral(" is read-only"));
-        if (!existing.isRegular())
-            return refusal(EINVAL, quoted(shownTarget) + QStringLiteral(" is not a regular file"));
+        if (!existing->ownerWritable())
+            return refusal(EACCES, quoted(target) + " is read-only");
+        if (!existing->isRegular())
+            return refusal(EINVAL, quoted(target) + " is not a regular file");
     }
 
     CopyMethod method = CopyMethod::KernelCopy;
-    const std::string temporary =
-        TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), Ownership::ours(), method, meter));
-    TRY_VOID(putInPlace(placed.folder.get(), temporary, placed.name, absent ? Replace::No : Replace::Yes));
+    ReplacingFile copy =
+        TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), placed.name, Ownership::ours(), method,
+                            existing ? Writeback::Early : Writeback::Lazy, meter));
+    if (existing)
+        TRY_VOID(worded(copy.commit(Replace::Yes, Durability::Flushed)));
+    else if (auto put = copy.commit(Replace::No, Durability::Unflushed); !put)
+        return put.error().code == EEXIST ? alreadyExists() : systemFailure(put.error());
     meter.addItem();
     return {};
 }
@@ -185,34 +203,28 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
     if (source.empty())
         return systemFailure(ENOENT);
     if (isDotName(lastComponent(source)))
-        return refusal(EINVAL,
-                       QStringLiteral("a path ending in \".\" or \"..\" names no entry of its folder"));
-    UniqueFd folder(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-        return systemFailure(errno);
-    FileStat stat;
-    if (const int error = statFd(folder.get(), stat))
-        return systemFailure(error);
+        return noEntryOfItsFolder();
+    UniqueFd folder = TRY(worded(system::open(source.c_str(), kOpenFolder)));
+    const FileStat stat = TRY(worded(system::fstat(folder.get())));
 
     const std::string target = targetPath(source, destination);
-    const QString shownSource = pathFromBytes(source);
-    const QString shownTarget = pathFromBytes(target);
-    TreeCopier copier(meter, CopyPurpose::Copy, overwrite, shownSource, shownTarget);
+    TreeCopier copier(meter, CopyPurpose::Copy, overwrite, source, target);
     Result<void> copied;
 
-    // An existing folder (or "/") receives the source's contents; otherwise the copy is a new folder.
-    UniqueFd existing(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (existing.valid()) {
-        FileStat targetStat;
-        if (const int error = statFd(existing.get(), targetStat))
-            return systemFailure(error, "reading", shownTarget);
-        TRY_VOID(refuseIfWithin(existing.get(), stat, "copy"));
-        copied = copier.copyIntoFolder(folder.get(), stat, existing.get(), targetStat);
+    auto existing = system::open(target.c_str(), kOpenFolder);
+    if (existing) {
+        // A folder of the copy's name is there already: the copy merges into it.
+        const FileStat targetStat = TRY(worded(system::fstat(existing.value().get()), "reading", target));
+        // Only the folder that holds the source gives the source itself as the target.
+        if (targetStat.sameFileAs(stat))
+            return intoItsOwnFolder("copy");
+        TRY_VOID(refuseIfWithin(existing.value().get(), stat, "copy"));
+        copied = copier.copyIntoFolder(folder.get(), stat, existing.value().get());
     } else {
-        if (errno == ENOTDIR)
-            return refusal(EEXIST, quoted(shownTarget) + QStringLiteral(" is a file"));
-        if (errno != ENOENT)
-            return systemFailure(errno, "opening", shownTarget);
+        if (existing.error().code == ENOTDIR)
+            return refusal(EEXIST, quoted(target) + " is a file");
+        if (existing.error().code != ENOENT)
+            return systemFailure(existing.error(), "opening", target);
         Placed placed = TRY(place(target));
         TRY_VOID(refuseIfWithin(placed.folder.get(), stat, "copy"));
         copied = copier.copyAsNewFolder(folder.get(), stat, placed.folder.get(), placed.name);
@@ -227,9 +239,8 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
 Result<void> deleteFile(const std::string& path, Force force, ProgressMeter& meter) {
     const Entry entry = TRY(placeFile(path));
     if (force == Force::No && !entry.stat.isLink() && !entry.stat.ownerWritable())
-        return refusal(EACCES, QStringLiteral("the file is read-only"));
-    if (::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0) != 0)
-        return systemFailure(errno);
+        return refusal(EACCES, "the file is read-only");
+    TRY_VOID(worded(system::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0)));
     meter.addItem();
     return {};
 }
@@ -239,172 +250,198 @@ Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& m
     const Placed& placed = entry.placed;
     if (entry.stat.isLink()) {
         // A folder reached through a link: the link goes, what it leads to stays.
-        if (::unlinkat(placed.folder.get(), placed.name.c_str(), 0) != 0)
-            return systemFailure(errno);
+        TRY_VOID(worded(system::unlinkat(placed.folder.get(), placed.name.c_str(), 0)));
         meter.addItem();
         return {};
     }
-    const QString shown = pathFromBytes(path);
-    TRY_VOID(
-        checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, pathFromBytes(parentPath(path))));
-    TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), shown));
+    TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, parentPath(path)));
+    TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), path));
     const FolderListing listing =
-        TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, shown, meter));
-    return removeListed(placed.folder.get(), listing, shown, meter);
+        TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, path, meter));
+    return removeListed(placed.folder.get(), listing, path, meter);
 }
 
-// Moving an entry to another volume: copy beside the target, put it in place, then remove the source.
+// Moving a file, link, pipe, socket or device to another volume: copy it to its place, make sure the
+// copy is on disk, then remove the source.
 Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Placed& to,
                              ProgressMeter& meter) {
-    std::string temporary;
     if (stat.isRegular()) {
-        UniqueFd in(::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!in.valid())
-            return systemFailure(errno);
+        UniqueFd in =
+            TRY(worded(system::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW)));
         CopyMethod method = CopyMethod::KernelCopy;
-        temporary =
-            TRY(writeCopyBeside(in.get(), stat, to.folder.get(), Ownership::keepSource(), method, meter));
+        ReplacingFile copy = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), to.name,
+                                                 Ownership::keepSource(), method, Writeback::Early, meter));
+        if (auto put = copy.commit(Replace::No, Durability::Flushed); !put)
+            return put.error().code == EEXIST ? alreadyExists() : systemFailure(put.error());
     } else {
-        temporary =
-            TRY(makeCopyBeside(from.folder.get(), from.name, stat, to.folder.get(), Ownership::keepSource()));
+        std::string linkTarget;
+        if (stat.isLink())
+            linkTarget = TRY(worded(system::readlinkat(from.folder.get(), from.name.c_str(), stat.size)));
+        if (auto made = makeLike(to.folder.get(), to.name.c_str(), stat, linkTarget); !made)
+            return made.error().code == EEXIST ? alreadyExists() : systemFailure(made.error());
+        keepEntryAttributes(to.folder.get(), to.name.c_str(), stat, Ownership::keepSource());
+        TRY_VOID(worded(flushFolderOf(to.folder.get(), to.name)));
     }
-    TRY_VOID(putInPlace(to.folder.get(), temporary, to.name, Replace::No));
-    if (::unlinkat(from.folder.get(), from.name.c_str(), 0) != 0) {
-        const int error = errno;
-        ::unlinkat(to.folder.get(), to.name.c_str(), 0); // the source stays, so the copy goes
-        return systemFailure(error);
+    if (auto removed = system::unlinkat(from.folder.get(), from.name.c_str(), 0); !removed) {
+        (void)system::unlinkat(to.folder.get(), to.name.c_str(), 0); // the source stays, so the copy goes
+        return systemFailure(removed.error());
     }
     meter.addItem();
     return {};
 }
 
-// Where a move goes: a name that nothing has yet (a move never replaces anything).
-Result<Placed> placeFreeTarget(const std::string& target) {
-    Placed to = TRY(place(target));
-    FileStat existing;
-    if (to.name.empty() || statAt(to.folder.get(), to.name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0)
-        return alreadyExists();
-    return to;
-}
-
 enum class Renamed { Yes, OnAnotherVolume };
 
-// A move within a volume is one rename.
-Result<Renamed> renameWithinVolume(const Placed& from, const Placed& to, ProgressMeter& meter) {
-    const int error = renameNoReplace(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str());
-    if (error == EXDEV)
-        return Renamed::OnAnotherVolume;
-    if (error == EEXIST)
-        return alreadyExists();
-    if (error)
-        return systemFailure(error);
+// A move within a volume is one rename; `replace` lets it take the place of an empty folder.
+Result<Renamed> renameWithinVolume(const Placed& from, const Placed& to, Replace replace,
+                                   ProgressMeter& meter) {
+    auto renamed =
+        replace == Replace::Yes
+            ? system::renameat(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str())
+            : renameNoReplace(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str());
+    if (!renamed) {
+        const int code = renamed.error().code;
+        if (code == EXDEV)
+            return Renamed::OnAnotherVolume;
+        if (code == EEXIST && replace == Replace::No)
+            return alreadyExists();
+        if (code == ENOTEMPTY || code == EEXIST)
+            return systemFailure(ENOTEMPTY);
+        return systemFailure(renamed.error());
+    }
     meter.addItem();
     return Renamed::Yes;
 }
 
 Result<void> moveFile(const std::string& source, const std::string& destination, ProgressMeter& meter) {
     const Entry entry = TRY(placeFile(source));
-    const Placed& from = entry.placed;
-    const FileStat& stat = entry.stat;
-    const Placed to = TRY(placeFreeTarget(targetPath(source, destination)));
-    if (TRY(renameWithinVolume(from, to, meter)) == Renamed::Yes)
+    const Placed to = TRY(place(targetPath(source, destination)));
+    if (to.name.empty() || TRY(entryStat(to.folder.get(), to.name, {})))
+        return alreadyExists();
+    if (TRY(renameWithinVolume(entry.placed, to, Replace::No, meter)) == Renamed::Yes)
         return {};
-    return moveEntryAcross(from, stat, to, meter);
+    return moveEntryAcross(entry.placed, entry.stat, to, meter);
+}
+
+// Whether the folder `name` of `folder` holds anything.
+Result<bool> holdsAnything(int folder, const std::string& name, const std::string& shown) {
+    UniqueFd opened =
+        TRY(worded(system::openat(folder, name.c_str(), kOpenFolder | O_NOFOLLOW), "reading", shown));
+    DirReader reader = TRY(worded(DirReader::open(opened.get()), "reading", shown));
+    return TRY(worded(reader.next(), "reading", shown)) != nullptr;
 }
 
 Result<void> moveFolder(const std::string& source, const std::string& destination, ProgressMeter& meter) {
-    const QString shownSource = pathFromBytes(source);
     const Entry entry = TRY(placeFolder(source));
     const Placed& from = entry.placed;
     const FileStat& stat = entry.stat;
     const std::string target = targetPath(source, destination);
-    const QString shownTarget = pathFromBytes(target);
-    const Placed to = TRY(placeFreeTarget(target));
+    const Placed to = TRY(place(target));
+    if (to.name.empty())
+        return alreadyExists();
     if (stat.isDir())
         TRY_VOID(refuseIfWithin(to.folder.get(), stat, "move"));
-    if (TRY(renameWithinVolume(from, to, meter)) == Renamed::Yes)
+
+    Replace replace = Replace::No;
+    if (const std::optional<FileStat> existing = TRY(entryStat(to.folder.get(), to.name, target))) {
+        if (existing->sameFileAs(stat))
+            return intoItsOwnFolder("move");
+        if (!existing->isDir() || !stat.isDir())
+            return alreadyExists();
+        if (TRY(holdsAnything(to.folder.get(), to.name, target)))
+            return refusal(ENOTEMPTY, quoted(target) + " is a folder that is not empty");
+        replace = Replace::Yes; // an empty folder of its name gives way, as with mv
+    }
+    if (TRY(renameWithinVolume(from, to, replace, meter)) == Renamed::Yes)
         return {};
     if (stat.isLink())
         return moveEntryAcross(from, stat, to, meter);
 
-    // Across volumes: copy the whole tree, and remove the source only once the copy is complete.
-    TRY_VOID(checkFolderAllowsRemoval(from.folder.get(), from.folderStat, pathFromBytes(parentPath(source))));
-    TRY_VOID(checkEntryRemovable(from.folderStat, stat, ::geteuid(), shownSource));
-    UniqueFd folder(
-        ::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.valid())
-        return systemFailure(errno);
-    TreeCopier copier(meter, CopyPurpose::Move, Overwrite::No, shownSource, shownTarget);
-    Result<void> copied = copier.copyAsNewFolder(folder.get(), stat, to.folder.get(), to.name);
+    // Across volumes: copy the whole tree beside its place, put it there, have it on disk, and only
+    // then remove the source.
+    TRY_VOID(checkFolderAllowsRemoval(from.folder.get(), from.folderStat, parentPath(source)));
+    TRY_VOID(checkEntryRemovable(from.folderStat, stat, ::geteuid(), source));
+    UniqueFd folder =
+        TRY(worded(system::openat(from.folder.get(), from.name.c_str(), kOpenFolder | O_NOFOLLOW)));
+    const std::string beside = temporaryName();
+    TreeCopier copier(meter, CopyPurpose::Move, Overwrite::No, source, target);
+    Result<void> copied = copier.copyAsNewFolder(folder.get(), stat, to.folder.get(), beside);
     if (copied)
         copied = copier.commit();
     if (!copied) {
         copier.rollback();
         return copied;
     }
+    auto put = replace == Replace::Yes
+                   ? system::renameat(to.folder.get(), beside.c_str(), to.folder.get(), to.name.c_str())
+                   : renameNoReplace(to.folder.get(), beside.c_str(), to.folder.get(), to.name.c_str());
+    if (!put) {
+        removeOwnTree(to.folder.get(), beside);
+        if (put.error().code == EEXIST && replace == Replace::No)
+            return alreadyExists();
+        return systemFailure(put.error().code == EEXIST ? ENOTEMPTY : put.error().code);
+    }
+    if (auto flushed = system::syncfs(to.folder.get()); !flushed) {
+        // The copy may not be on disk, so the source stays.
+        Error failure = systemFailure(flushed.error(), "writing", target);
+        (void)system::renameat(to.folder.get(), to.name.c_str(), to.folder.get(), beside.c_str());
+        removeOwnTree(to.folder.get(), beside);
+        return failure;
+    }
     // From here on the copy is complete: finish removing the source even if asked to stop, so that the
     // user is not left with a half-removed source.
     meter.ignoreCancel();
     const FolderListing listing = copier.takeSourceListing(from.name);
-    Result<void> removed = removeListed(from.folder.get(), listing, shownSource, meter);
+    Result<void> removed = removeListed(from.folder.get(), listing, source, meter);
     if (!removed) {
         const Error& e = removed.error();
-        return Error(e.code(), e.text() + pathToBytes(QStringLiteral("; the copy at %1 is complete")
-                                                          .arg(quoted(shownTarget))));
+        return Error(e.code(), e.text() + "; the copy at " + quoted(target) + " is complete");
     }
     return {};
 }
 
+template <class Call>
+Result<void> run(Progress* progress, Operation operation, const Path& source, const Path& destination,
+                 Call call) {
+    ProgressMeter meter(progress);
+    Result<void> done = call(meter);
+    if (!done)
+        return inOperation(done.releaseError(), operation, source, destination);
+    return done;
+}
+
 } // namespace
 
-Result<void> FileSystemObject::CopyFile(const QString& source, const QString& destination,
-                                        Overwrite overwrite) {
-    ProgressMeter meter(m_progress);
-    Result<void> done = copyFile(pathToBytes(source), pathToBytes(destination), overwrite, meter);
-    if (!done)
-        return inOperation(done.releaseError(), Operation::Copy, source, destination);
-    return done;
+Result<void> FileSystemObject::CopyFile(const Path& source, const Path& destination, Overwrite overwrite) {
+    return run(m_progress, Operation::Copy, source, destination, [&](ProgressMeter& meter) {
+        return copyFile(source.bytes(), destination.bytes(), overwrite, meter);
+    });
 }
 
-Result<void> FileSystemObject::CopyFolder(const QString& source, const QString& destination,
-                                          Overwrite overwrite) {
-    ProgressMeter meter(m_progress);
-    Result<void> done = copyFolder(pathToBytes(source), pathToBytes(destination), overwrite, meter);
-    if (!done)
-        return inOperation(done.releaseError(), Operation::Copy, source, destination);
-    return done;
+Result<void> FileSystemObject::CopyFolder(const Path& source, const Path& destination, Overwrite overwrite) {
+    return run(m_progress, Operation::Copy, source, destination, [&](ProgressMeter& meter) {
+        return copyFolder(source.bytes(), destination.bytes(), overwrite, meter);
+    });
 }
 
-Result<void> FileSystemObject::DeleteFile(const QString& path, Force force) {
-    ProgressMeter meter(m_progress);
-    Result<void> done = deleteFile(pathToBytes(path), force, meter);
-    if (!done)
-        return inOperation(done.releaseError(), Operation::Delete, path);
-    return done;
+Result<void> FileSystemObject::DeleteFile(const Path& path, Force force) {
+    return run(m_progress, Operation::Delete, path, {},
+               [&](ProgressMeter& meter) { return deleteFile(path.bytes(), force, meter); });
 }
 
-Result<void> FileSystemObject::DeleteFolder(const QString& path, Force force) {
-    ProgressMeter meter(m_progress);
-    Result<void> done = deleteFolder(pathToBytes(path), force, meter);
-    if (!done)
-        return inOperation(done.releaseError(), Operation::Delete, path);
-    return done;
+Result<void> FileSystemObject::DeleteFolder(const Path& path, Force force) {
+    return run(m_progress, Operation::Delete, path, {},
+               [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, meter); });
 }
 
-Result<void> FileSystemObject::MoveFile(const QString& source, const QString& destination) {
-    ProgressMeter meter(m_progress);
-    Result<void> done = moveFile(pathToBytes(source), pathToBytes(destination), meter);
-    if (!done)
-        return inOperation(done.releaseError(), Operation::Move, source, destination);
-    return done;
+Result<void> FileSystemObject::MoveFile(const Path& source, const Path& destination) {
+    return run(m_progress, Operation::Move, source, destination,
+               [&](ProgressMeter& meter) { return moveFile(source.bytes(), destination.bytes(), meter); });
 }
 
-Result<void> FileSystemObject::MoveFolder(const QString& source, const QString& destination) {
-    ProgressMeter meter(m_progress);
-    Result<void> done = moveFolder(pathToBytes(source), pathToBytes(destination), meter);
-    if (!done)
-        return inOperation(done.releaseError(), Operation::Move, source, destination);
-    return done;
+Result<void> FileSystemObject::MoveFolder(const Path& source, const Path& destination) {
+    return run(m_progress, Operation::Move, source, destination,
+               [&](ProgressMeter& meter) { return moveFolder(source.bytes(), destination.bytes(), meter); });
 }
 
 } // namespace platform::fs

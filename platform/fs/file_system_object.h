@@ -2,29 +2,35 @@
 // The file system object: the six calls the file manager makes, with the classic argument rules, built
 // on POSIX calls (never a shell). Every call either completes or leaves the user's files as they were;
 // a failure comes back as an Error whose code is the errno and whose text names the operation, the
-// path(s) and the system's reason: Cannot copy "/a/b" to "/c/": No space left on device
+// path(s) and the system's reason, in one shape for every call:
+//     Cannot copy "/a/b" to "/c/": No space left on device
+// The text is bytes (platform/core/result.h): our words in UTF-8, the paths' bytes as they are.
 //
-// Paths are taken exactly as given ("/tmp/x/" when no file is highlighted, "//name" for a file in "/")
-// and the separator is "/". Names are literal: "*" and "?" are ordinary characters of a Linux name and
-// are never expanded, so a call acts on exactly the one entry it names. Names that are not UTF-8 travel
-// through the text losslessly (platform/bridge/path_text.h).
+// Paths are Paths: the bytes of the names, converted from the window's text once, at this door. They
+// are taken exactly as given ("/tmp/x/" when no file is highlighted, "//name" for a file in "/") and
+// the separator is "/". Names are literal: "*" and "?" are ordinary characters of a Linux name and are
+// never expanded, so a call acts on exactly the one entry it names.
 //
-// Where the copy or move goes:
-// - A destination that ends in "/" is a folder to put the source in under the source's own name
-//   ("/c/" + "b" gives "/c/b"); any other destination is the path the source becomes.
+// Where a copy or a move goes, as cp -r and mv do it:
+// - A destination that is an existing folder (a link to one is followed), or that ends in "/", is a
+//   folder to put the source in under the source's own name ("/c" or "/c/" + "/a/b" gives "/c/b").
+//   Any other destination is the path the source becomes; its folder must exist.
 // - CopyFile: the source must be a regular file (a link to one is followed); copying onto an existing
 //   file needs overwrite Yes, and fails when that file is read-only (no owner-write bit), is a folder,
 //   or is the source itself (under any spelling, or through a hard link). Copying onto a link replaces
 //   the file the link leads to; the link stays.
-// - CopyFolder: when the destination is an existing folder the source's contents are copied into it,
-//   entry by entry: an existing file is replaced only with overwrite Yes (a read-only one never), and an
-//   existing folder receives the contents of the source folder of that name. Otherwise the destination
-//   is created as the copy. Copying a folder into itself or any folder below it fails before anything
-//   is written.
-// - MoveFile, MoveFolder: fail with "File already exists" when the destination exists, whatever it is;
-//   nothing is replaced. A move within a volume is a rename; across volumes the source is copied in
+// - CopyFolder: where a folder of the copy's name is already there, the copy merges into it, entry by
+//   entry: an existing file is replaced only with overwrite Yes (a read-only one never), an existing
+//   folder receives the contents of the source folder of that name, and a file where the source has a
+//   folder (or the other way round) fails the copy. Otherwise the copy is a new folder.
+// - MoveFile: fails with "File already exists" when something has the name it would take; a move never
+//   replaces a file. MoveFolder: may take the place of an empty folder of its name, as mv does; onto a
+//   folder of its name that holds anything it fails ("Directory not empty"), onto anything else with
+//   "File already exists". A move within a volume is a rename; across volumes the source is copied in
 //   full and removed only once the copy is complete (owners, where allowed, and hard links are kept).
-//   A folder cannot be moved into itself; "/" and the mount point of a volume cannot be moved.
+//   "/" and the mount point of a volume cannot be moved.
+// - Copying or moving a folder into itself, into any folder below it, or into the folder that already
+//   holds it fails before anything is written.
 // - DeleteFile: removes one file, link, pipe, socket or device; never a folder (a path ending in "/"
 //   names a folder). DeleteFolder: removes the folder and everything in it; a link to a folder loses
 //   only the link. "/" and the mount point of a volume are refused, and so is a folder with a volume
@@ -35,9 +41,18 @@
 // How copies are made: symbolic links are copied as links, never followed (so a link loop cannot hang
 // a copy); pipes, sockets and devices are made anew; permission bits (set-user and set-group bits
 // excepted) and access and modification times are kept. A file that replaces another is written in
-// full beside it and renamed over it only when the whole operation has succeeded; a failure or a
-// cancellation part-way removes everything the operation created and leaves replaced files as they
-// were. Files are not synced one by one.
+// full beside it (a ReplacingFile, replacing_file.h) and renamed over it only when the whole operation
+// has succeeded; a failure or a cancellation part-way removes everything the operation created and
+// leaves replaced files as they were.
+//
+// Durability, the one rule for every writer of the platform (copies, moves, the editor's save, the
+// component registry):
+// - A file that replaces an existing one has its new content flushed to the disk before the rename, and
+//   its folder after it (a folder copy that replaces many flushes each folder once, after all renames).
+// - A move across volumes has everything it copied on the disk before the first source entry is
+//   removed: one syncfs of the destination volume for a folder, a flush of the file and its folder for
+//   a single entry; never a flush per file of a tree.
+// - A new copy that replaces nothing is left to the system unflushed, as cp leaves it.
 //
 // A long operation reports through Progress, which is called on the thread that runs the operation (per
 // entry, and per 8 MiB of a large file) and may ask it to stop; a stopped operation returns
@@ -46,8 +61,7 @@
 // source.
 
 #include "platform/core/result.h"
-
-#include <QString>
+#include "platform/fs/path.h"
 
 #include <cstdint>
 
@@ -69,12 +83,12 @@ class FileSystemObject {
 public:
     explicit FileSystemObject(Progress* progress = nullptr) : m_progress(progress) {}
 
-    Result<void> CopyFile(const QString& source, const QString& destination, Overwrite overwrite);
-    Result<void> CopyFolder(const QString& source, const QString& destination, Overwrite overwrite);
-    Result<void> DeleteFile(const QString& path, Force force);
-    Result<void> DeleteFolder(const QString& path, Force force);
-    Result<void> MoveFile(const QString& source, const QString& destination);
-    Result<void> MoveFolder(const QString& source, const QString& destination);
+    Result<void> CopyFile(const Path& source, const Path& destination, Overwrite overwrite);
+    Result<void> CopyFolder(const Path& source, const Path& destination, Overwrite overwrite);
+    Result<void> DeleteFile(const Path& path, Force force);
+    Result<void> DeleteFolder(const Path& path, Force force);
+    Result<void> MoveFile(const Path& source, const Path& destination);
+    Result<void> MoveFolder(const Path& source, const Path& destination);
 
 private:
     Progress* m_progress;

@@ -1,55 +1,61 @@
 #include "platform/fs/fs_error.h"
 
-#include "platform/bridge/error_text.h"
-
 #include <cstring>
 
 namespace platform::fs {
 
-QString reasonText(int code) {
+std::string reasonText(int code) {
     if (const char* text = ::strerrordesc_np(code))
-        return QString::fromUtf8(text);
-    return QStringLiteral("Error %1").arg(code);
+        return text;
+    return "Error " + std::to_string(code);
 }
 
-QString quoted(const QString& path) {
-    return QLatin1Char('"') + path + QLatin1Char('"');
+std::string quoted(std::string_view path) {
+    std::string text;
+    text.reserve(path.size() + 2);
+    text += '"';
+    text += path;
+    text += '"';
+    return text;
 }
 
-QString shownChild(const QString& shownFolder, const std::string& name) {
-    return shownFolder + QLatin1Char('/') + pathFromBytes(name);
+std::string shownChild(std::string_view shownFolder, std::string_view name) {
+    std::string text(shownFolder);
+    text += '/';
+    text += name;
+    return text;
 }
 
-Error systemFailure(int code, const char* doing, const QString& item) {
-    QString text = reasonText(code);
-    if (doing && !item.isEmpty())
-        text += QStringLiteral(" (%1 %2)").arg(QString::fromLatin1(doing), quoted(item));
-    return errorFromText(code, text);
+Error systemFailure(int code, const char* doing, std::string_view item) {
+    std::string text = reasonText(code);
+    if (doing && !item.empty())
+        text += " (" + std::string(doing) + ' ' + quoted(item) + ')';
+    return Error(code, std::move(text));
 }
 
-Error refusal(int code, const QString& why) {
-    return errorFromText(code, reasonText(code) + QStringLiteral(" (") + why + ')');
+Error refusal(int code, std::string_view why) {
+    return Error(code, reasonText(code) + " (" + std::string(why) + ')');
 }
 
-Error inOperation(Error inner, Operation operation, const QString& source, const QString& destination) {
+Error inOperation(Error inner, Operation operation, const Path& source, const Path& destination) {
     if (inner.isCancelled())
         return inner;
-    QString text;
+    std::string text;
     switch (operation) {
     case Operation::Copy:
-        text = QStringLiteral("Cannot copy ");
+        text = "Cannot copy ";
         break;
     case Operation::Move:
-        text = QStringLiteral("Cannot move ");
+        text = "Cannot move ";
         break;
     case Operation::Delete:
-        text = QStringLiteral("Cannot delete ");
+        text = "Cannot delete ";
         break;
     }
-    text += quoted(source);
+    text += quoted(source.bytes());
     if (operation != Operation::Delete)
-        text += QStringLiteral(" to ") + quoted(destination);
-    return errorFromText(inner.code(), text + QStringLiteral(": ") + errorText(inner));
+        text += " to " + quoted(destination.bytes());
+    return Error(inner.code(), text + ": " + inner.text());
 }
 
 } // namespace platform::fs

@@ -5,15 +5,16 @@
 #include "platform/core/result.h"
 #include "platform/fs/file_stat.h"
 
-#include <QString>
+#include <string_view>
 
 namespace platform::fs {
 
 // The folder open as `dirFd` (statx `dir`, shown as `shown`) lets us remove its entries.
-Result<void> checkFolderAllowsRemoval(int dirFd, const FileStat& dir, const QString& shown);
+Result<void> checkFolderAllowsRemoval(int dirFd, const FileStat& dir, std::string_view shown);
 
 // The entry `entry` of that folder may be removed by the user `me`: not immutable or append-only,
 // and not another user's entry in a folder with the sticky bit.
-Result<void> checkEntryRemovable(const FileStat& dir, const FileStat& entry, uid_t me, const QString& shown);
+Result<void> checkEntryRemovable(const FileStat& dir, const FileStat& entry, uid_t me,
+                                 std::string_view shown);
 
 } // namespace platform::fs

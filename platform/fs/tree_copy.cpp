@@ -1,26 +1,25 @@
 #include "platform/fs/tree_copy.h"
 
-#include "platform/bridge/path_text.h"
 #include "platform/fs/dir_reader.h"
 #include "platform/fs/entry_attributes.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/process_umask.h"
 #include "platform/fs/removal_checks.h"
 #include "platform/fs/single_entry_copy.h"
-#include "platform/fs/temporary_name.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
+#include <optional>
+#include <set>
 
 namespace platform::fs {
 
 namespace {
 
-constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 
 std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty())
@@ -45,19 +44,19 @@ struct TreeCopier::Level {
     FolderListing* listing; // Move: the source listing of this folder
 };
 
-TreeCopier::TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite overwrite, QString shownSource,
-                       QString shownTarget)
+TreeCopier::TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite overwrite,
+                       std::string shownSource, std::string shownTarget)
     : m_meter(meter), m_purpose(purpose), m_overwrite(overwrite), m_shownSource(std::move(shownSource)),
       m_shownTarget(std::move(shownTarget)), m_umask(processUmask()), m_uid(::geteuid()),
       m_ownership(purpose == CopyPurpose::Move ? Ownership::keepSource() : Ownership::ours()) {}
 
 TreeCopier::~TreeCopier() = default;
 
-QString TreeCopier::shownSource(const std::string& relative) const {
+std::string TreeCopier::shownSource(const std::string& relative) const {
     return relative.empty() ? m_shownSource : shownChild(m_shownSource, relative);
 }
 
-QString TreeCopier::shownTarget(const std::string& relative) const {
+std::string TreeCopier::shownTarget(const std::string& relative) const {
     return relative.empty() ? m_shownTarget : shownChild(m_shownTarget, relative);
 }
 
@@ -67,21 +66,17 @@ std::string TreeCopier::targetRelative(const std::string& relative) const {
 
 Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat, int targetParent,
                                          const std::string& name) {
-    m_root.reset(::fcntl(targetParent, F_DUPFD_CLOEXEC, 0));
-    if (!m_root.valid())
-        return systemFailure(errno);
+    m_root = TRY(worded(system::dup(targetParent)));
     m_rootPrefix = name + '/';
     m_sourceVolume = sourceStat.dev;
     m_sourceListing.mode = sourceStat.mode;
     if (m_purpose == CopyPurpose::Move)
         TRY_VOID(checkFolderAllowsRemoval(source, sourceStat, m_shownSource));
 
-    if (::mkdirat(targetParent, name.c_str(), 0700) != 0)
-        return systemFailure(errno, "creating", m_shownTarget);
+    TRY_VOID(worded(system::mkdirat(targetParent, name.c_str(), 0700), "creating", m_shownTarget));
     m_created.emplace_back(name, true);
-    UniqueFd target(::openat(targetParent, name.c_str(), kOpenFolder));
-    if (!target.valid())
-        return systemFailure(errno, "creating", m_shownTarget);
+    UniqueFd target =
+        TRY(worded(system::openat(targetParent, name.c_str(), kOpenFolder), "creating", m_shownTarget));
 
     m_ancestors.push_back(identity(sourceStat));
     Level top{source, sourceStat, target.get(), false, {}, &m_sourceListing};
@@ -89,10 +84,8 @@ Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat,
     return keepAttributes(target.get(), sourceStat, SetMode::Yes, m_shownTarget);
 }
 
-Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, int target, const FileStat&) {
-    m_root.reset(::fcntl(target, F_DUPFD_CLOEXEC, 0));
-    if (!m_root.valid())
-        return systemFailure(errno);
+Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, int target) {
+    m_root = TRY(worded(system::dup(target)));
     m_rootPrefix.clear();
     m_sourceVolume = sourceStat.dev;
     m_ancestors.push_back(identity(sourceStat));
@@ -101,18 +94,17 @@ Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, 
 }
 
 Result<void> TreeCopier::copyChildren(Level& level) {
-    DirReader reader(level.source);
-    if (reader.openError())
-        return systemFailure(reader.openError(), "reading", shownSource(level.relative));
-    while (const dirent* entry = reader.next()) {
+    const std::string shown = shownSource(level.relative);
+    DirReader reader = TRY(worded(DirReader::open(level.source), "reading", shown));
+    while (const dirent* entry = TRY(worded(reader.next(), "reading", shown))) {
         if (m_meter.cancelRequested())
             return Error::cancelled();
         const std::string name = entry->d_name;
         unsigned char type = entry->d_type;
         FileStat stat;
         if (type == DT_UNKNOWN || (type != DT_DIR && type != DT_REG)) {
-            if (const int error = statAt(level.source, entry->d_name, AT_SYMLINK_NOFOLLOW, stat))
-                return systemFailure(error, "reading", shownSource(joined(level.relative, name)));
+            stat = TRY(worded(system::fstatat(level.source, entry->d_name, AT_SYMLINK_NOFOLLOW), "reading",
+                              shownSource(joined(level.relative, name))));
             type = S_ISDIR(stat.mode) ? DT_DIR : S_ISREG(stat.mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type == DT_DIR)
@@ -123,31 +115,25 @@ Result<void> TreeCopier::copyChildren(Level& level) {
             TRY_VOID(copyLinkOrSpecial(level, name, stat));
         m_meter.addItem();
     }
-    if (reader.readError())
-        return systemFailure(reader.readError(), "reading", shownSource(level.relative));
     return {};
 }
 
 Result<void> TreeCopier::keepMoveable(Level& level, const FileStat& stat, const std::string& name) {
     if (m_purpose != CopyPurpose::Move)
         return {};
-    const QString shown = shownSource(joined(level.relative, name));
+    const std::string shown = shownSource(joined(level.relative, name));
     if (stat.dev != m_sourceVolume || stat.mountRoot)
-        return refusal(EBUSY, QStringLiteral("a volume is mounted at ") + quoted(shown));
+        return refusal(EBUSY, "a volume is mounted at " + quoted(shown));
     return checkEntryRemovable(level.sourceStat, stat, m_uid, shown);
 }
 
 Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
     const std::string relative = joined(level.relative, name);
-    UniqueFd source(::openat(level.source, name.c_str(), kOpenFolder));
-    if (!source.valid())
-        return systemFailure(errno, "reading", shownSource(relative));
-    FileStat stat;
-    if (const int error = statFd(source.get(), stat))
-        return systemFailure(error, "reading", shownSource(relative));
+    UniqueFd source = TRY(
+        worded(system::openat(level.source, name.c_str(), kOpenFolder), "reading", shownSource(relative)));
+    const FileStat stat = TRY(worded(system::fstat(source.get()), "reading", shownSource(relative)));
     if (std::find(m_ancestors.begin(), m_ancestors.end(), identity(stat)) != m_ancestors.end())
-        return refusal(ELOOP, quoted(shownSource(relative)) +
-                                  QStringLiteral(" leads back to a folder that holds it"));
+        return refusal(ELOOP, quoted(shownSource(relative)) + " leads back to a folder that holds it");
     TRY_VOID(keepMoveable(level, stat, name));
     if (m_purpose == CopyPurpose::Move)
         TRY_VOID(checkFolderAllowsRemoval(source.get(), stat, shownSource(relative)));
@@ -155,28 +141,24 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
     UniqueFd target;
     bool targetExisted = false;
     if (level.targetExisted) {
-        FileStat existing;
-        if (statAt(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW, existing) == 0) {
-            if (!existing.isDir())
-                return refusal(EEXIST, quoted(shownTarget(relative)) + QStringLiteral(" is not a folder"));
-            if (existing.sameFileAs(stat))
-                return refusal(EINVAL,
-                               quoted(shownTarget(relative)) + QStringLiteral(" is the folder being copied"));
-            target.reset(::openat(level.target, name.c_str(), kOpenFolder));
-            if (!target.valid())
-                return systemFailure(errno, "opening", shownTarget(relative));
+        if (auto existing = system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW)) {
+            if (!existing.value().isDir())
+                return refusal(EEXIST, quoted(shownTarget(relative)) + " is not a folder");
+            if (existing.value().sameFileAs(stat))
+                return refusal(EINVAL, quoted(shownTarget(relative)) + " is the folder being copied");
+            target = TRY(worded(system::openat(level.target, name.c_str(), kOpenFolder), "opening",
+                                shownTarget(relative)));
             targetExisted = true;
         }
     }
     if (!targetExisted) {
         // Made private until its contents are in; it gets the source's bits at the end.
-        if (::mkdirat(level.target, name.c_str(), 0700) != 0)
-            return systemFailure(errno, "creating", shownTarget(relative));
+        TRY_VOID(
+            worded(system::mkdirat(level.target, name.c_str(), 0700), "creating", shownTarget(relative)));
         if (level.targetExisted)
             m_created.emplace_back(targetRelative(relative), true);
-        target.reset(::openat(level.target, name.c_str(), kOpenFolder));
-        if (!target.valid())
-            return systemFailure(errno, "creating", shownTarget(relative));
+        target = TRY(worded(system::openat(level.target, name.c_str(), kOpenFolder), "creating",
+                            shownTarget(relative)));
     }
 
     FolderListing* listing = nullptr;
@@ -196,13 +178,10 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
 
 Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     const std::string relative = joined(level.relative, name);
-    UniqueFd in(
-        ::openat(level.source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!in.valid())
-        return systemFailure(errno, "reading", shownSource(relative));
-    FileStat stat;
-    if (const int error = statFd(in.get(), stat))
-        return systemFailure(error, "reading", shownSource(relative));
+    UniqueFd in =
+        TRY(worded(system::openat(level.source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY),
+                   "reading", shownSource(relative)));
+    const FileStat stat = TRY(worded(system::fstat(in.get()), "reading", shownSource(relative)));
     if (!stat.isRegular())
         return copyLinkOrSpecial(level, name, stat); // replaced since the folder was read
     TRY_VOID(keepMoveable(level, stat, name));
@@ -213,8 +192,8 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         if (seen != m_linkedFiles.end()) {
             const std::string& first = seen->second;
             const int root = m_root.get();
-            TRY(createEntry(level, name, stat, [&](int folder, const char* entry) {
-                return ::linkat(root, first.c_str(), folder, entry, 0) == 0 ? 0 : errno;
+            (void)TRY(createEntry(level, name, stat, [&](int folder, const char* entry) {
+                return system::linkat(root, first.c_str(), folder, entry, 0);
             }));
             level.listing->entries.push_back(name);
             return {};
@@ -222,24 +201,35 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     }
 
     const mode_t mode = stat.mode & kKeptModeBits;
-    UniqueFd out;
-    TRY(createEntry(level, name, stat, [&](int folder, const char* entry) {
-        const int fd = ::openat(folder, entry, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0)
-            return errno;
-        out.reset(fd);
-        return 0;
-    }));
-    CopyOutcome outcome;
-    if (const int error = copyFileData(in.get(), stat, out.get(), m_method, m_meter, outcome))
-        return systemFailure(error, "copying", shownSource(relative));
-    if (outcome == CopyOutcome::Cancelled)
+    UniqueFd direct;
+    std::optional<ReplacingFile> replacing;
+    auto made = system::openat(level.target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (made) {
+        direct = std::move(made).value();
+        if (level.targetExisted)
+            m_created.emplace_back(targetRelative(relative), false);
+    } else if (made.error().code == EEXIST && level.targetExisted) {
+        TRY_VOID(checkReplaceable(level, name, stat));
+        replacing.emplace(TRY(worded(ReplacingFile::create(m_root.get(), targetRelative(relative), mode),
+                                     "creating a file beside", shownTarget(relative))));
+    } else {
+        return systemFailure(made.error(), "creating", shownTarget(relative));
+    }
+    const int out = replacing ? replacing->fd() : direct.get();
+    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, replacing ? Writeback::Early : Writeback::Lazy,
+                                m_meter),
+                   "copying", shownSource(relative))) == CopyOutcome::Cancelled)
         return Error::cancelled();
     // The file was created with its mode; only bits the umask took need setting again.
-    TRY_VOID(keepAttributes(out.get(), stat, (mode & m_umask) ? SetMode::Yes : SetMode::No,
-                            shownTarget(relative)));
-    if (::close(out.release()) != 0 && errno != EINTR)
-        return systemFailure(errno, "writing", shownTarget(relative));
+    TRY_VOID(keepAttributes(out, stat, (mode & m_umask) ? SetMode::Yes : SetMode::No, shownTarget(relative)));
+    if (replacing) {
+        // Set aside without its descriptor, so that a large merge does not run out of them; its content is
+        // on disk before anything is renamed over an old file.
+        TRY_VOID(worded(replacing->finish(Durability::Flushed), "writing", shownTarget(relative)));
+        m_replacements.push_back(std::move(*replacing));
+    } else {
+        TRY_VOID(worded(system::close(direct), "writing", shownTarget(relative)));
+    }
 
     if (hardLinked)
         m_linkedFiles.emplace(identity(stat), targetRelative(relative));
@@ -252,90 +242,95 @@ Result<void> TreeCopier::copyLinkOrSpecial(Level& level, const std::string& name
     const std::string relative = joined(level.relative, name);
     TRY_VOID(keepMoveable(level, stat, name));
     std::string linkTarget;
-    if (stat.isLink()) {
-        if (const int error = readLink(level.source, name.c_str(), stat, linkTarget))
-            return systemFailure(error, "reading", shownSource(relative));
-    }
-    const std::string created = TRY(createEntry(level, name, stat, [&](int folder, const char* entry) {
+    if (stat.isLink())
+        linkTarget = TRY(worded(system::readlinkat(level.source, name.c_str(), stat.size), "reading",
+                                shownSource(relative)));
+    const Made made = TRY(createEntry(level, name, stat, [&](int folder, const char* entry) {
         return makeLike(folder, entry, stat, linkTarget);
     }));
-    keepEntryAttributes(level.target, created.c_str(), stat, ownership());
+    keepEntryAttributes(made.folder, made.name.c_str(), stat, m_ownership);
     if (level.listing)
         level.listing->entries.push_back(name);
     return {};
 }
 
-template <class Create>
-Result<std::string> TreeCopier::createEntry(Level& level, const std::string& name, const FileStat& stat,
-                                            Create create) {
+Result<void> TreeCopier::checkReplaceable(Level& level, const std::string& name, const FileStat& stat) {
     const std::string relative = joined(level.relative, name);
-    const int error = create(level.target, name.c_str());
-    if (error == 0) {
-        if (level.targetExisted)
-            m_created.emplace_back(targetRelative(relative), false);
-        return name;
-    }
-    if (error != EEXIST || !level.targetExisted)
-        return systemFailure(error, "creating", shownTarget(relative));
-
-    FileStat existing;
-    if (const int statError = statAt(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW, existing))
-        return systemFailure(statError, "reading", shownTarget(relative));
-    const QString shown = quoted(shownTarget(relative));
+    const FileStat existing = TRY(worded(system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW),
+                                         "reading", shownTarget(relative)));
+    const std::string shown = quoted(shownTarget(relative));
     if (existing.isDir())
-        return refusal(EEXIST, shown + QStringLiteral(" is a folder"));
+        return refusal(EEXIST, shown + " is a folder");
     if (m_overwrite == Overwrite::No)
-        return refusal(EEXIST, shown + QStringLiteral(" is already there"));
+        return refusal(EEXIST, shown + " is already there");
     if (existing.sameFileAs(stat))
-        return refusal(EINVAL, shown + QStringLiteral(" is the file being copied"));
+        return refusal(EINVAL, shown + " is the file being copied");
     if (!existing.isLink() && !existing.ownerWritable())
-        return refusal(EACCES, shown + QStringLiteral(" is read-only"));
-
-    for (int attempt = 0;; ++attempt) {
-        std::string temporary = temporaryName();
-        const int tempError = create(level.target, temporary.c_str());
-        if (tempError == 0) {
-            m_replacements.push_back({targetRelative(level.relative), temporary, name});
-            return temporary;
-        }
-        if (tempError != EEXIST || attempt == 100)
-            return systemFailure(tempError, "creating a file beside", shownTarget(relative));
-    }
-}
-
-Result<void> TreeCopier::keepAttributes(int fd, const FileStat& stat, SetMode setMode, const QString& shown) {
-    if (const int error = platform::fs::keepAttributes(fd, stat, ownership(), setMode))
-        return systemFailure(error, "setting the permissions and times of", shown);
+        return refusal(EACCES, shown + " is read-only");
     return {};
 }
 
+Result<TreeCopier::Made> TreeCopier::createEntry(Level& level, const std::string& name, const FileStat& stat,
+                                                 const ReplacingFile::Make& make) {
+    const std::string relative = joined(level.relative, name);
+    auto made = make(level.target, name.c_str());
+    if (made) {
+        if (level.targetExisted)
+            m_created.emplace_back(targetRelative(relative), false);
+        return Made{level.target, name};
+    }
+    if (made.error().code != EEXIST || !level.targetExisted)
+        return systemFailure(made.error(), "creating", shownTarget(relative));
+    TRY_VOID(checkReplaceable(level, name, stat));
+    ReplacingFile replacing =
+        TRY(worded(ReplacingFile::createEntry(m_root.get(), targetRelative(relative), make),
+                   "creating a file beside", shownTarget(relative)));
+    Made beside{m_root.get(), replacing.temporaryName()};
+    m_replacements.push_back(std::move(replacing));
+    return beside;
+}
+
+Result<void> TreeCopier::keepAttributes(int fd, const FileStat& stat, SetMode setMode,
+                                        std::string_view shown) {
+    return worded(platform::fs::keepAttributes(fd, stat, m_ownership, setMode),
+                  "setting the permissions and times of", shown);
+}
+
 Result<void> TreeCopier::commit() {
+    if (m_replacements.empty()) {
+        m_created.clear();
+        return {};
+    }
+    // Replacing existing files: each one's new content went to the disk when it was written, and each
+    // folder that changed is flushed once, after the renames.
+    std::set<std::string> folders;
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
-        const Replacement& r = m_replacements[i];
-        if (::renameat(m_root.get(), joined(r.folder, r.temporary).c_str(), m_root.get(),
-                       joined(r.folder, r.name).c_str()) != 0) {
-            Error failure = systemFailure(errno, "replacing", shownTarget(joined(r.folder, r.name)));
-            // Those already renamed are in place; rollback() removes the temporary rest.
-            m_replacements.erase(m_replacements.begin(), m_replacements.begin() + static_cast<long>(i));
-            return failure;
+        ReplacingFile& replacing = m_replacements[i];
+        const std::string name = replacing.name();
+        if (auto put = replacing.commit(Replace::Yes, Durability::Batched); !put) {
+            // Those already renamed are in place; rollback() removes the set-aside rest.
+            m_replacements.erase(m_replacements.begin(), m_replacements.begin() + static_cast<long>(i + 1));
+            return systemFailure(put.error(), "replacing",
+                                 shownChild(m_shownTarget, name.substr(m_rootPrefix.size())));
         }
+        folders.insert(name.substr(0, name.rfind('/') + 1));
     }
     m_replacements.clear();
     m_created.clear();
+    for (const std::string& folder : folders)
+        TRY_VOID(worded(flushFolderOf(m_root.get(), folder), "writing", m_shownTarget));
     return {};
 }
 
 void TreeCopier::rollback() {
     if (!m_root.valid())
         return;
-    for (const Replacement& r : m_replacements)
-        ::unlinkat(m_root.get(), joined(r.folder, r.temporary).c_str(), 0);
-    m_replacements.clear();
+    m_replacements.clear(); // each removes its set-aside file
     for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
         if (it->second)
             removeOwnTree(m_root.get(), it->first);
         else
-            ::unlinkat(m_root.get(), it->first.c_str(), 0);
+            (void)system::unlinkat(m_root.get(), it->first.c_str(), 0);
     }
     m_created.clear();
 }

@@ -2,9 +2,9 @@
 // Copying a folder tree as one undoable step. Entries are created with openat/mkdirat/symlinkat/mknodat
 // relative to open folders, never through a shell; symbolic links are copied as links, never followed;
 // permission bits and times are kept. What the copy creates is recorded, and an entry that replaces an
-// existing one is first written beside it under a temporary name: commit() renames those over the old
-// entries once everything is copied, rollback() removes whatever the copy made, so a failed or cancelled
-// copy leaves the destination as it was.
+// existing one is a ReplacingFile beside it, flushed to the disk: commit() puts those in place once
+// everything is copied (and flushes their folders), rollback() removes whatever the copy made, so
+// a failed or cancelled copy leaves the destination as it was.
 
 #include "platform/core/result.h"
 #include "platform/fs/copy_data.h"
@@ -12,13 +12,13 @@
 #include "platform/fs/file_stat.h"
 #include "platform/fs/file_system_object.h"
 #include "platform/fs/progress_meter.h"
+#include "platform/fs/replacing_file.h"
 #include "platform/fs/tree_removal.h"
 #include "platform/fs/unique_fd.h"
 
-#include <QString>
-
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,8 +33,8 @@ enum class CopyPurpose {
 
 class TreeCopier {
 public:
-    TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite overwrite, QString shownSource,
-               QString shownTarget);
+    TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite overwrite, std::string shownSource,
+               std::string shownTarget);
     ~TreeCopier();
     TreeCopier(const TreeCopier&) = delete;
     TreeCopier& operator=(const TreeCopier&) = delete;
@@ -43,8 +43,7 @@ public:
     Result<void> copyAsNewFolder(int source, const FileStat& sourceStat, int targetParent,
                                  const std::string& name);
     // Copies the contents of the folder `source` into the existing folder `target`.
-    Result<void> copyIntoFolder(int source, const FileStat& sourceStat, int target,
-                                const FileStat& targetStat);
+    Result<void> copyIntoFolder(int source, const FileStat& sourceStat, int target);
 
     // Puts the replacing entries in place. Call once the copy has succeeded.
     Result<void> commit();
@@ -55,37 +54,36 @@ public:
     FolderListing takeSourceListing(const std::string& name);
 
 private:
-    struct Replacement {
-        std::string folder; // relative to the root, "" for the root itself
-        std::string temporary;
+    struct Level; // the pair of folders being copied and where they stand
+    // Where an entry was made: its folder and its name there.
+    struct Made {
+        int folder;
         std::string name;
     };
-    struct Level; // the pair of folders being copied and where they stand
 
     Result<void> copyChildren(Level& level);
     Result<void> copyFolder(Level& level, const std::string& name);
     Result<void> copyRegular(Level& level, const std::string& name);
     Result<void> copyLinkOrSpecial(Level& level, const std::string& name, const FileStat& stat);
-    // Creates an entry through `create(folderFd, name)` (0 or errno). In a folder that existed before,
-    // an entry of that name is replaced (if allowed) by creating beside it and renaming at commit().
-    // Returns the name created under.
-    template <class Create>
-    Result<std::string> createEntry(Level& level, const std::string& name, const FileStat& stat,
-                                    Create create);
-    Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, const QString& shown);
-    const Ownership& ownership() const { return m_ownership; }
+    // Makes an entry through `make(folderFd, name)`. In a folder that existed before, an entry of that
+    // name is replaced (if allowed) by a ReplacingFile beside it, put in place at commit().
+    Result<Made> createEntry(Level& level, const std::string& name, const FileStat& stat,
+                             const ReplacingFile::Make& make);
+    // The existing entry `name` of `level`'s target may be replaced by a copy of `stat`.
+    Result<void> checkReplaceable(Level& level, const std::string& name, const FileStat& stat);
+    Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, std::string_view shown);
     // Move: the source entry can be removed once copied.
     Result<void> keepMoveable(Level& level, const FileStat& stat, const std::string& name);
 
-    QString shownSource(const std::string& relative) const;
-    QString shownTarget(const std::string& relative) const;
+    std::string shownSource(const std::string& relative) const;
+    std::string shownTarget(const std::string& relative) const;
     std::string targetRelative(const std::string& relative) const;
 
     ProgressMeter& m_meter;
     CopyPurpose m_purpose;
     Overwrite m_overwrite;
-    QString m_shownSource;
-    QString m_shownTarget;
+    std::string m_shownSource;
+    std::string m_shownTarget;
     CopyMethod m_method = CopyMethod::KernelCopy;
     mode_t m_umask;
     uid_t m_uid;
@@ -94,7 +92,7 @@ private:
     UniqueFd m_root;          // the folder that the recorded relative paths start from
     std::string m_rootPrefix; // "name/" when copying as a new folder, "" when copying into one
     std::vector<std::pair<std::string, bool>> m_created; // relative path, is a folder
-    std::vector<Replacement> m_replacements;
+    std::vector<ReplacingFile> m_replacements;
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops
     dev_t m_sourceVolume = 0;
     std::map<std::pair<dev_t, std::uint64_t>, std::string> m_linkedFiles; // Move: hard links seen

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-Error readOnly(const QString& shown) {
-    return refusal(EACCES, quoted(shown) + QStringLiteral(" is read-only"));
+Error readOnly(std::string_view shown) {
+    return refusal(EACCES, quoted(shown) + " is read-only");
 }
 
 struct ListingRules {
@@ -31,7 +31,7 @@ struct ListingRules {
     uid_t me;
 };
 
-Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& rules, const QString& shown,
+Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& rules, std::string_view shown,
                       ProgressMeter& meter, FolderListing& listing) {
     listing.mode = dirStat.mode;
     if (!dirStat.ownerWritable() && rules.force == Force::No)
@@ -42,44 +42,36 @@ Result<void> listInto(int dirFd, const FileStat& dirStat, const ListingRules& ru
     if (meter.cancelRequested())
         return Error::cancelled();
 
-    DirReader reader(dirFd);
-    if (reader.openError())
-        return systemFailure(reader.openError(), "reading", shown);
-    while (const dirent* entry = reader.next()) {
+    DirReader reader = TRY(worded(DirReader::open(dirFd), "reading", shown));
+    while (const dirent* entry = TRY(worded(reader.next(), "reading", shown))) {
         const std::string name = entry->d_name;
-        FileStat stat;
-        if (const int error = statAt(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW, stat))
-            return systemFailure(error, "reading", shownChild(shown, name));
+        const std::string shownEntry = shownChild(shown, name);
+        const FileStat stat =
+            TRY(worded(system::fstatat(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW), "reading", shownEntry));
         if (stat.dev != rules.volume || stat.mountRoot)
-            return refusal(EBUSY,
-                           QStringLiteral("a volume is mounted at ") + quoted(shownChild(shown, name)));
-        TRY_VOID(checkEntryRemovable(dirStat, stat, rules.me, shownChild(shown, name)));
+            return refusal(EBUSY, "a volume is mounted at " + quoted(shownEntry));
+        TRY_VOID(checkEntryRemovable(dirStat, stat, rules.me, shownEntry));
         if (stat.isDir()) {
-            UniqueFd child(::openat(dirFd, entry->d_name, kOpenFolder));
-            if (!child.valid())
-                return systemFailure(errno, "reading", shownChild(shown, name));
+            UniqueFd child =
+                TRY(worded(system::openat(dirFd, entry->d_name, kOpenFolder), "reading", shownEntry));
             FolderListing sub;
             sub.name = name;
-            TRY_VOID(listInto(child.get(), stat, rules, shownChild(shown, name), meter, sub));
+            TRY_VOID(listInto(child.get(), stat, rules, shownEntry, meter, sub));
             listing.folders.push_back(std::move(sub));
         } else {
             if (rules.force == Force::No && !stat.isLink() && !stat.ownerWritable())
-                return readOnly(shownChild(shown, name));
+                return readOnly(shownEntry);
             listing.entries.push_back(name);
         }
     }
-    if (reader.readError())
-        return systemFailure(reader.readError(), "reading", shown);
     return {};
 }
 
 } // namespace
 
 Result<FolderListing> listForRemoval(int parentFd, const std::string& name, const FileStat& stat, Force force,
-                                     const QString& shown, ProgressMeter& meter) {
-    UniqueFd folder(::openat(parentFd, name.c_str(), kOpenFolder));
-    if (!folder.valid())
-        return systemFailure(errno, "reading", shown);
+                                     std::string_view shown, ProgressMeter& meter) {
+    UniqueFd folder = TRY(worded(system::openat(parentFd, name.c_str(), kOpenFolder), "reading", shown));
     FolderListing listing;
     listing.name = name;
     TRY_VOID(listInto(folder.get(), stat, ListingRules{stat.dev, force, ::geteuid()}, shown, meter, listing));
@@ -92,11 +84,11 @@ namespace {
 struct ListedFolder {
     const FolderListing* listing;
     std::string relative;
-    QString shown;
+    std::string shown;
 };
 
 // Parents before their folders.
-void flatten(const FolderListing& listing, std::string relative, QString shown,
+void flatten(const FolderListing& listing, std::string relative, std::string shown,
              std::vector<ListedFolder>& out) {
     out.push_back({&listing, relative, shown});
     for (const FolderListing& sub : listing.folders)
@@ -135,16 +127,17 @@ Result<void> emptyFolders(int parentFd, const std::vector<ListedFolder>& folders
     auto work = [&](bool inCaller) {
         for (std::size_t i; !stop && (i = next++) < folders.size();) {
             const ListedFolder& folder = folders[i];
-            UniqueFd fd(::openat(parentFd, folder.relative.c_str(), kOpenFolder));
-            if (!fd.valid())
-                return fail(systemFailure(errno, "deleting", folder.shown));
+            auto fd = system::openat(parentFd, folder.relative.c_str(), kOpenFolder);
+            if (!fd)
+                return fail(systemFailure(fd.error(), "deleting", folder.shown));
             if (!(folder.listing->mode & S_IWUSR))
-                ::fchmod(fd.get(), (folder.listing->mode & 07777) | S_IRWXU);
+                (void)system::fchmod(fd.value().get(), (folder.listing->mode & 07777) | S_IRWXU);
             for (const std::string& entry : folder.listing->entries) {
                 if (stop)
                     return;
-                if (::unlinkat(fd.get(), entry.c_str(), 0) != 0 && errno != ENOENT)
-                    return fail(systemFailure(errno, "deleting", shownChild(folder.shown, entry)));
+                if (auto removed = system::unlinkat(fd.value().get(), entry.c_str(), 0);
+                    !removed && removed.error().code != ENOENT)
+                    return fail(systemFailure(removed.error(), "deleting", shownChild(folder.shown, entry)));
                 if (inCaller) {
                     meter.addItem();
                     if (meter.cancelRequested())
@@ -192,38 +185,39 @@ Result<void> emptyFolders(int parentFd, const std::vector<ListedFolder>& folders
 
 } // namespace
 
-Result<void> removeListed(int parentFd, const FolderListing& listing, const QString& shown,
+Result<void> removeListed(int parentFd, const FolderListing& listing, std::string_view shown,
                           ProgressMeter& meter) {
     std::vector<ListedFolder> folders;
-    flatten(listing, listing.name, shown, folders);
+    flatten(listing, listing.name, std::string(shown), folders);
     TRY_VOID(emptyFolders(parentFd, folders, meter));
     // Then the folders themselves, each after everything below it.
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-        if (::unlinkat(parentFd, folder->relative.c_str(), AT_REMOVEDIR) != 0)
-            return systemFailure(errno, "deleting", folder->shown);
+        TRY_VOID(worded(system::unlinkat(parentFd, folder->relative.c_str(), AT_REMOVEDIR), "deleting",
+                        folder->shown));
         meter.addItem();
     }
     return {};
 }
 
 void removeOwnTree(int parentFd, const std::string& name) {
-    UniqueFd folder(::openat(parentFd, name.c_str(), kOpenFolder));
-    if (!folder.valid()) {
-        ::unlinkat(parentFd, name.c_str(), 0);
+    auto folder = system::openat(parentFd, name.c_str(), kOpenFolder);
+    if (!folder) {
+        (void)system::unlinkat(parentFd, name.c_str(), 0);
         return;
     }
-    ::fchmod(folder.get(), S_IRWXU); // ours, and perhaps already given a read-only source's mode
-    {
-        DirReader reader(folder.get());
-        while (const dirent* entry = reader.next()) {
-            if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
-                removeOwnTree(folder.get(), entry->d_name);
+    // Ours, and perhaps already given a read-only source's mode.
+    (void)system::fchmod(folder.value().get(), S_IRWXU);
+    if (auto reader = DirReader::open(folder.value().get())) {
+        for (auto entry = reader.value().next(); entry && entry.value(); entry = reader.value().next()) {
+            const dirent* e = entry.value();
+            if (e->d_type == DT_DIR || e->d_type == DT_UNKNOWN)
+                removeOwnTree(folder.value().get(), e->d_name);
             else
-                ::unlinkat(folder.get(), entry->d_name, 0);
+                (void)system::unlinkat(folder.value().get(), e->d_name, 0);
         }
     }
-    folder.reset();
-    ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    folder.value().reset();
+    (void)system::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
 }
 
 } // namespace platform::fs

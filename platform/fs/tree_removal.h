@@ -8,9 +8,8 @@
 #include "platform/fs/file_system_object.h"
 #include "platform/fs/progress_meter.h"
 
-#include <QString>
-
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::fs {
@@ -24,10 +23,10 @@ struct FolderListing {
 
 // Lists the folder `name` of `parentFd` (statx `stat`, shown as `shown`) for removal, checking each entry.
 Result<FolderListing> listForRemoval(int parentFd, const std::string& name, const FileStat& stat, Force force,
-                                     const QString& shown, ProgressMeter& meter);
+                                     std::string_view shown, ProgressMeter& meter);
 
 // Removes the listed tree, the folder itself last.
-Result<void> removeListed(int parentFd, const FolderListing& listing, const QString& shown,
+Result<void> removeListed(int parentFd, const FolderListing& listing, std::string_view shown,
                           ProgressMeter& meter);
 
 // Best-effort removal of a tree this operation created itself, when undoing a failed copy.

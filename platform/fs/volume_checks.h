@@ -2,6 +2,7 @@
 // Where a folder stands: at the root of a volume, or inside another folder.
 
 #include "platform/fs/file_stat.h"
+#include "platform/fs/system.h"
 
 namespace platform::fs {
 
@@ -11,7 +12,7 @@ inline bool isVolumeRoot(const FileStat& entry, const FileStat& parent) {
 }
 
 // Whether the folder open as `dirFd` is `folder` itself or lies anywhere beneath it, following the
-// physical ".." chain up to "/". Returns 0 or errno.
-int isWithinFolder(int dirFd, const FileStat& folder, bool& within);
+// physical ".." chain up to "/".
+SystemResult<bool> isWithinFolder(int dirFd, const FileStat& folder);
 
 } // namespace platform::fs

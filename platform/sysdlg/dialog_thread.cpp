@@ -2,11 +2,16 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 namespace platform::sysdlg {
 
 bool ensureApplication() {
     if (QCoreApplication* existing = QCoreApplication::instance())
         return qobject_cast<QApplication*>(existing) != nullptr;
+    // Without a display the toolkit ends the process instead of failing; the host gets a failed dialog.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return false;
     // Kept for the process: dialogs may be shown again, and the host may still hold their windows.
     static int argc = 1;
     static char name[] = "pendlow";

@@ -1,16 +1,148 @@
 #include "platform/sysdlg/file_dialogs.h"
 
+#include "platform/bridge/path_text.h"
+#include "platform/core/responder.h"
+#include "platform/dialogs/common_dialog.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/sysdlg/dialog_thread.h"
+#include "platform/sysdlg/file_chooser.h"
 
-// Until the dialog is built it reports zero, as a dialog that could not be shown does.
-extern "C" {
+#include <QApplication>
+#include <QScreen>
+#include <QThread>
 
-BOOL GetOpenFileNameA(LPOPENFILENAMEA) {
-    return 0;
+#include <sys/stat.h>
+
+namespace platform::sysdlg {
+
+namespace {
+
+enum class Entry { Missing, File, Folder };
+
+Entry entryAt(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return Entry::Missing;
+    return S_ISDIR(st.st_mode) ? Entry::Folder : Entry::File;
 }
 
-BOOL GetSaveFileNameA(LPOPENFILENAMEA) {
-    return 0;
+// The window a handle names, when it is one of this process's live widgets; a stale or foreign handle
+// names none.
+QWidget* ownerWindow(HWND handle) {
+    if (!handle)
+        return nullptr;
+    auto* candidate = reinterpret_cast<QWidget*>(handle);
+    return QApplication::allWidgets().contains(candidate) ? candidate->window() : nullptr;
+}
+
+QString titleOf(FileDialogKind kind, const OPENFILENAMEA& record) {
+    const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
+    if (!title.isEmpty())
+        return title;
+    return kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+}
+
+void refuse(const QString& text, const QString& title, QWidget* parent) {
+    MsgBox(text, MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation, title, parent);
+}
+
+// Whether the dialog may close on `choice`; when not, the user has been told why.
+bool acceptable(FileDialogKind kind, const OPENFILENAMEA& record, const FileChoice& choice, QWidget* parent) {
+    const QString title = titleOf(kind, record);
+    const std::optional<std::string> answer = answerText(choice.paths, record.Flags);
+    if (!answer)
+        return false;
+    for (const std::string& path : choice.paths) {
+        const QString shown = shownName(pathFromBytes(path));
+        const Entry entry = entryAt(path);
+        if (entry == Entry::Folder) {
+            refuse(QStringLiteral("%1\nis a folder. Choose a file.").arg(shown), title, parent);
+            return false;
+        }
+        if ((record.Flags & OFN_PATHMUSTEXIST) &&
+            entryAt(folderOf(path).empty() ? "." : folderOf(path)) != Entry::Folder) {
+            refuse(QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                       .arg(shownName(pathFromBytes(folderOf(path)))),
+                   title, parent);
+            return false;
+        }
+        if ((record.Flags & OFN_FILEMUSTEXIST) && entry != Entry::File) {
+            refuse(QStringLiteral("%1\nFile not found.\nCheck the file name and try again.").arg(shown),
+                   title, parent);
+            return false;
+        }
+    }
+    if (!fitsCharacters(*answer, record.nMaxFile)) {
+        refuse(choice.paths.size() > 1
+                   ? QStringLiteral("Too many files are selected: their names do not fit.\n"
+                                    "Select fewer files and try again.")
+                   : QStringLiteral("The file name is too long.\nChoose a shorter name and try again."),
+               title, parent);
+        return false;
+    }
+    if (kind == FileDialogKind::Save && (record.Flags & OFN_OVERWRITEPROMPT) &&
+        entryAt(choice.paths.front()) == Entry::File)
+        return confirmReplace(pathFromBytes(choice.paths.front()), title, parent);
+    return true;
+}
+
+std::optional<FileChoice> runChooser(FileDialogKind kind, const OPENFILENAMEA& record, QWidget* owner) {
+    FileChooser dialog(
+        kind, record,
+        [&](const FileChoice& choice, QWidget* shown) { return acceptable(kind, record, choice, shown); },
+        owner);
+    if (owner) {
+        dialog.setWindowModality(Qt::WindowModal);
+    } else {
+        // No owner: centred on the screen, and modal for the whole of the calling thread.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+std::optional<FileChoice> ask(FileDialogKind kind, const OPENFILENAMEA& record, QWidget* owner) {
+    FileDialogRequest request{kind, record, 1};
+    for (;; ++request.attempt) {
+        std::optional<FileDialogRequest::Answer> answered = askResponder(request);
+        if (!answered)
+            return runChooser(kind, record, owner);
+        if (!*answered)
+            return std::nullopt;
+        if (acceptable(kind, record, **answered, owner))
+            return **answered;
+    }
+}
+
+BOOL showFileDialog(FileDialogKind kind, LPOPENFILENAMEA record) {
+    // A record of another size is not this one: its fields cannot be trusted to be where they are read.
+    if (!record || record->lStructSize != sizeof(OPENFILENAMEA) || !record->lpstrFile ||
+        record->nMaxFile == 0)
+        return 0;
+    if (!ensureApplication() || QThread::currentThread() != qApp->thread())
+        return 0; // widgets live on the application's thread only
+    const std::optional<FileChoice> choice = ask(kind, *record, ownerWindow(record->hwndOwner));
+    if (!choice)
+        return 0;
+    writeAnswer(*record, *answerText(choice->paths, record->Flags), *choice);
+    return 1;
+}
+
+} // namespace
+
+} // namespace platform::sysdlg
+
+extern "C" {
+
+BOOL GetOpenFileNameA(LPOPENFILENAMEA record) {
+    return platform::sysdlg::showFileDialog(platform::sysdlg::FileDialogKind::Open, record);
+}
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA record) {
+    return platform::sysdlg::showFileDialog(platform::sysdlg::FileDialogKind::Save, record);
 }
 
 } // extern "C"

@@ -20,5 +20,25 @@ typedef char CHAR;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef void* LPVOID;
+typedef const void* LPCVOID;
+typedef size_t SIZE_T;
+
+typedef struct POINT {
+    LONG x;
+    LONG y;
+} POINT;
+
+typedef struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+} RECT;
+
+COM_STATIC_ASSERT(sizeof(POINT) == 8 && sizeof(RECT) == 16, "POINT and RECT hold 32-bit coordinates");
+
+/* The hook procedures the records can name. The dialogs here call none of them; the fields exist so that
+ * the records keep their layout. */
+typedef uintptr_t (*COMMDLG_HOOKPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 COM_EXTERN_C_END

@@ -1,26 +1,23 @@
 #pragma once
-// The search itself, on text given as pieces (views with their positions), ignoring letter case by a
-// simple case-folding table of the Basic Multilingual Plane. A match may run across pieces.
+// Letter case as the box's Find ignores it: a simple case-folding table of the Basic Multilingual
+// Plane, in which CR and LF fold to the paragraph separator, so that a line break in the word matches a
+// line break in the text however either is spelled.
 
-#include "platform/text/document_pieces.h"
+#include "platform/text/model/text_model.h"
 
 #include <QString>
 #include <QStringView>
 
-#include <cstdint>
-#include <vector>
-
 namespace platform {
 
-// A QChar's simple case folding (capitals and small letters fold alike); CR and LF fold to the
-// paragraph separator, as the document's only line break.
+// The table itself (65,536 entries), for the text model's search.
+text::FoldTable caseFoldTable();
+
+// A UTF-16 unit's simple case folding (capitals and small letters fold alike).
 char16_t foldCase(char16_t unit);
 
-// The word as the search compares it: folded, each line break ("\r\n", "\n" or "\r") as the document's
-// paragraph separator.
+// The word as the search compares it: folded, each line break ("\r\n", "\n" or "\r") one paragraph
+// separator.
 QString searchableWord(QStringView word);
-
-// Position of the first occurrence of the searchable word in the pieces, compared folded; -1 if none.
-std::int64_t findFoldedInPieces(const std::vector<TextPiece>& pieces, QStringView searchable);
 
 } // namespace platform

@@ -1,44 +1,35 @@
 #include "platform/text/rich_text_box.h"
 
-#include "platform/text/document_file.h"
-#include "platform/text/document_loader.h"
-#include "platform/text/rich_text_edit.h"
+#include "platform/text/case_folded_search.h"
+#include "platform/text/rich_text_accessible.h"
+#include "platform/text/rich_text_view.h"
 #include "platform/text/text_file.h"
-#include "platform/text/text_search.h"
 #include "platform/text/window_handles.h"
 
-#include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QTextBlock>
-#include <QTextDocument>
 
 namespace platform {
 
 namespace {
 
-// The document keeps each line break as a paragraph separator; the box reports them in its style.
-QString withLineBreaks(QString text, LineBreakStyle style) {
-    switch (style) {
-    case LineBreakStyle::CrLf:
-        return text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    case LineBreakStyle::Cr:
-        return text.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
-    case LineBreakStyle::Lf:
-        break;
-    }
-    return text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+QString toQString(const std::u16string& text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string_view toView(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
 }
 
 } // namespace
 
 RichTextBox::RichTextBox(QWidget* parent)
-    : QWidget(parent), m_edit(new RichTextEdit(this)), m_handle(registerWindowHandle(this)) {
-    // A fixed scroll bar keeps the text's width fixed: every change of it lays out all lines again.
-    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_edit->setGeometry(rect());
-    setFocusProxy(m_edit);
-    connect(m_edit, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::reportSelectionIfChanged);
-    connect(m_edit, &QPlainTextEdit::selectionChanged, this, &RichTextBox::reportSelectionIfChanged);
+    : QWidget(parent), m_view(new RichTextView(m_model, this)), m_handle(registerWindowHandle(this)) {
+    RichTextAccessible::install();
+    m_view->setGeometry(rect());
+    setFocusProxy(m_view);
+    connect(m_view, &RichTextView::keyPress, this, [this](int& keyAscii) { emit KeyPress(keyAscii); });
+    connect(m_view, &RichTextView::mousePressed, this, &RichTextBox::MouseDown);
+    connect(m_view, &RichTextView::selectionChanged, this, &RichTextBox::SelChange);
 }
 
 RichTextBox::~RichTextBox() {
@@ -46,56 +37,53 @@ RichTextBox::~RichTextBox() {
 }
 
 QString RichTextBox::Text() const {
-    // toRawText keeps characters that toPlainText would change (a no-break space becomes a space there).
-    return withLineBreaks(m_edit->document()->toRawText(), m_lineBreaks);
+    return toQString(m_model.text(0, m_model.length()));
 }
 
 void RichTextBox::setText(const QString& text) {
-    m_edit->setGeometry(rect());
-    loadTextIntoEditor(*m_edit, text);
+    m_model.setText(toView(text), m_model.lineBreaks());
+    m_view->textReplaced();
 }
 
 bool RichTextBox::isEmpty() const {
-    return m_edit->document()->isEmpty();
+    return m_model.length() == 0;
 }
 
 std::int64_t RichTextBox::SelLength() const {
-    const QTextCursor cursor = m_edit->textCursor();
-    return cursor.selectionEnd() - cursor.selectionStart();
+    return static_cast<std::int64_t>(m_view->selectionEnd() - m_view->selectionStart());
 }
 
 QString RichTextBox::SelText() const {
-    return withLineBreaks(m_edit->textCursor().selectedText(), m_lineBreaks);
+    return m_view->selectedText();
 }
 
 void RichTextBox::setSelText(const QString& text) {
-    m_edit->insertPlainText(text);
+    m_view->replaceSelection(text);
 }
 
 std::int64_t RichTextBox::Find(const QString& word) {
-    const TextRange match = findIgnoringCase(*m_edit->document(), word, m_edit->textCursor().selectionEnd());
-    if (!match.found())
+    const QString needle = searchableWord(word);
+    const std::int64_t found = m_model.find(toView(needle), m_view->selectionEnd(), caseFoldTable());
+    if (found < 0)
         return -1;
-    QTextCursor cursor = m_edit->textCursor();
-    cursor.setPosition(static_cast<int>(match.start));
-    cursor.setPosition(static_cast<int>(match.start + match.length), QTextCursor::KeepAnchor);
-    m_edit->setTextCursor(cursor);
-    m_edit->ensureCursorVisible();
-    return match.start;
+    const auto start = static_cast<std::uint64_t>(found);
+    m_view->setSelection(start, start + static_cast<std::uint64_t>(needle.size()));
+    return found;
 }
 
 Result<void> RichTextBox::LoadFile(const QString& path) {
-    const QByteArray bytes = TRY(readFileBytes(path));
-    // The editing widget takes the box's size now rather than when a hidden box is first shown: a
-    // change of its width after the load would lay out every line of the text again.
-    m_edit->setGeometry(rect());
-    m_lineBreaks = lineBreakStyleOf(bytes);
-    m_encoding = loadBytesIntoEditor(*m_edit, bytes);
+    FileContent content = TRY(readRegularFile(path));
+    m_model.load(std::move(content.bytes), content.size);
+    m_view->textReplaced();
     return {};
 }
 
 Result<void> RichTextBox::SaveFile(const QString& path) const {
-    return writeDocumentFile(path, *m_edit->document(), m_encoding, m_lineBreaks);
+    return writeFileReplacing(path, [this](const WriteBytes& write) {
+        return m_model.save([&](const char* bytes, std::size_t size) {
+            return write(QByteArrayView(bytes, static_cast<qsizetype>(size)));
+        });
+    });
 }
 
 void RichTextBox::SetFocus() {
@@ -104,22 +92,22 @@ void RichTextBox::SetFocus() {
         top->show();
     top->raise();
     top->activateWindow();
-    m_edit->setFocus(Qt::OtherFocusReason);
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 bool RichTextBox::handleEditMessage(std::int32_t message) {
     switch (message) {
     case WM_CUT:
-        m_edit->cut();
+        m_view->cut();
         return true;
     case WM_COPY:
-        m_edit->copy();
+        m_view->copy();
         return true;
     case WM_PASTE:
-        m_edit->paste();
+        m_view->paste();
         return true;
     case EM_UNDO:
-        m_edit->undo();
+        m_view->undo();
         return true;
     default:
         return false;
@@ -127,29 +115,12 @@ bool RichTextBox::handleEditMessage(std::int32_t message) {
 }
 
 QSize RichTextBox::sizeHint() const {
-    return m_edit->sizeHint();
+    return m_view->sizeHint();
 }
 
 void RichTextBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_edit->setGeometry(rect());
-}
-
-QPlainTextEdit* RichTextBox::editor() const {
-    return m_edit;
-}
-
-const QTextDocument* RichTextBox::document() const {
-    return m_edit->document();
-}
-
-void RichTextBox::reportSelectionIfChanged() {
-    const QTextCursor cursor = m_edit->textCursor();
-    if (cursor.anchor() == m_reportedAnchor && cursor.position() == m_reportedPosition)
-        return;
-    m_reportedAnchor = cursor.anchor();
-    m_reportedPosition = cursor.position();
-    emit SelChange();
+    m_view->setGeometry(rect());
 }
 
 } // namespace platform

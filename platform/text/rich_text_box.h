@@ -2,8 +2,9 @@
 // The rich-text box: a plain-text editing widget that stays quick on files of 100 MiB, with the
 // properties, methods and events the editor and the find dialog rely on.
 //
-// Positions and lengths count characters of the box's document, where a line break is one character,
-// whatever style Text() reports it in. Reading Text(), SelText() or isEmpty() never changes the box.
+// Positions and lengths count characters of the box's document (UTF-16 units), where a line break is
+// one character however it is spelled. Each line keeps the line break it was loaded with; Text() and
+// SelText() report each as it is spelled. Reading Text(), SelText() or isEmpty() never changes the box.
 //
 // Events:
 // - KeyPress(keyAscii): for every key press that produces a character (printable characters, Enter = 13,
@@ -16,6 +17,7 @@
 //   clicking, keyboard movement, Find, setSelText or an edit message.
 
 #include "platform/core/result.h"
+#include "platform/text/model/text_model.h"
 #include "platform/text/send_message.h"
 #include "platform/text/text_codec.h"
 
@@ -25,12 +27,9 @@
 
 #include <cstdint>
 
-class QPlainTextEdit;
-class QTextDocument;
-
 namespace platform {
 
-class RichTextEdit;
+class RichTextView;
 
 class RichTextBox : public QWidget {
     Q_OBJECT
@@ -38,17 +37,18 @@ public:
     explicit RichTextBox(QWidget* parent = nullptr);
     ~RichTextBox() override;
 
-    // The whole text, line breaks in the box's style (that of the file last loaded, LF otherwise).
-    // Copies the text: call it when the whole text is needed, not on every key.
+    // The whole text, each line break as its line spells it. Copies the text: call it when the whole
+    // text is needed, not on every key.
     QString Text() const;
-    // Replaces the whole text (line breaks in any style); the style and encoding stay as they were.
+    // Replaces the whole text, its line breaks (in any style) written in the box's style; the style and
+    // encoding stay as they were.
     void setText(const QString& text);
     // True when the box holds no text; cheap whatever the size.
     bool isEmpty() const;
 
     // Number of selected characters, 0 when only the caret stands.
     std::int64_t SelLength() const;
-    // The selected characters, line breaks in the box's style.
+    // The selected characters, line breaks as spelled.
     QString SelText() const;
     // Replaces the selection with `text` or, with nothing selected, inserts it at the caret; the caret
     // then stands after the inserted text. Undoable.
@@ -60,14 +60,16 @@ public:
     // as it was. An empty word finds nothing.
     std::int64_t Find(const QString& word);
 
-    // Replaces the box's text with the file's (see text_codec.h for how bytes become text). The box then
-    // reports line breaks and saves in the file's style and encoding. On failure the text stays as it was.
+    // Replaces the box's text with the file's (see text_codec.h for how bytes become text): only a
+    // regular file is read. Text typed later takes the line break of its line. On failure the text stays
+    // as it was.
     Result<void> LoadFile(const QString& path);
-    // Writes Text() to the file in the box's encoding (see text_file.h); no line end is added.
+    // Writes the text to the file (see text_file.h): an unedited file's very bytes; no line end added.
     Result<void> SaveFile(const QString& path) const;
 
-    TextEncoding encoding() const { return m_encoding; }
-    LineBreakStyle lineBreaks() const { return m_lineBreaks; }
+    TextEncoding encoding() const { return m_model.encoding(); }
+    // The spelling of the first line break of the file last loaded (LF otherwise).
+    LineBreakStyle lineBreaks() const { return m_model.lineBreaks(); }
 
     // The handle through which SendMessageA reaches this box; unique for the box's lifetime and never
     // reused by a later box.
@@ -79,9 +81,9 @@ public:
     // Carries out one of the edit messages of send_message.h; false for an unknown message.
     bool handleEditMessage(std::int32_t message);
 
-    // The widget that edits and shows the text, and its document (for tests and benchmarks).
-    QPlainTextEdit* editor() const;
-    const QTextDocument* document() const;
+    // The widget that edits and shows the text, and its model (for tests and benchmarks).
+    RichTextView* editor() const { return m_view; }
+    const text::TextModel& model() const { return m_model; }
 
     QSize sizeHint() const override;
 
@@ -94,15 +96,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class RichTextEdit;
-    void reportSelectionIfChanged();
-
-    RichTextEdit* m_edit;
+    text::TextModel m_model;
+    RichTextView* m_view;
     WindowHandle m_handle;
-    TextEncoding m_encoding = TextEncoding::Utf8;
-    LineBreakStyle m_lineBreaks = LineBreakStyle::Lf;
-    int m_reportedAnchor = 0;
-    int m_reportedPosition = 0;
 };
 
 } // namespace platform

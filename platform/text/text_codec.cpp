@@ -19,8 +19,11 @@ bool fitsLatin1(QStringView text) {
 DecodedText decodeText(const QByteArray& bytes) {
     DecodedText decoded;
     decoded.lineBreaks = lineBreakStyleOf(bytes);
-    // A byte order mark stays in the text, so that saving writes it again.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // A byte order mark stays in the text, so that saving writes it again. Stateless: a sequence cut
+    // short at the end of the file is an error (the file is then read as Latin-1 and keeps that byte),
+    // where a decoder with state would keep it back for a next call that never comes.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     decoded.text = utf8.decode(bytes);
     if (utf8.hasError()) {
         decoded.text = QString::fromLatin1(bytes);

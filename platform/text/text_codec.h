@@ -4,13 +4,12 @@
 // one character and saving writes the same bytes again. The line-break style of the file is kept beside
 // the text so that the box can report its text the way the file spelled it.
 
+#include "platform/text/model/text_kinds.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace platform {
-
-enum class TextEncoding { Utf8, Latin1 };
-enum class LineBreakStyle { Lf, CrLf, Cr };
 
 struct DecodedText {
     QString text; // line breaks as in the file

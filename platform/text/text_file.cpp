@@ -2,15 +2,23 @@
 #include "platform/text/text_file.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
-#include "platform/fs/temporary_name.h"
+#include "platform/fs/replacing_file.h"
+#include "platform/fs/system.h"
 #include "platform/fs/unique_fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +29,9 @@ namespace {
 constexpr int kMaxLinkDepth = 40; // as the kernel's own limit on links in a path
 
 Error systemError(const char* action, const QString& path, int code) {
-    return errorFromText(code, QStringLiteral("Cannot %1 \"%2\": %3.")
-                           .arg(QLatin1String(action), path, QString::fromLocal8Bit(std::strerror(code))));
+    return errorFromText(code,
+                         QStringLiteral("Cannot %1 \"%2\": %3.")
+                             .arg(QLatin1String(action), path, QString::fromUtf8(fs::reasonText(code))));
 }
 
 // Follows symbolic links until a path that is no link (or does not exist yet), so that saving through a
@@ -47,71 +56,176 @@ Result<std::string> followLinks(std::string path, const QString& shownPath) {
     return systemError("save", shownPath, ELOOP);
 }
 
-Result<void> writeAll(int fd, QByteArrayView bytes, const QString& shownPath) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return systemError("save", shownPath, errno);
-        }
-        data += written;
-        left -= written;
-    }
-    return {};
+// A node that is not a regular file is neither read nor written over.
+Error notRegular(const char* action, const QString& path, mode_t mode) {
+    const char* kind = S_ISFIFO(mode)                    ? "a named pipe"
+                       : S_ISSOCK(mode)                  ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                         : "something else";
+    return errorFromText(EINVAL, QStringLiteral("Cannot %1 \"%2\": it is %3, not a regular file.")
+                                     .arg(QLatin1String(action), path, QLatin1String(kind)));
 }
 
-// A new file beside `target`, created with the permission bits a new file gets (0666 less the umask).
-Result<std::pair<int, std::string>> createSibling(const std::string& target, const QString& shownPath) {
-    const std::string folder = fs::parentPath(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = folder + '/' + fs::temporaryName();
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return std::pair{fd, name};
-        if (errno != EEXIST)
-            return systemError("save", shownPath, errno);
+// The most a file read in one piece may take: the machine's memory, or less where the process is
+// limited.
+std::uint64_t memoryLimit() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    std::uint64_t limit = pages > 0 && pageSize > 0
+                              ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+                              : UINT64_MAX;
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        struct rlimit bound {};
+        if (::getrlimit(resource, &bound) == 0 && bound.rlim_cur != RLIM_INFINITY)
+            limit = std::min<std::uint64_t>(limit, bound.rlim_cur);
     }
-    return systemError("save", shownPath, EEXIST);
+    return limit;
+}
+
+Error tooLarge(const QString& path, std::uint64_t size) {
+    constexpr double kMiB = 1024.0 * 1024.0;
+    return errorFromText(ENOMEM,
+                         QStringLiteral("Cannot open \"%1\": the file (%2 MiB) is larger than the memory this "
+                                        "program may use.")
+                             .arg(path, QString::number(static_cast<double>(size) / kMiB, 'f', 0)));
+}
+
+// Copies everything of `from` to `to`, both from their start.
+Result<void> copyWhole(int from, int to, const QString& shownPath) {
+    constexpr std::size_t kBuffer = 1024 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kBuffer]);
+    for (off_t offset = 0;;) {
+        auto got = fs::system::pread(from, buffer.get(), kBuffer, offset);
+        if (!got)
+            return systemError("save", shownPath, got.error().code);
+        if (got.value() == 0)
+            return {};
+        if (auto put = fs::system::pwrite(to, buffer.get(), got.value(), offset); !put || put.value() != got.value())
+            return systemError("save", shownPath, put ? EIO : put.error().code);
+        offset += static_cast<off_t>(got.value());
+    }
+}
+
+// Writes the new content into the file itself, keeping its inode (its other names, its owner). The old
+// content is first copied in full to a file beside it and flushed, and is copied back if the write
+// fails part-way; the copy goes once the new content is on the disk. Returns nothing, having touched
+// nothing, when we may not write the file itself, so that the caller replaces it instead.
+std::optional<Result<void>> writeInPlace(const std::string& target, const struct stat& old, const QString& path,
+                                         const std::function<Result<void>(const WriteBytes&)>& produce) {
+    auto opened = fs::system::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (!opened) {
+        if (opened.error().code == EACCES || opened.error().code == EPERM)
+            return std::nullopt;
+        return systemError("save", path, opened.error().code);
+    }
+    const int file = opened.value().get();
+    struct stat now {};
+    if (::fstat(file, &now) != 0)
+        return systemError("save", path, errno);
+    if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
+        return notRegular("save", path, now.st_mode);
+
+    auto folder = fs::system::open(fs::parentPath(target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (!folder)
+        return systemError("save", path, folder.error().code);
+    // The copy of the old content: removed unless it has to be kept, under the name "<name>~".
+    auto made = fs::ReplacingFile::create(folder.value().get(), fs::lastComponent(target) + '~', 0600);
+    if (!made)
+        return systemError("save", path, made.error().code);
+    fs::ReplacingFile& backup = made.value();
+    // It is made for writing only; the restore reads it through a descriptor of its own.
+    auto rereading = fs::system::openat(folder.value().get(), backup.temporaryName().c_str(), O_RDONLY | O_NOFOLLOW);
+    if (!rereading)
+        return systemError("save", path, rereading.error().code);
+    TRY_VOID(copyWhole(file, backup.fd(), path));
+    if (auto flushed = fs::system::fdatasync(backup.fd()); !flushed)
+        return systemError("save", path, flushed.error().code);
+
+    off_t written = 0;
+    const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
+        const auto size = static_cast<std::size_t>(bytes.size());
+        if (auto put = fs::system::pwrite(file, bytes.data(), size, written); !put || put.value() != size) {
+            // A short write leaves its reason to the next one.
+            if (put) {
+                written += static_cast<off_t>(put.value());
+                return write(bytes.sliced(static_cast<qsizetype>(put.value())));
+            }
+            return systemError("save", path, put.error().code);
+        }
+        written += static_cast<off_t>(size);
+        return {};
+    };
+    Result<void> result = produce(write);
+    if (result) {
+        if (auto cut = fs::system::ftruncate(file, written); !cut)
+            result = systemError("save", path, cut.error().code);
+        else if (auto flushed = fs::system::fdatasync(file); !flushed)
+            result = systemError("save", path, flushed.error().code);
+    }
+    if (!result) {
+        // Put the old content back; should that fail too, the copy stays beside the file and the
+        // message names it.
+        const bool restored = copyWhole(rereading.value().get(), file, path).ok() && fs::system::ftruncate(file, old.st_size) &&
+                              fs::system::fdatasync(file);
+        if (!restored && backup.commit(fs::Replace::No, fs::Durability::Flushed))
+            return errorFromText(result.error().code(),
+                                 errorText(result.error()) + QStringLiteral(" Its old content is kept in \"%1~\".").arg(path));
+    }
+    return result;
 }
 
 } // namespace
 
-Result<QByteArray> readFileBytes(const QString& path) {
+Result<FileContent> readRegularFile(const QString& path) {
     const std::string bytesPath = pathToBytes(path);
-    fs::UniqueFd file(::open(bytesPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        return systemError("open", path, errno);
+    // Non-blocking, so that a named pipe with no writer opens at once, to be refused.
+    auto opened = fs::system::open(bytesPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (!opened) {
+        // A socket cannot be opened at all: say what it is rather than "no such device".
+        struct stat info {};
+        if (::stat(bytesPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+            return notRegular("open", path, info.st_mode);
+        return systemError("open", path, opened.error().code);
+    }
+    const int file = opened.value().get();
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
+    if (::fstat(file, &info) != 0)
         return systemError("read", path, errno);
     if (S_ISDIR(info.st_mode))
         return systemError("read", path, EISDIR);
-
-    QByteArray content;
-    qsizetype capacity = std::max<qsizetype>(static_cast<qsizetype>(info.st_size), 4096);
-    content.resize(capacity);
-    qsizetype used = 0;
+    if (!S_ISREG(info.st_mode))
+        return notRegular("open", path, info.st_mode);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > memoryLimit())
+        return tooLarge(path, size);
+    FileContent content;
+    std::size_t capacity = static_cast<std::size_t>(size) + 1; // one more byte tells a file that grew
+    content.bytes.reset(new (std::nothrow) char[capacity]);
+    if (!content.bytes)
+        return tooLarge(path, size);
     for (;;) {
-        if (used == capacity) {
-            capacity *= 2;
-            content.resize(capacity);
+        if (content.size == capacity) {
+            const std::size_t grown = capacity * 2;
+            std::unique_ptr<char[]> larger(grown <= memoryLimit() ? new (std::nothrow) char[grown] : nullptr);
+            if (!larger)
+                return tooLarge(path, grown);
+            std::memcpy(larger.get(), content.bytes.get(), content.size);
+            content.bytes = std::move(larger);
+            capacity = grown;
         }
-        const ssize_t got =
-            ::read(file.get(), content.data() + used, static_cast<std::size_t>(capacity - used));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return systemError("read", path, errno);
-        }
-        if (got == 0)
+        auto got = fs::system::read(file, content.bytes.get() + content.size, capacity - content.size);
+        if (!got)
+            return systemError("read", path, got.error().code);
+        if (got.value() == 0)
             break;
-        used += got;
+        content.size += got.value();
     }
-    content.resize(used);
     return content;
+}
+
+Result<QByteArray> readFileBytes(const QString& path) {
+    const FileContent content = TRY(readRegularFile(path));
+    return QByteArray(content.bytes.get(), static_cast<qsizetype>(content.size));
 }
 
 Result<DecodedText> readTextFile(const QString& path) {
@@ -136,37 +250,52 @@ Result<void> writeFileReplacing(const QString& path,
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
         return systemError("save", path, EISDIR);
+    if (replacing && !S_ISREG(old.st_mode))
+        return notRegular("save", path, old.st_mode);
+    // A file of several names, or another's that we may write, stays that one file.
+    if (replacing && (old.st_nlink > 1 || old.st_uid != ::geteuid())) {
+        if (std::optional<Result<void>> inPlace = writeInPlace(target, old, path, produce))
+            return std::move(*inPlace);
+    }
 
-    auto [fd, sibling] = TRY(createSibling(target, path));
-    fs::UniqueFd file(fd);
-    auto discard = [&](Error error) {
-        ::unlink(sibling.c_str());
-        return error;
-    };
+    // The new file is made beside the target with the permission bits a new file gets (0666 less the
+    // umask), and takes the target's name only once it is whole.
+    auto folder = fs::system::open(fs::parentPath(target).c_str(), O_RDONLY | O_DIRECTORY);
+    if (!folder)
+        return systemError("save", path, folder.error().code);
+    auto created = fs::ReplacingFile::create(folder.value().get(), fs::lastComponent(target), 0666);
+    if (!created)
+        return systemError("save", path, created.error().code);
+    fs::ReplacingFile& file = created.value();
     if (replacing) {
         // Keep the old file's owner where we may (root, or a group we belong to) and its permission bits.
-        if (::fchown(file.get(), old.st_uid, old.st_gid) != 0)
-            (void)::fchown(file.get(), static_cast<uid_t>(-1), old.st_gid);
-        if (::fchmod(file.get(), old.st_mode & 07777) != 0)
-            return discard(systemError("save", path, errno));
+        if (!fs::system::fchown(file.fd(), old.st_uid, old.st_gid))
+            (void)fs::system::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid);
+        if (auto kept = fs::system::fchmod(file.fd(), old.st_mode & 07777); !kept)
+            return systemError("save", path, kept.error().code);
     }
-    // No flush to disk before the rename: as for the file system object's copies, none is needed per
-    // file, and a failure part-way still leaves the old file whole. Each part written is handed to the
-    // disk at once, without waiting for it, while the next is made: renaming over an existing file
-    // otherwise starts writing out the whole new file, and the caller waits for that.
+    // Each part written is handed to the disk at once, without waiting for it, while the next is made,
+    // so that the flush before the rename over an old file waits for little. A large part goes in
+    // pieces, so that the disk starts on the first while the rest is still being written.
+    constexpr qsizetype kPiece = 8 << 20;
     off_t written = 0;
     const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
-        TRY_VOID(writeAll(file.get(), bytes, path));
-        (void)::sync_file_range(file.get(), written, bytes.size(), SYNC_FILE_RANGE_WRITE);
-        written += bytes.size();
+        for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+            const QByteArrayView piece = bytes.sliced(at, std::min(kPiece, bytes.size() - at));
+            if (auto put = file.write(piece.data(), static_cast<std::size_t>(piece.size())); !put)
+                return systemError("save", path, put.error().code);
+            (void)fs::system::sync_file_range(file.fd(), written, piece.size(), SYNC_FILE_RANGE_WRITE);
+            written += piece.size();
+        }
         return {};
     };
-    if (Result<void> written = produce(write); !written)
-        return discard(written.releaseError());
-    if (file.close() != 0)
-        return discard(systemError("save", path, errno));
-    if (::rename(sibling.c_str(), target.c_str()) != 0)
-        return discard(systemError("save", path, errno));
+    TRY_VOID(produce(write)); // an unfinished file is removed as it goes out of scope
+    // By the platform's rule of durability: a file that replaces the old one is on disk before the
+    // rename, and so is the rename; a new file is left to the system.
+    if (auto put =
+            file.commit(fs::Replace::Yes, replacing ? fs::Durability::Flushed : fs::Durability::Unflushed);
+        !put)
+        return systemError("save", path, put.error().code);
     return {};
 }
 

@@ -1,10 +1,18 @@
 #pragma once
 // Reading and writing whole text files for the rich-text box and the editor.
 //
-// Writing never destroys the old file: the new content is written in full to a temporary file in the
-// same folder and renamed over the old one, which keeps its permission bits. A path
-// that is a symbolic link is followed to the file it names; the link itself stays. Every failure comes
-// back as an Error naming the file and the system's reason, and leaves the old file as it was.
+// Only regular files are read: a folder, a named pipe, a socket or a device is refused at once, never
+// waited on, and so is a file larger than the memory the program may have.
+//
+// Writing never destroys the old file. Usually the new content is written in full to a file of its own
+// in the same folder (platform/fs/replacing_file.h), flushed to the disk and renamed over the old one,
+// which keeps its permission bits. A file with other
+// names (hard links), or one that belongs to another user and that we may write, is instead written
+// into itself, so that it stays one file with its owner: its old content is first copied in full
+// beside it, and copied back if the write fails part-way. A path that is a symbolic link is followed to
+// the file it names; the link itself stays. Anything but a regular file there is refused and left as it
+// is. Every failure comes back as an Error naming the file and the system's reason, and leaves the old
+// file as it was.
 
 #include "platform/core/result.h"
 #include "platform/text/text_codec.h"
@@ -12,9 +20,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace platform {
+
+// A file's bytes as read, in one buffer.
+struct FileContent {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+// The whole content of a regular file, read in one go.
+Result<FileContent> readRegularFile(const QString& path);
 
 // The whole content of a file, as bytes.
 Result<QByteArray> readFileBytes(const QString& path);

@@ -102,6 +102,16 @@ TEST(ErrorInfo, RaisedErrorFillsExcepInfoOnce) {
     EXPECT_EQ(info.dwHelpContext, 32755u);
     ComClearExcepInfo(&info);
 
+    // A caller without an EXCEPINFO keeps everything: the code itself, and the error object left in place.
+    ComRaiseError(32755, u"Pendlow", u"Cancel was selected.", u"cmdlg98.chm", 32755);
+    EXPECT_EQ(ComExcepInfoFromError(hr, nullptr), hr);
+    IErrorInfo* kept = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &kept), S_OK);
+    com::Bstr description;
+    kept->lpVtbl->GetDescription(kept, description.put());
+    EXPECT_EQ(description.view(), u"Cancel was selected.");
+    kept->lpVtbl->Release(kept);
+
     // Taken: the next failure without an error object falls back to the code's text.
     IErrorInfo* left = nullptr;
     EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
@@ -117,4 +127,22 @@ TEST(ErrorInfo, RaisedErrorFillsExcepInfoOnce) {
     text = ComDescribeError(E_FAIL);
     EXPECT_STREQ(text, "What went wrong, and where.");
     CoTaskMemFree(text);
+}
+
+TEST(Dispatch, InvokeAnswersOnlyTheReservedNullInterface) {
+    com::Ptr<ValueObject> object = com::make<ValueObject>(com::Variant::fromI4(7));
+    IDispatch* dispatch = object->as<IDispatch>();
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    const struct {
+        const IID* riid;
+        HRESULT expected;
+    } rows[] = {
+        {&IID_NULL, S_OK}, {&IID_IDispatch, DISP_E_UNKNOWNINTERFACE}, {nullptr, DISP_E_UNKNOWNINTERFACE}};
+    for (const auto& row : rows) {
+        com::Variant result;
+        EXPECT_EQ(dispatch->lpVtbl->Invoke(dispatch, DISPID_VALUE, row.riid, 0, DISPATCH_PROPERTYGET, &none,
+                                           result.put(), nullptr, nullptr),
+                  row.expected);
+        EXPECT_EQ(result.get().vt, row.expected == S_OK ? VT_I4 : VT_EMPTY);
+    }
 }

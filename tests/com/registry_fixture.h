@@ -10,6 +10,9 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -61,6 +64,32 @@ protected:
         const HRESULT hr = function ? function() : E_FAIL;
         ::dlclose(handle);
         return hr;
+    }
+
+    // Every entry under the test's root (type, mode, content or link target), to show that a call
+    // changed nothing it should not have.
+    std::map<std::string, std::string> snapshot() const {
+        std::map<std::string, std::string> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root)) {
+            const auto status = entry.symlink_status();
+            std::ostringstream d;
+            d << std::oct << int(status.permissions()) << ' ';
+            if (status.type() == std::filesystem::file_type::regular) {
+                std::ifstream file(entry.path(), std::ios::binary);
+                const std::string content{std::istreambuf_iterator<char>(file), {}};
+                // Short contents as they are, so that a failure shows what changed; long ones by hash.
+                if (content.size() <= 256)
+                    d << "file " << content;
+                else
+                    d << "file of " << content.size() << " bytes, hash " << std::hash<std::string>{}(content);
+            } else if (status.type() == std::filesystem::file_type::symlink) {
+                d << "link " << std::filesystem::read_symlink(entry.path()).string();
+            } else {
+                d << "type " << int(status.type());
+            }
+            entries[entry.path().string()] = d.str();
+        }
+        return entries;
     }
 
     static std::string describe(HRESULT hr) {

@@ -90,13 +90,11 @@ TEST_F(RegistryTest, WritesBesideAndRenamesLeavingNothingElse) {
     EXPECT_EQ(names, (std::vector<std::string>{"component-registry", "component-registry.lock"}));
 }
 
-TEST_F(RegistryTest, SkipsUnreadableLinesAndKeepsEscapedFields) {
+TEST_F(RegistryTest, ReadsEscapedFields) {
     std::filesystem::create_directories(root() + "/data/vostrel");
     std::ofstream(registryFile()) << "# comment\n"
-                                  << "garbage line\n"
-                                  << "class\tclsid={not a guid}\tmodule=/x.so\n"
                                   << "class\tclsid={11111111-2222-3333-4444-555555555555}\tprogid=A%09B\t"
-                                     "module=/opt/with%25percent/m.so\tfuture=ignored\n";
+                                     "module=/opt/with%25percent/m.so\tfuture=kept\n";
     ComClassEntry entry;
     ASSERT_EQ(ComFindClass(&CLSID_Other, &entry), S_OK);
     EXPECT_EQ(std::string(entry.progId), "A\tB");
@@ -115,26 +113,42 @@ TEST_F(RegistryTest, WriteFailureIsReportedWithThePath) {
 TEST_F(RegistryTest, RefusesModulesOthersCanChange) {
     struct Case {
         const char* name;
-        void (*spoil)(const std::string& module, const std::string& folder);
+        // The module, its folder and the folder above that.
+        void (*spoil)(const std::string& module, const std::string& folder, const std::string& above);
         const char* reason;
         bool needsRoot;
     };
     const Case cases[] = {
-        {"module o+w", [](const std::string& m, const std::string&) { ::chmod(m.c_str(), 0757); },
+        {"module o+w",
+         [](const std::string& m, const std::string&, const std::string&) { ::chmod(m.c_str(), 0757); },
          "is writable by other users", false},
-        {"folder o+w", [](const std::string&, const std::string& f) { ::chmod(f.c_str(), 0757); },
+        {"folder o+w",
+         [](const std::string&, const std::string& f, const std::string&) { ::chmod(f.c_str(), 0757); },
          "is writable by other users", false},
         {"module g+w, shared group",
-         [](const std::string& m, const std::string&) {
+         [](const std::string& m, const std::string&, const std::string&) {
              ASSERT_EQ(::chown(m.c_str(), geteuid(), 100), 0);
              ::chmod(m.c_str(), 0775);
          },
          "is writable by the members of the group", true},
         {"module of another user",
-         [](const std::string& m, const std::string&) { ASSERT_EQ(::chown(m.c_str(), 65534, 65534), 0); },
+         [](const std::string& m, const std::string&, const std::string&) {
+             ASSERT_EQ(::chown(m.c_str(), 65534, 65534), 0);
+         },
          "is owned by", true},
         {"folder of another user",
-         [](const std::string&, const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+         [](const std::string&, const std::string& f, const std::string&) {
+             ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+         },
+         "is owned by", true},
+        // Whoever can rename a folder further up can put another module in the checked one's place.
+        {"folder above o+w",
+         [](const std::string&, const std::string&, const std::string& a) { ::chmod(a.c_str(), 0757); },
+         "is writable by other users", false},
+        {"folder above of another user",
+         [](const std::string&, const std::string&, const std::string& a) {
+             ASSERT_EQ(::chown(a.c_str(), 65534, 65534), 0);
+         },
          "is owned by", true},
     };
     int folder = 0;
@@ -142,16 +156,18 @@ TEST_F(RegistryTest, RefusesModulesOthersCanChange) {
         SCOPED_TRACE(c.name);
         if (c.needsRoot && geteuid() != 0)
             continue;
-        const std::string module = copyModule("case" + std::to_string(folder++));
+        const std::string module = copyModule("case" + std::to_string(folder++) + "/lib");
         ASSERT_EQ(ComCheckModuleTrusted(module.c_str()), S_OK) << describe(E_FAIL);
-        c.spoil(module, module.substr(0, module.rfind('/')));
+        const std::string own = module.substr(0, module.rfind('/'));
+        c.spoil(module, own, own.substr(0, own.rfind('/')));
+        const auto before = snapshot();
         EXPECT_EQ(ComCheckModuleTrusted(module.c_str()), E_ACCESSDENIED);
         const std::string message = describe(E_ACCESSDENIED);
         EXPECT_NE(message.find(module), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         // A module there cannot register itself either, and nothing is written.
         EXPECT_EQ(callModule(module, "DllRegisterServer"), E_ACCESSDENIED);
-        EXPECT_FALSE(std::filesystem::exists(registryFile()));
+        EXPECT_EQ(snapshot(), before);
     }
     EXPECT_EQ(ComCheckModuleTrusted("relative/m.so"), E_INVALIDARG);
     EXPECT_EQ(ComCheckModuleTrusted((root() + "/missing.so").c_str()), CO_E_DLLNOTFOUND);

@@ -2,9 +2,10 @@
  * interface and the library's four exports: it registers the library in a scratch registry, creates the
  * control by ProgID, implements the host's site, and drives every member late bound.
  *
- * Usage: c_host <path of Pendlow.so>. Exit status 0 when every check held. */
+ * Usage: c_host <path of Pendlow.so> <path of the dialog answerer>. Exit status 0 when every check held. */
 
 #define _GNU_SOURCE
+#include "c_host_dialogs.h"
 #include "c_host_support.h"
 
 #include <dlfcn.h>
@@ -389,10 +390,11 @@ static void checkCancelContract(void) {
     object.pdispVal = (IDispatch*)list;
     CHECK_HR(S_OK, ComDispatchPut(control, ID_cFileName, &object, NULL));
 
-    const DISPID shows[] = {ID_ShowOpen,  ID_ShowSave,      ID_ShowFont,
-                            ID_ShowColor, ID_ShowPageSetup, ID_ShowPrinter};
+    /* The host runs with a print service that has no printer: ShowPrinter has nothing to print on
+     * and says so (below); the other five show their dialogs, which are cancelled. */
+    const DISPID shows[] = {ID_ShowOpen, ID_ShowSave, ID_ShowFont, ID_ShowColor, ID_ShowPageSetup};
     /* CancelError False: a cancelled dialog returns Empty and changes nothing. */
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         VARIANT result;
         VariantInit(&result);
         EXCEPINFO info;
@@ -408,7 +410,7 @@ static void checkCancelContract(void) {
     /* CancelError True: every Show method fails with the cancel error's five fields. */
     VARIANT on = makeBool(VARIANT_TRUE);
     CHECK_HR(S_OK, ComDispatchPut(control, ID_CancelError, &on, NULL));
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         DISPPARAMS none = {NULL, NULL, 0, 0};
         VARIANT result;
         VariantInit(&result);
@@ -431,6 +433,55 @@ static void checkCancelContract(void) {
     CHECK(files.pdispVal == (IDispatch*)list);
     VariantClear(&files);
 
+    /* No printer: whatever CancelError says, ShowPrinter fails with an error that tells so. */
+    for (int cancelError = 0; cancelError < 2; ++cancelError) {
+        VARIANT setting = makeBool(cancelError ? VARIANT_TRUE : VARIANT_FALSE);
+        CHECK_HR(S_OK, ComDispatchPut(control, ID_CancelError, &setting, NULL));
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO info;
+        memset(&info, 0, sizeof info);
+        CHECK_HR(DISP_E_EXCEPTION, ComDispatchCall(control, ID_ShowPrinter, NULL, 0, &result, &info));
+        CHECK(result.vt == VT_EMPTY);
+        CHECK(ComErrorNumber(info.scode) == 484);
+        CHECK(bstrEquals(info.bstrDescription, u"There is no printer installed."));
+        ComClearExcepInfo(&info);
+    }
+
+    /* A host that passes no EXCEPINFO still gets the number (from the code) and the texts (from this
+     * thread's error object). */
+    {
+        DISPPARAMS none = {NULL, NULL, 0, 0};
+        VARIANT result;
+        VariantInit(&result);
+        HRESULT hr = control->lpVtbl->Invoke(control, ID_ShowOpen, &IID_NULL, LOCALE_USER_DEFAULT,
+                                             DISPATCH_METHOD, &none, &result, NULL, NULL);
+        CHECK(FAILED(hr) && ComErrorNumber(hr) == 32755);
+        IErrorInfo* error = NULL;
+        CHECK_HR(S_OK, GetErrorInfo(0, &error));
+        if (error) {
+            BSTR source = NULL, description = NULL, helpFile = NULL;
+            DWORD helpContext = 0;
+            error->lpVtbl->GetSource(error, &source);
+            error->lpVtbl->GetDescription(error, &description);
+            error->lpVtbl->GetHelpFile(error, &helpFile);
+            error->lpVtbl->GetHelpContext(error, &helpContext);
+            CHECK(bstrEquals(source, u"Pendlow"));
+            CHECK(bstrEquals(description, u"Cancel was selected."));
+            CHECK(bstrEquals(helpFile, u"cmdlg98.chm"));
+            CHECK(helpContext == 32755);
+            SysFreeString(source);
+            SysFreeString(description);
+            SysFreeString(helpFile);
+            error->lpVtbl->Release(error);
+        }
+        /* The reserved interface argument must be IID_NULL; the method does not run. */
+        CHECK_HR(DISP_E_UNKNOWNINTERFACE,
+                 control->lpVtbl->Invoke(control, ID_ShowOpen, &IID_IDispatch, LOCALE_USER_DEFAULT,
+                                         DISPATCH_METHOD, &none, &result, NULL, NULL));
+        CHECK_HR(S_FALSE, GetErrorInfo(0, &error));
+    }
+
     destroyControl(control);
     CHECK(list->lpVtbl->Release(list) == 0);
 }
@@ -441,10 +492,12 @@ static int removeEntry(const char* path, const struct stat* info, int flag, stru
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: c_host <Pendlow.so>\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: c_host <Pendlow.so> <dialog answerer>\n");
         return 2;
     }
+    if (!loadDialogAnswerer(argv[2]))
+        return 2;
     char modulePath[PATH_MAX];
     if (!realpath(argv[1], modulePath)) {
         perror(argv[1]);
@@ -484,6 +537,8 @@ int main(int argc, char** argv) {
     checkSaveAndRestore();
     checkUnreadableSavedValue();
     checkCancelContract();
+    checkRealOpenDialog(sandbox);
+    checkTypeInformation();
 
     /* A factory held keeps the library in use; once everything is released it may go. */
     IClassFactory* factory = NULL;

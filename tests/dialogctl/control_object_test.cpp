@@ -1,7 +1,10 @@
 // The binary interface of the control in-process: the early-bound slots and Invoke reach the same
 // fields, errors travel as error objects, and saved values are converted or refused by key.
 
+#include "cancelling_dialogs.h"
+#include "fake_printers.h"
 #include "dialogctl/pendlow.h"
+#include "dialogctl/system_dialogs.h"
 #include "dialogctl/user_control_object.h"
 
 #include "platform/com/com.h"
@@ -10,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 using namespace pendlow;
@@ -126,6 +131,7 @@ TEST(ControlObject, EarlyBoundSlotsAndInvokeReachTheSameFields) {
 }
 
 TEST(ControlObject, ShowThroughItsSlotRaisesTheCancelErrorAsAnErrorObject) {
+    testing_support::CancellingDialogs cancelling;
     auto control = newControl();
     _UserControl1* c = early(control);
     VARIANT result;
@@ -145,6 +151,35 @@ TEST(ControlObject, ShowThroughItsSlotRaisesTheCancelErrorAsAnErrorObject) {
     DWORD context = 0;
     info->lpVtbl->GetHelpContext(info.get(), &context);
     EXPECT_EQ(context, 32755u);
+}
+
+TEST(ControlObject, WhatAShowMethodThrowsReachesTheHostAsACode) {
+    // System dialog functions that throw, as C++ code behind them might.
+    const SystemDialogFunctions throwing{
+        [](LPOPENFILENAMEA) -> BOOL { throw std::bad_alloc(); },
+        [](LPOPENFILENAMEA) -> BOOL { throw std::bad_alloc(); },
+        [](LPCHOOSEFONTA) -> BOOL { throw std::runtime_error("no fonts"); },
+        [](LPCHOOSECOLORA) -> BOOL { throw std::runtime_error("no colours"); },
+        [](LPPAGESETUPDLGA) -> BOOL { throw 1; },
+        [](LPPRINTDLGA) -> BOOL { throw 1; },
+    };
+    const SystemDialogFunctions* before = installSystemDialogs(&throwing);
+    testing_support::FakePrinters printers({{"Office"}}); // so that ShowPrinter reaches its dialog
+    auto control = newControl();
+    _UserControl1* c = early(control);
+    VARIANT result;
+    EXPECT_EQ(c->lpVtbl->ShowOpen(c, &result), E_OUTOFMEMORY);
+    EXPECT_EQ(c->lpVtbl->ShowFont(c, &result), E_UNEXPECTED);
+    auto* dispatch = reinterpret_cast<IDispatch*>(c);
+    com::Variant none;
+    EXPECT_EQ(ComDispatchCall(dispatch, 0x60030014 /* ShowSave */, nullptr, 0, none.put(), nullptr),
+              E_OUTOFMEMORY);
+    EXPECT_EQ(ComDispatchCall(dispatch, 0x60030018 /* ShowPrinter */, nullptr, 0, none.put(), nullptr),
+              E_UNEXPECTED);
+    installSystemDialogs(before);
+
+    // The control is still whole and answers as before.
+    EXPECT_EQ(get(control, 0x68030007 /* FilterIndex */).get().iVal, 1);
 }
 
 TEST(ControlObject, SavedValuesAreConvertedOrRefusedByKey) {

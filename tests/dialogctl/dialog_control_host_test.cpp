@@ -4,10 +4,11 @@
 #include "app/main_window/dialog_control_host.h"
 #include "app/main_window/main_window.h"
 
+#include "platform/bridge/twips.h"
 #include "platform/com/com.h"
 #include "platform/com/cpp/values.h"
-#include "platform/bridge/twips.h"
 #include "platform/forms/form_instance.h"
+#include "support/control_library.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,15 +22,7 @@ namespace {
 
 // Registers or unregisters the library built beside this test, in the sandboxed registry.
 HRESULT callEntry(const char* entry) {
-    const QByteArray path =
-        (QCoreApplication::applicationDirPath() + QStringLiteral("/Pendlow.so")).toLocal8Bit();
-    void* module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        return E_FAIL;
-    auto function = reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(module, entry));
-    const HRESULT hr = function ? function() : E_FAIL;
-    ::dlclose(module);
-    return hr;
+    return testing_support::callControlLibraryEntry(entry);
 }
 
 com::Variant get(IDispatch* control, const char16_t* name) {

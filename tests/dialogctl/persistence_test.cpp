@@ -39,15 +39,15 @@ public:
     }
     Failure writeBoolean(std::u16string_view key, Boolean value, Integer d) override {
         record("write bool", key, std::to_string(d), std::to_string(value));
-        return std::nullopt;
+        return {};
     }
     Failure writeInteger(std::u16string_view key, Integer value, Integer d) override {
         record("write int", key, std::to_string(d), std::to_string(value));
-        return std::nullopt;
+        return {};
     }
     Failure writeString(std::u16string_view key, const String& value, const String& d) override {
         record("write str", key, "\"" + narrow(d) + "\"", narrow(value));
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -70,7 +70,7 @@ private:
 TEST(Persistence, ReadsTheSevenKeysInOrderWithTheirDefaults) {
     RecordingBag bag;
     UserControl1 control;
-    ASSERT_FALSE(control.ReadProperties(bag).has_value());
+    ASSERT_TRUE(control.ReadProperties(bag).ok());
     const std::vector<std::string> expected = {
         "read bool CancelError default=0",   "read str DefaultFilename default=\"\"",
         "read str DialogTitle default=\"\"", "read str InitialDir default=\"\"",
@@ -92,7 +92,7 @@ TEST(Persistence, WritesTheSameKeysInTheSameOrderWithCurrentValues) {
     control.let(&UserControlFields::CancelError, True, u"CancelError");
     control.let(&UserControlFields::FontName, String(u"Serif"), u""); // not saved
     RecordingBag bag;
-    ASSERT_FALSE(control.WriteProperties(bag).has_value());
+    ASSERT_TRUE(control.WriteProperties(bag).ok());
     const std::vector<std::string> expected = {
         "write bool CancelError default=0 -1", "write str DefaultFilename default=\"\"",
         "write str DialogTitle default=\"\"",  "write str InitialDir default=\"\"",
@@ -116,8 +116,8 @@ TEST(Persistence, AFailedReadAppliesNothing) {
         bag.savedNumbers[u"MultiSelect"] = True;
         bag.failingKey = key;
         const Failure failure = control.ReadProperties(bag);
-        ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->description, u"bad " + String(key));
+        ASSERT_FALSE(failure.ok());
+        EXPECT_EQ(failure.error().description, u"bad " + String(key));
         EXPECT_EQ(control.fields().DialogTitle, u"kept");
         EXPECT_EQ(control.fields().CancelError, False);
         EXPECT_EQ(control.fields().FilterIndex, 1);

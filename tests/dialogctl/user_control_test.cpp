@@ -1,9 +1,11 @@
 // The control's lifecycle, its Lets and the cancel contract, as plain C++.
 
+#include "cancelling_dialogs.h"
 #include "dialogctl/cancel_contract.h"
 #include "dialogctl/module_identity.h"
 #include "dialogctl/pictures.h"
 #include "dialogctl/user_control.h"
+#include "fake_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +118,7 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
         const RuntimeError& e = raised.error();
         EXPECT_EQ(e.number(), 32755);
         EXPECT_EQ(e.scode, static_cast<std::int32_t>(0x800A7FF3));
-        EXPECT_EQ(e.source, applicationName());
+        EXPECT_EQ(e.source, u"pendlow_control_test"); // this test program stands as the library
         EXPECT_EQ(e.description, u"Cancel was selected.");
         EXPECT_EQ(e.helpFile, u"cmdlg98.chm");
         EXPECT_EQ(e.helpContext, 32755u);
@@ -125,6 +127,8 @@ TEST(CancelContract, ConfirmedCancelledAndCancelError) {
 }
 
 TEST(CancelContract, EveryShowMethodFollowsIt) {
+    testing_support::CancellingDialogs cancelling;
+    testing_support::FakePrinters printers({{"Office"}}); // a printer to show the print dialog for
     using Show = Fallible<ShowResult> (UserControl1::*)();
     for (Show show : {&UserControl1::ShowOpen, &UserControl1::ShowSave, &UserControl1::ShowFont,
                       &UserControl1::ShowColor, &UserControl1::ShowPageSetup, &UserControl1::ShowPrinter}) {

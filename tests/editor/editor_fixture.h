@@ -7,12 +7,12 @@
 #include "platform/bridge/twips.h"
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
+#include "platform/text/rich_text_view.h"
 #include "support/scripted_responder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -85,13 +85,10 @@ protected:
         return state;
     }
 
-    static QPlainTextEdit* typingArea(const vostrel::Form2& form) { return form.rtb()->editor(); }
+    static platform::RichTextView* typingArea(const vostrel::Form2& form) { return form.rtb()->editor(); }
 
     static void select(const vostrel::Form2& form, int start, int length) {
-        QTextCursor cursor = typingArea(form)->textCursor();
-        cursor.setPosition(start);
-        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-        typingArea(form)->setTextCursor(cursor);
+        typingArea(form)->setSelection(start, start + length);
     }
 
     testing_support::ScriptedResponder responder;

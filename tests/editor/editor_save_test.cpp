@@ -106,7 +106,7 @@ TEST_F(EditorTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheText) {
     EXPECT_TRUE(messages[0].prompt.contains(target)) << messages[0].prompt.toStdString();
     EXPECT_TRUE(messages[0].prompt.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
         << messages[0].prompt.toStdString();
-    EXPECT_EQ(messages[0].style & 0x70, platform::MsgBoxStyle::Critical);
+    EXPECT_EQ(messages[0].style & 0x70, 16) << "the critical icon";
     EXPECT_EQ(messages[0].parent, &form);
     EXPECT_TRUE(EditorInstance::isLoaded());
     EXPECT_EQ(form.rtb()->Text(), QStringLiteral("precious"));

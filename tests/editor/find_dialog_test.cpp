@@ -39,7 +39,7 @@ protected:
     }
     static vostrel::Form2& editor() { return EditorInstance::get(); }
     static QString selected() { return editor().rtb()->SelText(); }
-    static int selectionStart() { return typingArea(editor())->textCursor().selectionStart(); }
+    static int selectionStart() { return int(typingArea(editor())->selectionStart()); }
 };
 
 } // namespace
@@ -59,7 +59,7 @@ TEST_F(FindDialogTest, LayoutCaptionsAndTabOrder) {
                            });
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label1"));
     EXPECT_EQ(label->text(), QStringLiteral("Enter The Word You Wish To Find:"));
-    EXPECT_EQ(label->accessibleName(), label->text());
+    EXPECT_EQ(label->accessibleName(), QStringLiteral("Enter The Word You Wish To Find:"));
     EXPECT_EQ(label->font().family(), QStringLiteral("Verdana"));
     EXPECT_EQ(label->font().pointSize(), 9);
     EXPECT_FALSE(label->font().bold() || label->font().italic());

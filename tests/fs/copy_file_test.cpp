@@ -1,7 +1,6 @@
 // CopyFile: where the copy goes, what it keeps, and that it never harms the source or an existing file.
 
 #include "fs_fixture.h"
-#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +17,7 @@ TEST(CopyFile, IntoAFolderByTrailingSeparatorOrOntoANamedFile) {
     Sandbox box;
     const std::string source = box.file("from/report.txt", "new text", 0640);
     setMtime(source, 1000000000);
-    box.folder("to");
+    box.folder("to/inner");
     FileSystemObject fso;
 
     ASSERT_EQ(outcome(fso.CopyFile(q(source), q(box.path("to/")), Overwrite::Yes)), "ok");
@@ -29,8 +28,11 @@ TEST(CopyFile, IntoAFolderByTrailingSeparatorOrOntoANamedFile) {
 
     ASSERT_EQ(outcome(fso.CopyFile(q(source), q(box.path("to/renamed")), Overwrite::Yes)), "ok");
     EXPECT_EQ(contentOf(box.path("to/renamed")), "new text");
-    // Nothing but the two copies: no temporary file left beside them.
-    EXPECT_EQ(namesIn(box.path("to")), (std::multiset<std::string>{"renamed", "report.txt"}));
+    // An existing folder named without the separator takes the file in under its own name, too.
+    ASSERT_EQ(outcome(fso.CopyFile(q(source), q(box.path("to/inner")), Overwrite::Yes)), "ok");
+    EXPECT_EQ(contentOf(box.path("to/inner/report.txt")), "new text");
+    // Nothing but the copies: no temporary file left beside them.
+    EXPECT_EQ(namesIn(box.path("to")), (std::multiset<std::string>{"inner", "renamed", "report.txt"}));
     EXPECT_EQ(contentOf(source), "new text");
 }
 
@@ -57,7 +59,7 @@ TEST(CopyFile, RefusesAReadOnlyDestinationAndKeepsIt) {
     const auto result = FileSystemObject().CopyFile(q(source), q(target), Overwrite::Yes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), EACCES);
-    EXPECT_NE(platform::errorText(result.error()).indexOf(QStringLiteral("is read-only")), -1);
+    EXPECT_THAT(result.error().text(), HasSubstr("is read-only"));
     EXPECT_EQ(contentOf(target), "old");
 }
 
@@ -78,7 +80,7 @@ TEST(CopyFile, OntoItselfFailsUnderEverySpellingAndLeavesTheFileAlone) {
         SCOPED_TRACE(destination);
         const auto result = FileSystemObject().CopyFile(q(source), q(destination), Overwrite::Yes);
         ASSERT_FALSE(result);
-        EXPECT_NE(platform::errorText(result.error()).indexOf(QStringLiteral("same file")), -1);
+        EXPECT_THAT(result.error().text(), HasSubstr("same file"));
         EXPECT_EQ(contentOf(source), "precious");
     }
     EXPECT_EQ(namesIn(box.path("a")), (std::multiset<std::string>{"f", "hard"}));
@@ -117,8 +119,8 @@ TEST(CopyFile, ErrorTextNamesTheOperationThePathsAndTheReason) {
     const auto result = FileSystemObject().CopyFile(q(box.path("gone")), q(box.path("to/")), Overwrite::Yes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), ENOENT);
-    EXPECT_EQ(platform::errorText(result.error()), QStringLiteral("Cannot copy \"%1\" to \"%2\": No such file or directory")
-                                         .arg(q(box.path("gone")), q(box.path("to/"))));
+    EXPECT_EQ(result.error().text(), "Cannot copy \"" + box.path("gone") + "\" to \"" + box.path("to/") +
+                                         "\": No such file or directory");
 }
 
 TEST(CopyFile, KeepsHolesOfASparseFileAndTheWholeContentOfALargeOne) {

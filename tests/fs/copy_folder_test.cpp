@@ -1,7 +1,7 @@
-// CopyFolder: a new folder or the contents into an existing one; links, modes, times; never into itself.
+// CopyFolder: a new folder, or into an existing one under its own name (merging with a folder of that
+// name); links, modes, times; never into itself or the folder that holds it.
 
 #include "fs_fixture.h"
-#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -56,30 +56,37 @@ TEST(CopyFolder, ToANewFolderCopiesEverythingAsItIs) {
     }
 }
 
-TEST(CopyFolder, OntoAnExistingFolderMergesItsContents) {
+TEST(CopyFolder, IntoAnExistingFolderUnderItsOwnNameMergingWithOneOfThatName) {
     Sandbox box;
     box.file("src/same", "new");
     box.file("src/sub/inner", "new inner");
-    box.file("dst/same", "old");
-    box.file("dst/only-here", "kept");
-    box.file("dst/sub/other", "kept too");
-    setMtime(box.path("dst"), 800000000);
+    box.file("dst/unrelated", "kept");
+    box.file("dst/src/same", "old");
+    box.file("dst/src/only-here", "kept");
+    box.file("dst/src/sub/other", "kept too");
     FileSystemObject fso;
 
+    const auto before = snapshot(box.path("dst"));
     const auto refused = fso.CopyFolder(q(box.path("src")), q(box.path("dst")), Overwrite::No);
     EXPECT_EQ(refused.error().code(), EEXIST);
-    EXPECT_EQ(contentOf(box.path("dst/same")), "old");
-    EXPECT_FALSE(exists(box.path("dst/sub/inner"))); // nothing of the refused copy stays
+    EXPECT_EQ(snapshot(box.path("dst")), before) << "nothing of the refused copy stays";
 
-    ASSERT_EQ(outcome(fso.CopyFolder(q(box.path("src")), q(box.path("dst")), Overwrite::Yes)), "ok");
-    EXPECT_EQ(snapshot(box.path("dst")), (std::map<std::string, std::string>{
-                                             {"only-here", "644 file kept"},
-                                             {"same", "644 file new"},
-                                             {"sub", "755 folder"},
-                                             {"sub/inner", "644 file new inner"},
-                                             {"sub/other", "644 file kept too"},
-                                         }));
-    EXPECT_EQ(mtimeOf(box.path("dst")).tv_sec == 800000000, false) << "entries were added, so it changed";
+    const std::map<std::string, std::string> merged = {
+        {"src", "755 folder"},
+        {"src/only-here", "644 file kept"},
+        {"src/same", "644 file new"},
+        {"src/sub", "755 folder"},
+        {"src/sub/inner", "644 file new inner"},
+        {"src/sub/other", "644 file kept too"},
+        {"unrelated", "644 file kept"},
+    };
+    // The To pane's open folder as the window passes it, and the same with the separator.
+    for (const std::string& destination : {box.path("dst"), box.path("dst/")}) {
+        SCOPED_TRACE(destination);
+        ASSERT_EQ(outcome(fso.CopyFolder(q(box.path("src")), q(destination), Overwrite::Yes)), "ok");
+        EXPECT_EQ(snapshot(box.path("dst")), merged);
+        EXPECT_EQ(namesIn(box.path("dst/src")).count("same"), 1u) << "no set-aside file left";
+    }
 }
 
 TEST(CopyFolder, IntoItselfOrBelowFailsBeforeWritingAnything) {
@@ -96,13 +103,15 @@ TEST(CopyFolder, IntoItselfOrBelowFailsBeforeWritingAnything) {
         box.path("a/sub/deeper/"),
         box.path("alias/sub"),
         box.path("a/../a"),
+        box.root(), // the folder that already holds it
     };
     for (const std::string& destination : destinations) {
         SCOPED_TRACE(destination);
         const auto result = FileSystemObject().CopyFolder(q(box.path("a")), q(destination), Overwrite::Yes);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), EINVAL);
-        EXPECT_NE(platform::errorText(result.error()).indexOf(QStringLiteral("into itself")), -1);
+        EXPECT_THAT(result.error().text(),
+                    destination == box.root() ? HasSubstr("already holds it") : HasSubstr("into itself"));
         EXPECT_EQ(snapshot(box.root()), before);
     }
 }
@@ -111,7 +120,7 @@ TEST(CopyFolder, ConflictsBetweenFilesAndFoldersFailAndUndoTheCopy) {
     Sandbox box;
     box.file("src/a-new-file", "x");
     box.file("src/clash", "file in source");
-    box.folder("dst/clash");
+    box.folder("dst/src/clash");
     const auto before = snapshot(box.path("dst"));
     const auto result = FileSystemObject().CopyFolder(q(box.path("src")), q(box.path("dst")), Overwrite::Yes);
     ASSERT_FALSE(result);
@@ -133,8 +142,8 @@ TEST(CopyFolder, ReplacementsWaitUntilTheWholeCopyHasSucceeded) {
     Sandbox box;
     box.file("src/1-replaced", "new");
     box.file("src/2-readonly-clash", "new");
-    box.file("dst/1-replaced", "old");
-    box.file("dst/2-readonly-clash", "old", 0444);
+    box.file("dst/src/1-replaced", "old");
+    box.file("dst/src/2-readonly-clash", "old", 0444);
     const auto before = snapshot(box.path("dst"));
     const auto result = FileSystemObject().CopyFolder(q(box.path("src")), q(box.path("dst")), Overwrite::Yes);
     ASSERT_FALSE(result);

@@ -1,7 +1,6 @@
 // DeleteFile and DeleteFolder: read-only entries, volume roots, and refusals that remove nothing.
 
 #include "fs_fixture.h"
-#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +24,8 @@ TEST(DeleteFile, RemovesOneFileAndRefusesReadOnlyUnlessForced) {
     const auto refused = fso.DeleteFile(q(box.path("a/ro")), Force::No);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code(), EACCES);
-    EXPECT_EQ(platform::errorText(refused.error()),
-              QStringLiteral("Cannot delete \"%1\": Permission denied (the file is read-only)")
-                  .arg(q(box.path("a/ro"))));
+    EXPECT_EQ(refused.error().text(),
+              "Cannot delete \"" + box.path("a/ro") + "\": Permission denied (the file is read-only)");
     EXPECT_TRUE(exists(box.path("a/ro")));
     ASSERT_EQ(outcome(fso.DeleteFile(q(box.path("a/ro")), Force::Yes)), "ok");
     EXPECT_EQ(namesIn(box.path("a")), (std::multiset<std::string>{"other"}));
@@ -70,7 +68,7 @@ TEST(DeleteFolder, AReadOnlyEntryAnywhereRefusesTheWholeDeleteUnlessForced) {
         const auto refused = FileSystemObject().DeleteFolder(q(box.path(tree)), Force::No);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().code(), EACCES);
-        EXPECT_NE(platform::errorText(refused.error()).indexOf(QStringLiteral("is read-only")), -1);
+        EXPECT_THAT(refused.error().text(), HasSubstr("is read-only"));
         EXPECT_EQ(snapshot(box.path(tree)), before);
         ASSERT_EQ(outcome(FileSystemObject().DeleteFolder(q(box.path(tree) + "/"), Force::Yes)), "ok");
         EXPECT_FALSE(exists(box.path(tree)));
@@ -83,9 +81,8 @@ TEST(DeleteFolder, RefusesTheRootOfTheSystem) {
     for (const auto& [root, code] : cases) {
         SCOPED_TRACE(root);
         const std::string result = unprivileged([&] {
-            const auto deleted = FileSystemObject().DeleteFolder(QString::fromLatin1(root), Force::Yes);
-            const auto moved =
-                FileSystemObject().MoveFolder(QString::fromLatin1(root), QStringLiteral("/tmp/x"));
+            const auto deleted = FileSystemObject().DeleteFolder(q(root), Force::Yes);
+            const auto moved = FileSystemObject().MoveFolder(q(root), q("/tmp/x"));
             return std::to_string(deleted ? 0 : deleted.error().code()) + " " +
                    std::to_string(moved ? 0 : moved.error().code());
         });
@@ -104,11 +101,11 @@ TEST(DeleteFolder, RefusesAVolumeRootAndAnyFolderWithAVolumeInside) {
     const auto root = FileSystemObject().DeleteFolder(q(box.path("outer/mnt")), Force::Yes);
     ASSERT_FALSE(root);
     EXPECT_EQ(root.error().code(), EBUSY);
-    EXPECT_NE(platform::errorText(root.error()).indexOf(QStringLiteral("is the root of a volume")), -1);
+    EXPECT_THAT(root.error().text(), HasSubstr("is the root of a volume"));
     const auto outer = FileSystemObject().DeleteFolder(q(box.path("outer")), Force::Yes);
     ASSERT_FALSE(outer);
     EXPECT_EQ(outer.error().code(), EBUSY);
-    EXPECT_NE(platform::errorText(outer.error()).indexOf(QStringLiteral("a volume is mounted at")), -1);
+    EXPECT_THAT(outer.error().text(), HasSubstr("a volume is mounted at"));
     EXPECT_EQ(snapshot(box.path("outer")), before);
 }
 

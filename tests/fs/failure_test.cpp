@@ -2,7 +2,6 @@
 // keeps what was there, and says what failed.
 
 #include "fs_fixture.h"
-#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +49,8 @@ TEST(FullDisk, CopyFileLeavesTheOldFileAndNoPartialCopy) {
     const auto result = FileSystemObject().CopyFile(q(source), q(disk.folder() + "/"), Overwrite::Yes);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), disk.code());
-    EXPECT_EQ(platform::errorText(result.error()),
-              QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
-                  .arg(q(source), q(disk.folder() + "/"), QString::fromUtf8(strerrordesc_np(disk.code()))));
+    EXPECT_EQ(result.error().text(), "Cannot copy \"" + source + "\" to \"" + disk.folder() +
+                                         "/\": " + strerrordesc_np(disk.code()));
     EXPECT_EQ(contentOf(old), "old");
     EXPECT_EQ(namesIn(disk.folder()), (std::multiset<std::string>{"big"}));
 }
@@ -71,8 +69,7 @@ TEST(FullDisk, CopyFolderRemovesTheHalfMadeCopy) {
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), disk.code());
         // The failing file is named when it is not a path the call was given.
-        EXPECT_NE(platform::errorText(result.error()).indexOf(q(box.path("src/b/big"))), -1)
-            << platform::errorText(result.error()).toStdString();
+        EXPECT_THAT(result.error().text(), HasSubstr(box.path("src/b/big")));
         EXPECT_EQ(snapshot(disk.folder()), before);
     }
 }
@@ -109,10 +106,8 @@ TEST(Unreadable, AFileThatCannotBeReadFailsTheCopyAndUndoesIt) {
         return outcome(
             FileSystemObject().CopyFolder(q(box.path("src")), q(box.path("dst/")), Overwrite::Yes));
     });
-    EXPECT_EQ(result,
-              QStringLiteral("Cannot copy \"%1\" to \"%2\": Permission denied (reading \"%1/2-secret\")")
-                  .arg(q(box.path("src")), q(box.path("dst/")))
-                  .toStdString());
+    EXPECT_EQ(result, "Cannot copy \"" + box.path("src") + "\" to \"" + box.path("dst/") +
+                          "\": Permission denied (reading \"" + box.path("src") + "/2-secret\")");
     EXPECT_TRUE(namesIn(box.path("dst")).empty());
 }
 
@@ -125,9 +120,7 @@ TEST(Unreadable, ADestinationWeMayNotWriteFailsWithTheReason) {
     const std::string result = unprivileged([&] {
         return outcome(FileSystemObject().CopyFile(q(source), q(box.path("locked/")), Overwrite::Yes));
     });
-    EXPECT_EQ(result, QStringLiteral("Cannot copy \"%1\" to \"%2\": Permission denied")
-                          .arg(q(source), q(box.path("locked/")))
-                          .toStdString());
+    EXPECT_EQ(result, "Cannot copy \"" + source + "\" to \"" + box.path("locked/") + "\": Permission denied");
     EXPECT_TRUE(namesIn(box.path("locked")).empty());
 }
 

@@ -1,5 +1,4 @@
 #include "fs_fixture.h"
-#include "platform/bridge/error_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -220,7 +219,7 @@ OtherVolume::~OtherVolume() {
 }
 
 std::string outcome(const platform::Result<void>& result) {
-    return result ? std::string("ok") : platform::errorText(result.error()).toStdString();
+    return result ? std::string("ok") : result.error().text();
 }
 
 void giveToNobody(const std::string& path) {

@@ -3,10 +3,10 @@
 // names which are not UTF-8 are as easy as any), snapshots of trees to prove "untouched", a small
 // volume that fills up, a second volume, and a way to run a call without root's privileges.
 
-#include "platform/bridge/path_text.h"
 #include "platform/core/result.h"
+#include "platform/fs/path.h"
 
-#include <QString>
+#include <gmock/gmock.h>
 
 #include <functional>
 #include <map>
@@ -19,9 +19,11 @@
 
 namespace fs_test {
 
-// Bytes to the text the window would pass, and back.
-inline QString q(const std::string& bytes) {
-    return platform::pathFromBytes(bytes);
+using ::testing::HasSubstr;
+
+// A path's bytes as the file system object takes them.
+inline platform::fs::Path q(const std::string& bytes) {
+    return platform::fs::Path(bytes);
 }
 
 class Sandbox {

@@ -1,7 +1,6 @@
 // Names are bytes and literal: not UTF-8, wildcard characters, the window's doubled separators.
 
 #include "fs_fixture.h"
-#include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +31,9 @@ TEST(Names, NotUtf8WorksForEveryCall) {
     ASSERT_EQ(outcome(fso.DeleteFolder(q(box.path("b/" + oddFolder + "2")), Force::No)), "ok");
     EXPECT_TRUE(namesIn(box.path("b")).empty());
 
-    // A failure names the path with the same bytes, carried losslessly in the text.
+    // A failure quotes the path with the same bytes.
     const auto missing = fso.DeleteFile(q(box.path("b/" + odd)), Force::No);
-    EXPECT_EQ(platform::pathToBytes(platform::errorText(missing.error())),
+    EXPECT_EQ(missing.error().text(),
               "Cannot delete \"" + box.path("b/" + odd) + "\": No such file or directory");
 }
 

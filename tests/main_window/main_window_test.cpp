@@ -147,20 +147,21 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
         const char* name;
         const char* caption;
         QRect twips;
+        const char* accessibleName; // the caption as read aloud, without its access-key marker
     } rows[] = {
-        {"Label1", "From:", {240, 120, 615, 255}},
-        {"Drive1", "", {240, 480, 2415, 315}},
-        {"Dir1", "", {240, 960, 2415, 2565}},
-        {"File1", "", {240, 3720, 2535, 1650}},
-        {"Command1", "&Copy ", {2880, 1080, 1455, 375}},
-        {"Command2", "&Delete ", {2880, 1920, 1455, 375}},
-        {"Command3", "&Move File/Folder", {2880, 2760, 1455, 375}},
-        {"Command4", "&Create", {2880, 3600, 1455, 375}},
-        {"Command5", "&Open File", {2880, 4440, 1455, 375}},
-        {"Label2", "To:", {4560, 120, 495, 255}},
-        {"Drive2", "", {4560, 480, 2415, 315}},
-        {"Dir2", "", {4560, 960, 2415, 2565}},
-        {"File2", "", {4560, 3720, 2535, 1650}},
+        {"Label1", "From:", {240, 120, 615, 255}, "From:"},
+        {"Drive1", "", {240, 480, 2415, 315}, "From: drive"},
+        {"Dir1", "", {240, 960, 2415, 2565}, "From: folders"},
+        {"File1", "", {240, 3720, 2535, 1650}, "From: files"},
+        {"Command1", "&Copy ", {2880, 1080, 1455, 375}, "Copy "},
+        {"Command2", "&Delete ", {2880, 1920, 1455, 375}, "Delete "},
+        {"Command3", "&Move File/Folder", {2880, 2760, 1455, 375}, "Move File/Folder"},
+        {"Command4", "&Create", {2880, 3600, 1455, 375}, "Create"},
+        {"Command5", "&Open File", {2880, 4440, 1455, 375}, "Open File"},
+        {"Label2", "To:", {4560, 120, 495, 255}, "To:"},
+        {"Drive2", "", {4560, 480, 2415, 315}, "To: drive"},
+        {"Dir2", "", {4560, 960, 2415, 2565}, "To: folders"},
+        {"File2", "", {4560, 3720, 2535, 1650}, "To: files"},
     };
     for (const Row& row : rows) {
         auto* control = child<QWidget>(row.name);
@@ -168,9 +169,7 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
         EXPECT_EQ(control->geometry(),
                   twipsRect(row.twips.x(), row.twips.y(), row.twips.width(), row.twips.height()))
             << row.name;
-        if (!caption.isEmpty()) {
-            EXPECT_EQ(control->accessibleName(), platform::shownCaption(caption));
-        }
+        EXPECT_EQ(control->accessibleName(), QString::fromLatin1(row.accessibleName)) << row.name;
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             EXPECT_EQ(button->text(), caption);
         }
@@ -356,10 +355,24 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
          {},
          "The Folder  " + from + "Has Been successfully Copyed To " + to,
          0,
-         [&] { // the To pane's open folder receives the source's contents
-             EXPECT_EQ(contentOf(to + "/a.txt"), "alpha");
-             EXPECT_EQ(contentOf(to + "/sub/b.txt"), "beta");
+         [&] { // the To pane's open folder receives the folder under its own name
+             EXPECT_EQ(contentOf(to + "/from/a.txt"), "alpha");
+             EXPECT_EQ(contentOf(to + "/from/sub/b.txt"), "beta");
              EXPECT_EQ(contentOf(from + "/a.txt"), "alpha");
+         }},
+        {"move a folder",
+         3,
+         "frt",
+         "a.txt",
+         {},
+         "The Folder " + from + "  Has Been successfully Moved To  " + to,
+         64,
+         [&] {
+             EXPECT_EQ(contentOf(to + "/from/sub/b.txt"), "beta");
+             EXPECT_FALSE(QFile::exists(from));
+             // The From pane's open folder went with the move: it shows the folder that held it.
+             EXPECT_EQ(dir1()->path(), dir.path());
+             EXPECT_EQ(file1()->path(), dir.path());
          }},
         {"delete a folder",
          2,
@@ -368,7 +381,10 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
          {},
          "The Folder " + from + "  Has Been successfully Deleted",
          64,
-         [&] { EXPECT_FALSE(QFile::exists(from)); }},
+         [&] {
+             EXPECT_FALSE(QFile::exists(from));
+             EXPECT_EQ(dir1()->path(), dir.path());
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -458,13 +474,16 @@ TEST_F(MainWindowTest, AFailedCallIsToldOnceAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(contentOf(to + QStringLiteral("/a.txt")), "keep");
     EXPECT_EQ(contentOf(from + QStringLiteral("/a.txt")), "alpha");
 
-    // Moving a folder is given the To pane's open folder itself, which exists: the move is refused.
+    // Moving a folder into the To pane's open folder, which holds a folder of its name with contents.
+    dir.createFile(QStringLiteral("to/from/theirs.txt"), "theirs");
     responder.clear();
     run(3, QStringLiteral("frt"));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].style, 16);
-    EXPECT_TRUE(messages()[0].prompt.contains(QStringLiteral("File already exists")));
+    EXPECT_TRUE(messages()[0].prompt.contains(QStringLiteral("is a folder that is not empty")))
+        << messages()[0].prompt.toStdString();
     EXPECT_TRUE(QFile::exists(from + QStringLiteral("/sub/b.txt")));
+    EXPECT_EQ(contentOf(to + QStringLiteral("/from/theirs.txt")), "theirs");
 
     // Nothing highlighted in File1: deleting a file is given the folder followed by "/".
     responder.clear();
@@ -475,6 +494,44 @@ TEST_F(MainWindowTest, AFailedCallIsToldOnceAndLeavesTheWindowAsItWas) {
     EXPECT_TRUE(messages()[0].prompt.contains(from + QStringLiteral("/\n")))
         << messages()[0].prompt.toStdString();
     EXPECT_TRUE(QFile::exists(from + QStringLiteral("/a.txt")));
+}
+
+TEST_F(MainWindowTest, PanesWhoseFolderWentAwayShowAnExistingFolderAndTheWindowStaysUsable) {
+    const QString from = dir.path(QStringLiteral("from"));
+    const QString inside = dir.path(QStringLiteral("from/sub"));
+    // Deleting the From pane's open folder takes the To pane's, which lies inside it, too.
+    choose(from, QStringLiteral("a.txt"), inside);
+    run(2, QStringLiteral("fg"));
+    ASSERT_EQ(messages().size(), 1u);
+    ASSERT_FALSE(QFile::exists(from));
+    for (FolderList* pane : {dir1(), dir2()}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        EXPECT_EQ(pane->path(), dir.path());
+        EXPECT_TRUE(pane->entryPath(pane->count() - 1).startsWith(dir.path())) << "it lists what is there";
+    }
+    EXPECT_EQ(file2()->path(), dir.path());
+    EXPECT_FALSE(file1()->isEnabled()) << "the operation's disabling stands";
+
+    // Starting over from what the panes show works as ever.
+    responder.clear();
+    choose(dir.path(QStringLiteral("to")), QStringLiteral("existing.txt"), dir.path());
+    run(1, QStringLiteral("file"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].style, 64) << messages()[0].prompt.toStdString();
+    EXPECT_EQ(contentOf(dir.path(QStringLiteral("existing.txt"))), "old");
+}
+
+TEST(NearestExistingFolder, WalksUpToAFolderThatIsThere) {
+    TempDir dir;
+    dir.createFile(QStringLiteral("kept/a-file"));
+    const std::pair<QString, QString> rows[] = {
+        {dir.path(QStringLiteral("kept")), dir.path(QStringLiteral("kept"))},
+        {dir.path(QStringLiteral("kept/gone/deeper")), dir.path(QStringLiteral("kept"))},
+        {dir.path(QStringLiteral("kept/a-file/x")), dir.path(QStringLiteral("kept"))}, // a file is no folder
+        {QStringLiteral("/no-such-folder-here/x"), QStringLiteral("/")},
+    };
+    for (const auto& [folder, expected] : rows)
+        EXPECT_EQ(vostrel::nearestExistingFolder(folder), expected) << folder.toStdString();
 }
 
 TEST_F(MainWindowTest, ADismissedMenuChangesNothing) {

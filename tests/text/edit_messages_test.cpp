@@ -4,7 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
+#include "platform/text/rich_text_view.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,7 @@ std::int32_t send(const RichTextBox& box, std::int32_t message) {
 }
 
 void select(RichTextBox& box, int from, int to) {
-    QTextCursor cursor = box.editor()->textCursor();
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    box.editor()->setTextCursor(cursor);
+    box.editor()->setSelection(from, to);
 }
 
 TEST(EditMessages, CutCopyPasteAndUndoThroughTheHandle) {

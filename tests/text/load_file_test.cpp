@@ -1,13 +1,11 @@
 // LoadFile: the file's text replaces the box's; loading and saving gives back the same bytes.
-#include "platform/text/document_loader.h"
 #include "platform/bridge/error_text.h"
 #include "platform/text/rich_text_box.h"
+#include "platform/text/rich_text_view.h"
 
 #include "support/temp_dir.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +22,22 @@ QByteArray everyByteButCarriageReturn() {
             bytes.append(static_cast<char>(byte));
     }
     return bytes;
+}
+
+// Lines that run over the 16 KiB pieces a file is loaded in, with a CR LF and a two-byte character
+// on a piece's edge.
+QByteArray acrossPieces() {
+    QByteArray bytes(65535, 'x');
+    bytes += "\r\n";
+    bytes += QByteArray(65534, 'y') + "\xc3\xa9" + "end";
+    return bytes;
+}
+
+QByteArray oneMiBLine() {
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 1024 * 1024; ++i)
+        bytes += "word\xc3\xa9 ";
+    return bytes + "\n";
 }
 
 struct RoundTrip {
@@ -47,6 +61,19 @@ TEST(LoadFile, LoadingAndSavingGivesBackTheSameBytes) {
         {"CRLF", "one\r\ntwo\r\n\r\n", TextEncoding::Utf8, LineBreakStyle::CrLf, QStringLiteral("one\r\ntwo\r\n\r\n")},
         {"CR", "one\rtwo", TextEncoding::Utf8, LineBreakStyle::Cr, QStringLiteral("one\rtwo")},
         {"empty", "", TextEncoding::Utf8, LineBreakStyle::Lf, QString()},
+        {"mixed line breaks", "a\r\nb\nc\rd\r\n", TextEncoding::Utf8, LineBreakStyle::CrLf,
+         QStringLiteral("a\r\nb\nc\rd\r\n")},
+        {"lone CR at the end, no final LF", "one\ntwo\r", TextEncoding::Utf8, LineBreakStyle::Lf,
+         QStringLiteral("one\ntwo\r")},
+        {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", TextEncoding::Utf8, LineBreakStyle::Lf,
+         QString::fromUtf16(u"a\u2028b\u2029c")},
+        {"noncharacter", "\xef\xb7\x90", TextEncoding::Utf8, LineBreakStyle::Lf, QString(QChar(0xfdd0))},
+        {"NULs", QByteArray("a\0\0b\n", 5), TextEncoding::Utf8, LineBreakStyle::Lf, QString::fromUtf16(u"a\0\0b\n", 5)},
+        {"invalid UTF-8 with CR LF", "caf\xe9\r\n\xff", TextEncoding::Latin1, LineBreakStyle::CrLf,
+         QString::fromUtf8("café\r\nÿ")},
+        {"lines across the pieces of a load", acrossPieces(), TextEncoding::Utf8, LineBreakStyle::CrLf,
+         QString::fromUtf8(acrossPieces())},
+        {"a 1 MiB line", oneMiBLine(), TextEncoding::Utf8, LineBreakStyle::Lf, QString::fromUtf8(oneMiBLine())},
     };
     for (const RoundTrip& row : cases) {
         TempDir dir;
@@ -65,28 +92,6 @@ TEST(LoadFile, LoadingAndSavingGivesBackTheSameBytes) {
     }
 }
 
-TEST(LoadFile, ChunksSplitNeitherCharactersNorLineBreaks) {
-    // Large files are decoded a few MiB at a time; here the chunks are a few bytes, so that every kind
-    // of split comes up: inside a character, between CR and LF, in a line longer than a chunk.
-    const QByteArray cases[] = {
-        "\xc3\xa9\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
-        "abc\r\ndef\r\nghij\r\n\r\nklmnopqrstu\r\nv",
-        "abcdefghijklmnopqrstuvwxyz\n\n\nend",
-    };
-    for (const QByteArray& bytes : cases) {
-        for (qsizetype chunk = 1; chunk <= 9; ++chunk) {
-            QPlainTextEdit edit;
-            EXPECT_EQ(loadBytesIntoEditor(edit, bytes, chunk), TextEncoding::Utf8);
-            const QString expected = QString::fromUtf8(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            EXPECT_EQ(edit.toPlainText(), expected) << bytes.toStdString() << " in chunks of " << chunk;
-        }
-    }
-    QPlainTextEdit edit;
-    EXPECT_EQ(loadBytesIntoEditor(edit, "abc\xc3\xa9\xc3", 2), TextEncoding::Latin1);
-    EXPECT_EQ(edit.toPlainText(), QString::fromUtf8("abcÃ©Ã"));
-    EXPECT_EQ(edit.textCursor().position(), 0) << "the caret stands at the start after a load";
-}
-
 TEST(LoadFile, ReplacesTheTextAndTheUndoHistory) {
     TempDir dir;
     RichTextBox box;
@@ -94,6 +99,7 @@ TEST(LoadFile, ReplacesTheTextAndTheUndoHistory) {
     ASSERT_TRUE(box.LoadFile(dir.createFile(QStringLiteral("a.txt"), "from the file")).ok());
     EXPECT_EQ(box.Text(), QStringLiteral("from the file"));
     box.editor()->undo();
+    EXPECT_EQ(box.editor()->position(), 0u) << "the caret stands at the start after a load";
     EXPECT_EQ(box.Text(), QStringLiteral("from the file"));
 }
 

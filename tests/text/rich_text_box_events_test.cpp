@@ -2,7 +2,7 @@
 // selection or caret, MouseDown after the press has moved the caret.
 #include "platform/text/rich_text_box.h"
 
-#include <QPlainTextEdit>
+#include "platform/text/rich_text_view.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,7 +18,7 @@ protected:
         box.resize(400, 300);
         box.show();
     }
-    QPlainTextEdit* edit() { return box.editor(); }
+    platform::RichTextView* edit() { return box.editor(); }
 
     RichTextBox box;
 };
@@ -104,10 +104,9 @@ TEST_F(RichTextBoxEvents, MouseDownFollowsThePressThatMovedTheCaret) {
     QObject::connect(&box, &RichTextBox::SelChange, [&] { order.push_back(QStringLiteral("SelChange")); });
     QObject::connect(&box, &RichTextBox::MouseDown, [&](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
         order.push_back(QStringLiteral("MouseDown %1").arg(int(button)));
-        selectionAtMouseDown = box.editor()->textCursor().position();
+        selectionAtMouseDown = std::int64_t(box.editor()->position());
     });
-    QTextCursor start(edit()->document());
-    const QPoint inText = edit()->cursorRect(start).center() + QPoint(60, 0);
+    const QPoint inText = edit()->cursorRect(0).center() + QPoint(60, 0);
     QTest::mousePress(edit()->viewport(), Qt::LeftButton, Qt::NoModifier, inText);
     QTest::mouseRelease(edit()->viewport(), Qt::LeftButton, Qt::NoModifier, inText);
     QTest::mousePress(edit()->viewport(), Qt::RightButton, Qt::NoModifier, inText);

@@ -1,6 +1,6 @@
 // Saving never destroys the old file: written in full beside it, renamed over it, keeping its
 // permission bits; links are followed; failures name the file and the reason and leave it as it was.
-#include "platform/text/document_file.h"
+#include "platform/text/rich_text_box.h"
 #include "platform/bridge/error_text.h"
 #include "platform/text/text_file.h"
 
@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -148,11 +147,11 @@ TEST(TextFile, AFullDiskFailsAndKeepsTheOldFile) {
     const QString path = folder + QStringLiteral("/keep.txt");
     ASSERT_TRUE(writeFileReplacing(path, "precious").ok());
     // A document of several chunks, so that the write that fails is one made while the next is encoded.
-    QTextDocument document;
-    document.setPlainText(QString(12 * 1024 * 1024, QLatin1Char('x')));
+    RichTextBox box;
+    box.setText(QString(12 * 1024 * 1024, QLatin1Char('x')));
     const std::function<Result<void>()> saves[] = {
         [&] { return writeFileReplacing(path, QByteArray(8 * 1024 * 1024, 'x')); },
-        [&] { return writeDocumentFile(path, document, TextEncoding::Utf8, LineBreakStyle::Lf); },
+        [&] { return box.SaveFile(path); },
     };
     for (const auto& save : saves) {
         const Result<void> result = save();

@@ -1,14 +1,25 @@
-// The document search, without a window.
-#include "platform/text/text_search.h"
-
-#include <QTextCursor>
-#include <QTextDocument>
+// The search of the box's text model with the toolkit's case folding, without a window.
+#include "platform/text/case_folded_search.h"
+#include "platform/text/model/text_model.h"
+#include "platform/text/rich_text_box.h"
 
 #include <gtest/gtest.h>
 
-using platform::findIgnoringCase;
+using platform::caseFoldTable;
+using platform::searchableWord;
+using platform::text::EditKind;
+using platform::text::TextModel;
 
 namespace {
+
+std::u16string_view view(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())};
+}
+
+std::int64_t findIn(const TextModel& model, const QString& word, std::int64_t from) {
+    const QString needle = searchableWord(word);
+    return model.find(view(needle), std::uint64_t(from), caseFoldTable());
+}
 
 struct SearchCase {
     const char* name;
@@ -33,62 +44,59 @@ TEST(TextSearch, FindsIgnoringCaseInsideWordsFromAPosition) {
         {"word longer than text", "ab", "abc", 0, -1},
         {"line break in the word, LF", "one\ntwo", "e\nt", 0, 2},
         {"line break in the word, CRLF", "one\ntwo", "e\r\nt", 0, 2},
+        {"a CR LF in the text is one character", "one\r\ntwo", "E\nT", 0, 2},
         {"no match on the closing separator", "one", "e\n", 0, -1},
         {"no-break space is its own character", QString::fromUtf16(u"a\u00A0b a b"), "a b", 0, 4},
+        {"Cyrillic capitals", QString::fromUtf16(u"\u043f\u0440\u0438\u0432\u0435\u0442 \u041c\u0418\u0420"),
+         QString::fromUtf16(u"\u043c\u0438\u0440"), 0, 7},
+        {"beyond U+FFFF", QString::fromUtf16(u"a\U0001F600b\U0001F600c"), QString::fromUtf16(u"\U0001F600C"), 0, 4},
     };
     for (const SearchCase& row : cases) {
-        QTextDocument document;
-        document.setPlainText(row.text);
-        EXPECT_EQ(findIgnoringCase(document, row.word, row.from).start, row.expected) << row.name;
+        TextModel model;
+        model.setText(view(row.text), platform::LineBreakStyle::CrLf);
+        EXPECT_EQ(findIn(model, row.word, row.from), row.expected) << row.name;
     }
 }
 
-TEST(TextSearch, AMatchSpansTheWordsLengthInDocumentCharacters) {
-    QTextDocument document;
-    document.setPlainText(QStringLiteral("one\r\ntwo"));
-    EXPECT_EQ(findIgnoringCase(document, u"NE", 0).length, 2);
-    EXPECT_EQ(findIgnoringCase(document, u"e\r\nt", 0).length, 3); // a line break is one character
+TEST(TextSearch, FindSelectsTheWordsLengthInDocumentCharacters) {
+    platform::RichTextBox box;
+    box.setText(QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(box.Find(QStringLiteral("e\r\nt")), 2);
+    EXPECT_EQ(box.SelLength(), 3) << "a line break is one character";
 }
 
-TEST(TextSearch, FindsMatchesFarBeyondSixteenBits) {
-    QString text(100000, QLatin1Char('x'));
+TEST(TextSearch, FindsMatchesFarBeyondSixteenBitsAndAcrossPieces) {
+    QString text(200000, QLatin1Char('x'));
     text.replace(70000, 6, QStringLiteral("Needle"));
-    QTextDocument document;
-    document.setPlainText(text);
-    EXPECT_EQ(findIgnoringCase(document, u"needle", 0).start, 70000);
-    EXPECT_EQ(findIgnoringCase(document, u"needle", 32768).start, 70000);
-    EXPECT_FALSE(findIgnoringCase(document, u"needle", 70001).found());
+    TextModel model;
+    model.setText(view(text), platform::LineBreakStyle::Lf);
+    EXPECT_EQ(findIn(model, QStringLiteral("needle"), 0), 70000);
+    EXPECT_EQ(findIn(model, QStringLiteral("needle"), 32768), 70000);
+    EXPECT_EQ(findIn(model, QStringLiteral("needle"), 70001), -1);
+    // The text is held in pieces of 16 KiB: a word over a piece's edge.
+    model.replace(65534, 65538, u"WORD", EditKind::Other, {});
+    EXPECT_EQ(findIn(model, QStringLiteral("xword"), 0), 65533);
 }
 
 TEST(TextSearch, FindsAcrossEditedPiecesOfTheDocument) {
-    // Edits scatter the document over its piece table; a match may straddle pieces.
-    QTextDocument document;
-    document.setPlainText(QStringLiteral("hello world"));
-    QTextCursor cursor(&document);
-    cursor.setPosition(5);
-    cursor.insertText(QStringLiteral(" big"));         // "hello big world"
-    cursor.setPosition(9);
-    cursor.insertText(QStringLiteral("ger"));           // "hello bigger world"
-    cursor.setPosition(0);
-    cursor.insertText(QStringLiteral("Oh, "));          // "Oh, hello bigger world"
-    ASSERT_EQ(document.toPlainText(), QStringLiteral("Oh, hello bigger world"));
-    EXPECT_EQ(findIgnoringCase(document, u"BIGGER W", 0).start, 10);
-    EXPECT_EQ(findIgnoringCase(document, u", hello b", 0).start, 2);
-    EXPECT_EQ(findIgnoringCase(document, u"world", 12).start, 17);
-    EXPECT_FALSE(findIgnoringCase(document, u"worlds", 0).found());
+    TextModel model;
+    model.setText(u"hello world", platform::LineBreakStyle::Lf);
+    model.replace(5, 5, u" big", EditKind::Typing, {});  // "hello big world"
+    model.replace(9, 9, u"ger", EditKind::Typing, {});   // "hello bigger world"
+    model.replace(0, 0, u"Oh, ", EditKind::Typing, {});  // "Oh, hello bigger world"
+    ASSERT_TRUE(model.text(0, model.length()) == u"Oh, hello bigger world");
+    EXPECT_EQ(findIn(model, QStringLiteral("BIGGER W"), 0), 10);
+    EXPECT_EQ(findIn(model, QStringLiteral(", hello b"), 0), 2);
+    EXPECT_EQ(findIn(model, QStringLiteral("world"), 12), 17);
+    EXPECT_EQ(findIn(model, QStringLiteral("worlds"), 0), -1);
 }
 
 TEST(TextSearch, SequentialSearchesWalkThroughEveryOccurrence) {
-    QTextDocument document;
-    document.setPlainText(QStringLiteral("Cat concatenate\nCAT\nscat"));
+    platform::RichTextBox box;
+    box.setText(QStringLiteral("Cat concatenate\nCAT\nscat"));
     std::vector<std::int64_t> starts;
-    for (std::int64_t from = 0;;) {
-        const platform::TextRange found = findIgnoringCase(document, u"cat", from);
-        if (!found.found())
-            break;
-        starts.push_back(found.start);
-        from = found.start + found.length;
-    }
+    for (std::int64_t found; (found = box.Find(QStringLiteral("cat"))) >= 0;)
+        starts.push_back(found);
     EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 7, 16, 21}));
 }
 

@@ -4,6 +4,7 @@
 // of the same name. The interface pointer handed out is the address of that record, and a slot gets back
 // to the object by casting it to the Face and then down to the class.
 
+#include "platform/com/cpp/guarded.h"
 #include "platform/com/unknown.h"
 
 namespace com {
@@ -20,10 +21,12 @@ template <class T, class I> T* implementationOf(I* self) {
     return static_cast<T*>(reinterpret_cast<Face<I, T>*>(self));
 }
 
-// The IUnknown slots every vtable starts with.
+// The IUnknown slots every vtable starts with. Every slot that calls into the class runs through guarded()
+// so that nothing thrown there reaches a C caller; AddRef and Release only count (and delete, whose
+// destructors cannot throw), so they need no guard.
 template <class I, class T> struct UnknownSlots {
     static HRESULT queryInterface(I* self, REFIID riid, void** ppv) {
-        return implementationOf<T>(self)->QueryInterface(riid, ppv);
+        return guarded([&] { return implementationOf<T>(self)->QueryInterface(riid, ppv); });
     }
     static ULONG addRef(I* self) { return implementationOf<T>(self)->AddRef(); }
     static ULONG release(I* self) { return implementationOf<T>(self)->Release(); }

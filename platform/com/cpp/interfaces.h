@@ -14,8 +14,13 @@
 //             &UnknownSlots<IMyDual, T>::release, &DispatchSlots<IMyDual, T>::getTypeInfoCount,
 //             &DispatchSlots<IMyDual, T>::getTypeInfo, &DispatchSlots<IMyDual, T>::getIDsOfNames,
 //             &DispatchSlots<IMyDual, T>::invoke,
-//             [](IMyDual* self, BSTR* out) { return implementationOf<T>(self)->get_Title(out); }, ...};
+//             [](IMyDual* self, BSTR* out) {
+//                 return guarded([&] { return implementationOf<T>(self)->get_Title(out); });
+//             }, ...};
 //     };
+//
+// Each slot that calls into the class goes through guarded() (guarded.h), so that nothing the class
+// throws reaches a caller written in C.
 //
 // A class that answers an extra IID with an interface it already has (an event interface's IID, say)
 // does so in findInterface (object.h) instead.
@@ -27,13 +32,15 @@
 #include "platform/com/error_info.h"
 #include "platform/com/property_bag.h"
 
+#include <cstring>
+
 namespace com {
 
 // The IDispatch slots, shared by IDispatch and by every dual interface that extends it.
 template <class I, class T> struct DispatchSlots {
     static HRESULT getTypeInfoCount(I* self, UINT* count) {
         if constexpr (requires(T * t) { t->GetTypeInfoCount(count); }) {
-            return implementationOf<T>(self)->GetTypeInfoCount(count);
+            return guarded([&] { return implementationOf<T>(self)->GetTypeInfoCount(count); });
         } else {
             if (!count)
                 return E_POINTER;
@@ -43,7 +50,7 @@ template <class I, class T> struct DispatchSlots {
     }
     static HRESULT getTypeInfo(I* self, UINT index, LCID lcid, ITypeInfo** info) {
         if constexpr (requires(T * t) { t->GetTypeInfo(index, lcid, info); }) {
-            return implementationOf<T>(self)->GetTypeInfo(index, lcid, info);
+            return guarded([&] { return implementationOf<T>(self)->GetTypeInfo(index, lcid, info); });
         } else {
             if (info)
                 *info = nullptr;
@@ -51,12 +58,20 @@ template <class I, class T> struct DispatchSlots {
         }
     }
     static HRESULT getIDsOfNames(I* self, REFIID riid, OLECHAR** names, UINT count, LCID lcid, DISPID* ids) {
-        return implementationOf<T>(self)->GetIDsOfNames(riid, names, count, lcid, ids);
+        return guarded(
+            [&] { return implementationOf<T>(self)->GetIDsOfNames(riid, names, count, lcid, ids); });
     }
     static HRESULT invoke(I* self, DISPID member, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                           VARIANT* result, EXCEPINFO* excepInfo, UINT* argError) {
-        return implementationOf<T>(self)->Invoke(member, riid, lcid, flags, params, result, excepInfo,
-                                                 argError);
+        // riid is reserved and must be IID_NULL; checked here once for every object, inline, as every
+        // late-bound call passes it.
+        static constexpr GUID null{};
+        if (!riid || std::memcmp(riid, &null, sizeof null) != 0)
+            return DISP_E_UNKNOWNINTERFACE;
+        return guarded([&] {
+            return implementationOf<T>(self)->Invoke(member, riid, lcid, flags, params, result, excepInfo,
+                                                     argError);
+        });
     }
 };
 
@@ -83,14 +98,20 @@ template <> struct InterfaceTraits<ICollection> {
         &DispatchSlots<ICollection, T>::getTypeInfo,
         &DispatchSlots<ICollection, T>::getIDsOfNames,
         &DispatchSlots<ICollection, T>::invoke,
-        [](ICollection* self, LONG* count) { return implementationOf<T>(self)->get_Count(count); },
-        [](ICollection* self, const VARIANT* index, VARIANT* item) {
-            return implementationOf<T>(self)->Item(index, item);
+        [](ICollection* self, LONG* count) {
+            return guarded([&] { return implementationOf<T>(self)->get_Count(count); });
         },
-        [](ICollection* self, const VARIANT* item) { return implementationOf<T>(self)->Add(item); },
-        [](ICollection* self, const VARIANT* index) { return implementationOf<T>(self)->Remove(index); },
+        [](ICollection* self, const VARIANT* index, VARIANT* item) {
+            return guarded([&] { return implementationOf<T>(self)->Item(index, item); });
+        },
+        [](ICollection* self, const VARIANT* item) {
+            return guarded([&] { return implementationOf<T>(self)->Add(item); });
+        },
+        [](ICollection* self, const VARIANT* index) {
+            return guarded([&] { return implementationOf<T>(self)->Remove(index); });
+        },
         [](ICollection* self, IUnknown** enumerator) {
-            return implementationOf<T>(self)->get__NewEnum(enumerator);
+            return guarded([&] { return implementationOf<T>(self)->get__NewEnum(enumerator); });
         }};
 };
 
@@ -102,9 +123,11 @@ template <> struct InterfaceTraits<IClassFactory> {
         &UnknownSlots<IClassFactory, T>::queryInterface, &UnknownSlots<IClassFactory, T>::addRef,
         &UnknownSlots<IClassFactory, T>::release,
         [](IClassFactory* self, IUnknown* outer, REFIID riid, void** ppv) {
-            return implementationOf<T>(self)->CreateInstance(outer, riid, ppv);
+            return guarded([&] { return implementationOf<T>(self)->CreateInstance(outer, riid, ppv); });
         },
-        [](IClassFactory* self, BOOL lock) { return implementationOf<T>(self)->LockServer(lock); }};
+        [](IClassFactory* self, BOOL lock) {
+            return guarded([&] { return implementationOf<T>(self)->LockServer(lock); });
+        }};
 };
 
 template <> struct InterfaceTraits<IEnumVARIANT> {
@@ -116,11 +139,15 @@ template <> struct InterfaceTraits<IEnumVARIANT> {
         &UnknownSlots<IEnumVARIANT, T>::addRef,
         &UnknownSlots<IEnumVARIANT, T>::release,
         [](IEnumVARIANT* self, ULONG count, VARIANT* items, ULONG* fetched) {
-            return implementationOf<T>(self)->Next(count, items, fetched);
+            return guarded([&] { return implementationOf<T>(self)->Next(count, items, fetched); });
         },
-        [](IEnumVARIANT* self, ULONG count) { return implementationOf<T>(self)->Skip(count); },
-        [](IEnumVARIANT* self) { return implementationOf<T>(self)->Reset(); },
-        [](IEnumVARIANT* self, IEnumVARIANT** copy) { return implementationOf<T>(self)->Clone(copy); }};
+        [](IEnumVARIANT* self, ULONG count) {
+            return guarded([&] { return implementationOf<T>(self)->Skip(count); });
+        },
+        [](IEnumVARIANT* self) { return guarded([&] { return implementationOf<T>(self)->Reset(); }); },
+        [](IEnumVARIANT* self, IEnumVARIANT** copy) {
+            return guarded([&] { return implementationOf<T>(self)->Clone(copy); });
+        }};
 };
 
 template <> struct InterfaceTraits<IErrorInfo> {
@@ -131,11 +158,21 @@ template <> struct InterfaceTraits<IErrorInfo> {
         &UnknownSlots<IErrorInfo, T>::queryInterface,
         &UnknownSlots<IErrorInfo, T>::addRef,
         &UnknownSlots<IErrorInfo, T>::release,
-        [](IErrorInfo* self, GUID* guid) { return implementationOf<T>(self)->GetGUID(guid); },
-        [](IErrorInfo* self, BSTR* text) { return implementationOf<T>(self)->GetSource(text); },
-        [](IErrorInfo* self, BSTR* text) { return implementationOf<T>(self)->GetDescription(text); },
-        [](IErrorInfo* self, BSTR* text) { return implementationOf<T>(self)->GetHelpFile(text); },
-        [](IErrorInfo* self, DWORD* context) { return implementationOf<T>(self)->GetHelpContext(context); }};
+        [](IErrorInfo* self, GUID* guid) {
+            return guarded([&] { return implementationOf<T>(self)->GetGUID(guid); });
+        },
+        [](IErrorInfo* self, BSTR* text) {
+            return guarded([&] { return implementationOf<T>(self)->GetSource(text); });
+        },
+        [](IErrorInfo* self, BSTR* text) {
+            return guarded([&] { return implementationOf<T>(self)->GetDescription(text); });
+        },
+        [](IErrorInfo* self, BSTR* text) {
+            return guarded([&] { return implementationOf<T>(self)->GetHelpFile(text); });
+        },
+        [](IErrorInfo* self, DWORD* context) {
+            return guarded([&] { return implementationOf<T>(self)->GetHelpContext(context); });
+        }};
 };
 
 template <> struct InterfaceTraits<IPropertyBag> {
@@ -146,10 +183,10 @@ template <> struct InterfaceTraits<IPropertyBag> {
         &UnknownSlots<IPropertyBag, T>::queryInterface, &UnknownSlots<IPropertyBag, T>::addRef,
         &UnknownSlots<IPropertyBag, T>::release,
         [](IPropertyBag* self, const OLECHAR* name, const VARIANT* defaultValue, VARIANT* value) {
-            return implementationOf<T>(self)->Read(name, defaultValue, value);
+            return guarded([&] { return implementationOf<T>(self)->Read(name, defaultValue, value); });
         },
         [](IPropertyBag* self, const OLECHAR* name, const VARIANT* value, const VARIANT* defaultValue) {
-            return implementationOf<T>(self)->Write(name, value, defaultValue);
+            return guarded([&] { return implementationOf<T>(self)->Write(name, value, defaultValue); });
         }};
 };
 
@@ -161,15 +198,17 @@ template <> struct InterfaceTraits<IControlSite> {
         &UnknownSlots<IControlSite, T>::queryInterface,
         &UnknownSlots<IControlSite, T>::addRef,
         &UnknownSlots<IControlSite, T>::release,
-        [](IControlSite* self, void** window) { return implementationOf<T>(self)->GetWindow(window); },
+        [](IControlSite* self, void** window) {
+            return guarded([&] { return implementationOf<T>(self)->GetWindow(window); });
+        },
         [](IControlSite* self, const OLECHAR* name) {
-            return implementationOf<T>(self)->OnPropertyChanged(name);
+            return guarded([&] { return implementationOf<T>(self)->OnPropertyChanged(name); });
         },
         [](IControlSite* self, LONG* width, LONG* height) {
-            return implementationOf<T>(self)->GetExtent(width, height);
+            return guarded([&] { return implementationOf<T>(self)->GetExtent(width, height); });
         },
         [](IControlSite* self, LONG width, LONG height) {
-            return implementationOf<T>(self)->SetExtent(width, height);
+            return guarded([&] { return implementationOf<T>(self)->SetExtent(width, height); });
         }};
 };
 
@@ -181,12 +220,18 @@ template <> struct InterfaceTraits<IControl> {
         &UnknownSlots<IControl, T>::queryInterface,
         &UnknownSlots<IControl, T>::addRef,
         &UnknownSlots<IControl, T>::release,
-        [](IControl* self, IControlSite* site) { return implementationOf<T>(self)->SetSite(site); },
-        [](IControl* self) { return implementationOf<T>(self)->Initialize(); },
-        [](IControl* self) { return implementationOf<T>(self)->InitProperties(); },
-        [](IControl* self, IPropertyBag* bag) { return implementationOf<T>(self)->ReadProperties(bag); },
-        [](IControl* self, IPropertyBag* bag) { return implementationOf<T>(self)->WriteProperties(bag); },
-        [](IControl* self) { return implementationOf<T>(self)->Resize(); }};
+        [](IControl* self, IControlSite* site) {
+            return guarded([&] { return implementationOf<T>(self)->SetSite(site); });
+        },
+        [](IControl* self) { return guarded([&] { return implementationOf<T>(self)->Initialize(); }); },
+        [](IControl* self) { return guarded([&] { return implementationOf<T>(self)->InitProperties(); }); },
+        [](IControl* self, IPropertyBag* bag) {
+            return guarded([&] { return implementationOf<T>(self)->ReadProperties(bag); });
+        },
+        [](IControl* self, IPropertyBag* bag) {
+            return guarded([&] { return implementationOf<T>(self)->WriteProperties(bag); });
+        },
+        [](IControl* self) { return guarded([&] { return implementationOf<T>(self)->Resize(); }); }};
 };
 
 } // namespace com

@@ -1,0 +1,432 @@
+#include "platform/text/model/text_model.h"
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace platform::text {
+
+namespace {
+
+// Pieces of a loaded file: small enough that finding a position or a line inside one is quick (every
+// shown line asks), large enough that a 1 GiB file makes a tree of some 65,000.
+constexpr std::size_t kChunkBytes = 16 * 1024;
+// Files above this are scanned on several threads.
+constexpr std::size_t kParallelBytes = 8 * 1024 * 1024;
+// Where no thread can be started, the work runs when its result is asked for.
+constexpr std::launch kOnAnotherThread = std::launch::async | std::launch::deferred;
+
+LineBreakStyle firstLineBreak(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] == '\n')
+            return LineBreakStyle::Lf;
+        if (bytes[i] == '\r')
+            return i + 1 < size && bytes[i + 1] == '\n' ? LineBreakStyle::CrLf : LineBreakStyle::Cr;
+    }
+    return LineBreakStyle::Lf;
+}
+
+const char* spelling(LineBreakStyle style) {
+    switch (style) {
+    case LineBreakStyle::CrLf:
+        return "\r\n";
+    case LineBreakStyle::Cr:
+        return "\r";
+    case LineBreakStyle::Lf:
+        break;
+    }
+    return "\n";
+}
+
+// Encodes text as UTF-8 with each line break spelled `lineBreak`.
+std::string encodeWithBreaks(std::u16string_view text, std::string_view lineBreak) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        appendUtf8(text.data() + runStart, i - runStart, out);
+        out.append(lineBreak);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        runStart = i + 1;
+    }
+    appendUtf8(text.data() + runStart, text.size() - runStart, out);
+    return out;
+}
+
+struct Chunk {
+    std::size_t from, to;
+};
+
+std::vector<Chunk> chunksOf(const char* bytes, std::size_t size, TextEncoding encoding) {
+    std::vector<Chunk> chunks;
+    chunks.reserve(size / kChunkBytes + 1);
+    for (std::size_t start = 0; start < size;) {
+        const std::size_t end = chunkEnd(bytes, size, start, kChunkBytes, encoding);
+        chunks.push_back({start, end});
+        start = end;
+    }
+    return chunks;
+}
+
+// Runs `work(first, last)` over [0, count) cut in ranges, on several threads when `parallel`.
+template <class Work>
+void inRanges(std::size_t count, bool parallel, const Work& work) {
+    const std::size_t threads =
+        parallel ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
+    std::vector<std::future<void>> running;
+    const std::size_t per = (count + threads - 1) / std::max<std::size_t>(threads, 1);
+    for (std::size_t first = 0; first < count; first += per)
+        running.push_back(std::async(kOnAnotherThread, [&work, first, last = std::min(count, first + per)] {
+            work(first, last);
+        }));
+    for (auto& r : running)
+        r.get();
+}
+
+} // namespace
+
+TextModel::TextModel()
+    : m_tree([this](const Piece& piece) { return bytesOf(piece); },
+             [this](const Piece& piece) { return encodingOf(piece); }) {}
+
+const char* TextModel::bytesOf(const Piece& piece) const {
+    return (piece.source == Piece::Original ? m_original.get() : m_added.data()) + piece.offset;
+}
+
+TextEncoding TextModel::encodingOf(const Piece& piece) const {
+    return piece.source == Piece::Original ? m_encoding : TextEncoding::Utf8;
+}
+
+void TextModel::assignChunks(const char* bytes, std::size_t size, Piece::Source source, TextEncoding encoding,
+                             std::uint64_t offset) {
+    const std::vector<Chunk> chunks = chunksOf(bytes, size, encoding);
+    std::vector<Piece> pieces(chunks.size());
+    inRanges(chunks.size(), size >= kParallelBytes, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            pieces[i].source = source;
+            pieces[i].offset = offset + chunks[i].from;
+            pieces[i].counts = countBytes(bytes + chunks[i].from, chunks[i].to - chunks[i].from, encoding);
+        }
+    });
+    m_tree.assign(pieces);
+}
+
+void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
+    const char* data = bytes.get();
+    // The UTF-8 check runs over the same chunks the pieces will be, in parallel for large files: a chunk
+    // starts on a character's first byte, so a valid file is valid chunk by chunk.
+    const std::vector<Chunk> chunks = chunksOf(data, size, TextEncoding::Utf8);
+    std::atomic<bool> valid = true;
+    inRanges(chunks.size(), size >= kParallelBytes, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last && valid.load(std::memory_order_relaxed); ++i) {
+            if (!isValidUtf8(data + chunks[i].from, chunks[i].to - chunks[i].from))
+                valid = false;
+        }
+    });
+    m_original = std::move(bytes);
+    m_originalSize = size;
+    m_encoding = valid ? TextEncoding::Utf8 : TextEncoding::Latin1;
+    m_lineBreaks = firstLineBreak(data, size);
+    m_added.clear();
+    m_added.shrink_to_fit();
+    assignChunks(data, size, Piece::Original, m_encoding, 0);
+    m_undo.clear();
+    m_redo.clear();
+    m_mergeable = false;
+}
+
+void TextModel::setText(std::u16string_view text, LineBreakStyle lineBreaks) {
+    m_added = encodeWithBreaks(text, spelling(lineBreaks));
+    assignChunks(m_added.data(), m_added.size(), Piece::Added, TextEncoding::Utf8, 0);
+    m_undo.clear();
+    m_redo.clear();
+    m_mergeable = false;
+}
+
+std::uint64_t TextModel::byteOfUnit(std::uint64_t position) const {
+    const PieceAt at = m_tree.atUnit(position);
+    if (!at.found())
+        return 0;
+    const std::uint64_t local = position - std::min(position, at.before.units);
+    if (local >= at.piece.counts.units)
+        return at.before.bytes + at.piece.counts.bytes;
+    return at.before.bytes + byteOffsetOfUnit(bytesOf(at.piece), at.piece.counts.bytes, encodingOf(at.piece), local);
+}
+
+std::uint64_t TextModel::unitOfByte(std::uint64_t byte) const {
+    const PieceAt at = m_tree.atByte(byte);
+    if (!at.found())
+        return 0;
+    const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
+    return at.before.units + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).units;
+}
+
+int TextModel::byteAt(std::uint64_t byte) const {
+    if (byte >= byteSize())
+        return -1;
+    const PieceAt at = m_tree.atByte(byte);
+    return static_cast<unsigned char>(bytesOf(at.piece)[byte - at.before.bytes]);
+}
+
+std::uint64_t TextModel::characterStart(std::uint64_t position) const {
+    return unitOfByte(byteOfUnit(position));
+}
+
+std::uint64_t TextModel::lineStart(std::uint64_t line) const {
+    if (line == 0)
+        return 0;
+    const PieceAt at = m_tree.atBreak(line - 1);
+    if (!at.found())
+        return length();
+    const char* bytes = bytesOf(at.piece);
+    const std::size_t after = byteOffsetAfterBreak(bytes, at.piece.counts.bytes, line - 1 - at.before.breaks);
+    return at.before.units + countBytes(bytes, after, encodingOf(at.piece)).units;
+}
+
+std::uint64_t TextModel::lineLength(std::uint64_t line) const {
+    const std::uint64_t start = lineStart(line);
+    const std::uint64_t end = line + 1 < lineCount() ? lineStart(line + 1) - 1 : length();
+    return end - start;
+}
+
+std::uint64_t TextModel::lineOf(std::uint64_t position) const {
+    const std::uint64_t byte = byteOfUnit(position);
+    const PieceAt at = m_tree.atByte(byte);
+    if (!at.found())
+        return 0;
+    const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
+    return at.before.breaks + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).breaks;
+}
+
+std::u16string TextModel::text(std::uint64_t from, std::uint64_t to) const {
+    std::u16string out;
+    if (to <= from)
+        return out;
+    const std::uint64_t byteFrom = byteOfUnit(from);
+    const std::uint64_t byteTo = byteOfUnit(to);
+    m_tree.forEachFrom(byteFrom, [&](const Piece& piece, const Counts& before) {
+        const std::uint64_t start = std::max(byteFrom, before.bytes) - before.bytes;
+        const std::uint64_t end = std::min(byteTo, before.bytes + piece.counts.bytes) - before.bytes;
+        if (end > start)
+            appendUtf16(bytesOf(piece) + start, end - start, encodingOf(piece), out);
+        return before.bytes + piece.counts.bytes < byteTo;
+    });
+    return out;
+}
+
+std::vector<Piece> TextModel::piecesBetween(std::uint64_t from, std::uint64_t to) const {
+    std::vector<Piece> pieces;
+    if (to <= from)
+        return pieces;
+    m_tree.forEachFrom(from, [&](const Piece& piece, const Counts& before) {
+        const std::uint64_t start = std::max(from, before.bytes) - before.bytes;
+        const std::uint64_t end = std::min(to, before.bytes + piece.counts.bytes) - before.bytes;
+        Piece part = piece;
+        if (start != 0 || end != piece.counts.bytes) {
+            part.offset += start;
+            part.counts = countBytes(bytesOf(piece) + start, end - start, encodingOf(piece));
+        }
+        pieces.push_back(part);
+        return before.bytes + piece.counts.bytes < to;
+    });
+    return pieces;
+}
+
+std::uint64_t TextModel::bytesIn(const std::vector<Piece>& pieces) {
+    std::uint64_t bytes = 0;
+    for (const Piece& piece : pieces)
+        bytes += piece.counts.bytes;
+    return bytes;
+}
+
+Piece TextModel::appendAdded(std::string_view bytes) {
+    Piece piece;
+    piece.source = Piece::Added;
+    piece.offset = m_added.size();
+    m_added.append(bytes);
+    piece.counts = countBytes(bytes.data(), bytes.size(), TextEncoding::Utf8);
+    return piece;
+}
+
+// A CR at the end of one piece and an LF at the start of the next are one line break, which must lie in
+// one piece for the counts to add up: the two bytes become a piece of their own.
+void TextModel::keepLineBreakWhole(std::uint64_t joint) {
+    if (joint == 0 || byteAt(joint - 1) != '\r' || byteAt(joint) != '\n')
+        return;
+    if (m_tree.atByte(joint).before.bytes != joint)
+        return; // inside one piece: already counted as one
+    m_tree.replaceBytes(joint - 1, joint + 1, {appendAdded("\r\n")});
+}
+
+void TextModel::replaceBytes(std::uint64_t from, std::uint64_t to, const std::vector<Piece>& inserted) {
+    m_tree.replaceBytes(from, to, inserted);
+    keepLineBreakWhole(from);
+    keepLineBreakWhole(from + bytesIn(inserted));
+}
+
+std::string TextModel::lineBreakAt(std::uint64_t position) const {
+    std::uint64_t line = lineOf(position);
+    // The last line has no break of its own: it takes that of the line before, or the document's.
+    if (line + 1 == lineCount() && line > 0)
+        --line;
+    if (line + 1 < lineCount()) {
+        const std::uint64_t breakByte = byteOfUnit(lineStart(line) + lineLength(line));
+        if (byteAt(breakByte) == '\r')
+            return byteAt(breakByte + 1) == '\n' ? "\r\n" : "\r";
+        return "\n";
+    }
+    return spelling(m_lineBreaks);
+}
+
+bool TextModel::mergeIntoLastStep(const UndoStep& step) {
+    if (!m_mergeable || m_undo.empty() || step.kind == EditKind::Other || m_undo.back().kind != step.kind)
+        return false;
+    UndoStep& last = m_undo.back();
+    if (step.kind == EditKind::Typing && step.removed.empty() && last.removed.empty() &&
+        step.byte == last.byte + bytesIn(last.inserted)) {
+        last.inserted.insert(last.inserted.end(), step.inserted.begin(), step.inserted.end());
+    } else if (step.kind == EditKind::Deleting && step.inserted.empty() && last.inserted.empty() &&
+               step.byte + bytesIn(step.removed) == last.byte) { // Backspace
+        last.removed.insert(last.removed.begin(), step.removed.begin(), step.removed.end());
+        last.byte = step.byte;
+    } else if (step.kind == EditKind::Deleting && step.inserted.empty() && last.inserted.empty() &&
+               step.byte == last.byte) { // Delete
+        last.removed.insert(last.removed.end(), step.removed.begin(), step.removed.end());
+    } else {
+        return false;
+    }
+    last.after = step.after;
+    return true;
+}
+
+std::uint64_t TextModel::replace(std::uint64_t from, std::uint64_t to, std::u16string_view text, EditKind kind,
+                                 Selection before) {
+    if (to < from)
+        std::swap(from, to);
+    UndoStep step;
+    step.kind = kind;
+    step.before = before;
+    step.byte = byteOfUnit(from);
+    const std::uint64_t byteTo = byteOfUnit(to);
+    step.removed = piecesBetween(step.byte, byteTo);
+    if (!text.empty())
+        step.inserted.push_back(appendAdded(encodeWithBreaks(text, lineBreakAt(from))));
+    if (step.removed.empty() && step.inserted.empty())
+        return unitOfByte(step.byte);
+    replaceBytes(step.byte, byteTo, step.inserted);
+    const std::uint64_t caret = unitOfByte(step.byte + bytesIn(step.inserted));
+    step.after = {caret, caret};
+    m_redo.clear();
+    if (!mergeIntoLastStep(step))
+        m_undo.push_back(std::move(step));
+    m_mergeable = kind != EditKind::Other;
+    return caret;
+}
+
+std::optional<Selection> TextModel::undo() {
+    m_mergeable = false;
+    if (m_undo.empty())
+        return std::nullopt;
+    UndoStep step = std::move(m_undo.back());
+    m_undo.pop_back();
+    replaceBytes(step.byte, step.byte + bytesIn(step.inserted), step.removed);
+    const Selection restored = step.before;
+    m_redo.push_back(std::move(step));
+    return restored;
+}
+
+std::optional<Selection> TextModel::redo() {
+    m_mergeable = false;
+    if (m_redo.empty())
+        return std::nullopt;
+    UndoStep step = std::move(m_redo.back());
+    m_redo.pop_back();
+    replaceBytes(step.byte, step.byte + bytesIn(step.removed), step.inserted);
+    const Selection restored = step.after;
+    m_undo.push_back(std::move(step));
+    return restored;
+}
+
+Result<void> TextModel::save(const WriteBytes& write) const {
+    // Pieces that lie one after the other in their buffer (all of an unedited file) are written as one
+    // run, straight from the buffer, a few MiB a write so that the disk starts on each while the next
+    // is copied; small runs and transcoded pieces are gathered first.
+    constexpr std::size_t kGather = 1024 * 1024;
+    constexpr std::size_t kMostAtOnce = 8 * 1024 * 1024;
+    std::string gathered;
+    gathered.reserve(kGather);
+    Result<void> failed;
+    auto flushGathered = [&] {
+        if (!gathered.empty() && failed)
+            failed = write(gathered.data(), gathered.size());
+        gathered.clear();
+        return failed.ok();
+    };
+    const char* run = nullptr;
+    std::size_t runSize = 0;
+    auto flushRun = [&] {
+        if (runSize >= kGather / 4) {
+            if (!flushGathered())
+                return false;
+            for (std::size_t done = 0; done < runSize && failed; done += kMostAtOnce)
+                failed = write(run + done, std::min(kMostAtOnce, runSize - done));
+        } else if (runSize > 0) {
+            gathered.append(run, runSize);
+            if (gathered.size() >= kGather)
+                flushGathered();
+        }
+        runSize = 0;
+        return failed.ok();
+    };
+
+    const bool asLatin1 = m_encoding == TextEncoding::Latin1 && m_tree.total().wide == 0;
+    m_tree.forEachFrom(0, [&](const Piece& piece, const Counts&) {
+        const char* bytes = bytesOf(piece);
+        const std::size_t size = piece.counts.bytes;
+        const TextEncoding encoding = encodingOf(piece);
+        if (encoding == TextEncoding::Utf8 ? !asLatin1 : asLatin1) {
+            if (run + runSize != bytes || runSize == 0) {
+                if (!flushRun())
+                    return false;
+                run = bytes;
+            }
+            runSize += size;
+            return true;
+        }
+        if (!flushRun())
+            return false;
+        if (encoding == TextEncoding::Latin1) { // to UTF-8
+            for (std::size_t i = 0; i < size; ++i) {
+                const auto byte = static_cast<unsigned char>(bytes[i]);
+                if (byte < 0x80) {
+                    gathered.push_back(static_cast<char>(byte));
+                } else {
+                    gathered.push_back(static_cast<char>(0xc0 | (byte >> 6)));
+                    gathered.push_back(static_cast<char>(0x80 | (byte & 0x3f)));
+                }
+            }
+        } else { // UTF-8 of characters up to U+00FF, to Latin-1
+            for (std::size_t i = 0; i < size; ++i) {
+                const auto byte = static_cast<unsigned char>(bytes[i]);
+                if (byte < 0x80) {
+                    gathered.push_back(static_cast<char>(byte));
+                } else {
+                    gathered.push_back(static_cast<char>(((byte & 0x03) << 6) | (bytes[i + 1] & 0x3f)));
+                    ++i;
+                }
+            }
+        }
+        return gathered.size() < kGather || flushGathered();
+    });
+    if (failed)
+        flushRun();
+    if (failed)
+        flushGathered();
+    return failed;
+}
+
+} // namespace platform::text

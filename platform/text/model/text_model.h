@@ -1,0 +1,120 @@
+#pragma once
+// The rich-text box's document, without the toolkit: the file's bytes as loaded, never converted as a
+// whole, and the edits as pieces over them and over a buffer of added bytes (see piece_tree.h).
+//
+// Positions count UTF-16 units, a line break being one position however it is spelled (see
+// text_scan.h). Each line keeps its own line break; text put in takes the break of the line it goes
+// into. Saving an unedited document writes the bytes it was loaded from.
+
+#include "platform/core/result.h"
+#include "platform/text/model/piece_tree.h"
+#include "platform/text/model/text_kinds.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::text {
+
+struct Selection {
+    std::uint64_t anchor = 0;
+    std::uint64_t position = 0;
+    bool operator==(const Selection&) const = default;
+};
+
+// How an edit joins the undo history: typing in a row, or deleting in a row, is undone as one step.
+enum class EditKind { Typing, Deleting, Other };
+
+// The simple case folding of every UTF-16 unit (65,536 entries), line breaks folding to U+2029.
+using FoldTable = const char16_t*;
+
+class TextModel {
+public:
+    TextModel();
+    TextModel(const TextModel&) = delete;
+    TextModel& operator=(const TextModel&) = delete;
+
+    // Takes the file's bytes: UTF-8 when they are valid UTF-8, Latin-1 otherwise. The undo history
+    // is emptied.
+    void load(std::unique_ptr<char[]> bytes, std::size_t size);
+    // Replaces the whole text, each line break written in `lineBreaks` style; the encoding stays.
+    void setText(std::u16string_view text, LineBreakStyle lineBreaks);
+
+    TextEncoding encoding() const { return m_encoding; }
+    // The spelling of the first line break of the text as loaded (LF when it had none).
+    LineBreakStyle lineBreaks() const { return m_lineBreaks; }
+
+    std::uint64_t length() const { return m_tree.total().units; }
+    std::uint64_t byteSize() const { return m_tree.total().bytes; }
+    std::uint64_t lineCount() const { return m_tree.total().breaks + 1; }
+    std::uint64_t lineStart(std::uint64_t line) const;
+    // The line's length without its line break.
+    std::uint64_t lineLength(std::uint64_t line) const;
+    std::uint64_t lineOf(std::uint64_t position) const;
+    // The position itself, or the start of the character it falls inside; at most length().
+    std::uint64_t characterStart(std::uint64_t position) const;
+    // The text between two positions, line breaks spelled as they are in the document.
+    std::u16string text(std::uint64_t from, std::uint64_t to) const;
+
+    // Replaces [from, to) with `text`, whose line breaks (LF, CR LF or CR) are written as the break of
+    // the line at `from`. `before` is the selection to restore on undo. Returns the position after the
+    // inserted text.
+    std::uint64_t replace(std::uint64_t from, std::uint64_t to, std::u16string_view text, EditKind kind,
+                          Selection before);
+    // Ends the current typing or deleting step, so that the next edit is undone on its own.
+    void closeUndoStep() { m_mergeable = false; }
+    bool canUndo() const { return !m_undo.empty(); }
+    // Undoes or redoes one step; returns the selection to show, nothing when there was no step.
+    std::optional<Selection> undo();
+    std::optional<Selection> redo();
+
+    // The first position at or after `from` where `folded` (already folded by `fold`, line breaks as
+    // U+2029) matches the text folded by `fold`; -1 when there is none.
+    std::int64_t find(std::u16string_view folded, std::uint64_t from, FoldTable fold) const;
+
+    // Passes the document's bytes to `write` in order, a part at a time: in the encoding it was loaded
+    // in, or as UTF-8 when it was loaded as Latin-1 and now holds a character Latin-1 cannot.
+    using WriteBytes = std::function<Result<void>(const char* bytes, std::size_t size)>;
+    Result<void> save(const WriteBytes& write) const;
+
+private:
+    struct UndoStep {
+        std::uint64_t byte = 0;
+        std::vector<Piece> removed;
+        std::vector<Piece> inserted;
+        Selection before;
+        Selection after;
+        EditKind kind = EditKind::Other;
+    };
+
+    const char* bytesOf(const Piece& piece) const;
+    TextEncoding encodingOf(const Piece& piece) const;
+    std::uint64_t byteOfUnit(std::uint64_t position) const;
+    std::uint64_t unitOfByte(std::uint64_t byte) const;
+    int byteAt(std::uint64_t byte) const; // -1 past the end
+    std::vector<Piece> piecesBetween(std::uint64_t from, std::uint64_t to) const;
+    static std::uint64_t bytesIn(const std::vector<Piece>& pieces);
+    void replaceBytes(std::uint64_t from, std::uint64_t to, const std::vector<Piece>& inserted);
+    void keepLineBreakWhole(std::uint64_t joint);
+    Piece appendAdded(std::string_view bytes);
+    std::string lineBreakAt(std::uint64_t position) const;
+    void assignChunks(const char* bytes, std::size_t size, Piece::Source source, TextEncoding encoding,
+                      std::uint64_t offset);
+    bool mergeIntoLastStep(const UndoStep& step);
+
+    std::unique_ptr<char[]> m_original;
+    std::size_t m_originalSize = 0;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    LineBreakStyle m_lineBreaks = LineBreakStyle::Lf;
+    std::string m_added;
+    PieceTree m_tree;
+    std::vector<UndoStep> m_undo;
+    std::vector<UndoStep> m_redo;
+    bool m_mergeable = false;
+};
+
+} // namespace platform::text

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# "&Open File" end to end: the program itself under a virtual display, with the control registered in a
+# registry of the test's own, driven with the keyboard and the mouse as a person would. The editor's
+# text is read back through the X clipboard (select all, copy).
+#
+# Usage: open_file_end_to_end.sh <folder holding vostrel, regctl and Pendlow.so>
+set -euo pipefail
+bin=$(realpath "$1")
+work=$(mktemp -d /tmp/vostrel-open-file-XXXXXX)
+xvfb=
+program=
+cleanup() {
+  [[ -n $program ]] && kill "$program" 2>/dev/null || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  [[ -n ${E2E_SHOT:-} ]] && import -window root "$E2E_SHOT" 2>/dev/null
+  cat "$work/vostrel.log" >&2 2>/dev/null || true
+  exit 1
+}
+
+mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime" "$work/docs"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR=$work/runtime
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME
+
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$work/display")
+
+"$bin/regctl" "$bin/Pendlow.so" >/dev/null
+
+printf 'The first line\nand the second' > "$work/docs/notes.txt"
+: > "$work/docs/empty.txt"
+cd "$work/docs"
+"$bin/vostrel" >"$work/vostrel.log" 2>&1 &
+program=$!
+
+# The one visible window with this exact title (waits for it).
+window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    [[ -n $id ]] && { echo "$id"; return; }
+    sleep 0.05
+  done
+  fail "no window \"$1\""
+}
+gone() {
+  for _ in $(seq 100); do
+    [[ -z $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true) ]] && return
+    sleep 0.05
+  done
+  fail "the window \"$1\" is still shown"
+}
+focus() { xdotool windowfocus --sync "$1"; }
+
+# Command5, "&Open File", at its place on Form1: 2880, 4440 twips, 1455 by 375 (15 twips a pixel).
+openFile() {
+  local form
+  form=$(window Form1)
+  # No window manager: the editor, placed at the same corner, would take the click.
+  xdotool windowraise "$form"
+  xdotool mousemove --window "$form" 240 308 click 1
+  local dialog
+  dialog=$(window Vosterl)
+  focus "$dialog"
+  echo "$dialog"
+}
+
+editorText() {
+  local editor
+  editor=$(window "Create File")
+  focus "$editor"
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  sleep 0.2
+  xclip -o -selection clipboard 2>/dev/null || true
+}
+
+# 1. A file chosen by typing its name: its text in the editor.
+window Form1 >/dev/null
+sleep 0.5 # the window takes input once it has been laid out and painted
+openFile >/dev/null
+xdotool type --delay 20 notes.txt
+xdotool key Return
+gone Vosterl
+text=$(editorText)
+[[ $text == $'The first line\nand the second' ]] || fail "the editor holds \"$text\""
+
+# 2. Typed text, then the dialog cancelled: the typed text stays.
+xdotool key --clearmodifiers ctrl+End
+xdotool type --delay 20 " typed"
+typed=$(editorText)
+[[ $typed == $'The first line\nand the second typed' ]] || fail "typing gave \"$typed\""
+openFile >/dev/null
+xdotool key Escape
+gone Vosterl
+after=$(editorText)
+[[ $after == "$typed" ]] || fail "after a cancel the editor holds \"$after\""
+
+# 3. An empty file: the editor is hidden and the message box captioned "Vosterl" is shown.
+openFile >/dev/null
+xdotool type --delay 20 empty.txt
+xdotool key Return
+box=$(window Vosterl)
+gone "Create File"
+focus "$box"
+xdotool key Return
+gone Vosterl
+
+kill -0 "$program" || fail "the program ended"
+echo "1 passed, 0 failed"

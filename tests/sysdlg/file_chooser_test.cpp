@@ -1,0 +1,251 @@
+// The real open and save dialog, driven in-process as a person would: what it lists and shows, what it
+// returns, and that a refused choice keeps it open.
+
+#include "open_file_record.h"
+#include "support/temp_dir.h"
+
+#include "platform/core/responder.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/sysdlg/file_chooser.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+using namespace platform::sysdlg;
+using testing_support::OpenFileRecord;
+
+namespace {
+
+// Answers the message boxes only, and lets the file dialog itself show.
+class MessageBoxesAnswered final : public platform::Responder {
+public:
+    MessageBoxesAnswered() : m_previous(platform::installResponder(this)) {}
+    ~MessageBoxesAnswered() override { platform::installResponder(m_previous); }
+    bool respond(std::type_index kind, const void* request, void* answer) override {
+        if (kind != std::type_index(typeid(platform::MessageBoxRequest)))
+            return false;
+        told.push_back(static_cast<const platform::MessageBoxRequest*>(request)->prompt);
+        *static_cast<platform::MsgBoxResult*>(answer) = platform::MsgBoxResult::Ok;
+        return true;
+    }
+    QStringList told;
+
+private:
+    platform::Responder* m_previous;
+};
+
+// Runs `act` on the dialog once it is the active modal window; a dialog still open 10 s later is
+// cancelled so that a fault fails the test instead of hanging it.
+void whenShown(std::function<void(FileChooser&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* dialog = qobject_cast<FileChooser*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+    QTimer::singleShot(10000, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the dialog was still open";
+            dialog->reject();
+        }
+    });
+}
+
+QStringList listed(FileChooser& dialog) {
+    auto* view = dialog.findChild<QListView*>("fileListView");
+    QStringList out;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        out << view->model()->index(row, 0).data().toString();
+    return out;
+}
+
+QPushButton* acceptButton(FileChooser& dialog) {
+    for (auto* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isDefault())
+            return button;
+    }
+    return nullptr;
+}
+
+void createBytesFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(FileChooser, ListsNamesThatAreNotUtf8AndReturnsTheirBytes) {
+    testing_support::TempDir dir;
+    dir.createFile("a.txt");
+    dir.createFile("c.md");
+    dir.createFile("sub/inner.txt");
+    createBytesFile(dir.bytes() + "/\xFF.txt");
+    OpenFileRecord r(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, 261, "",
+                     std::string("Text Files Only \0 *.txt\0", 24), dir.bytes());
+    QStringList shown;
+    QString title, nameBox;
+    whenShown([&](FileChooser& dialog) {
+        title = dialog.windowTitle();
+        shown = listed(dialog);
+        auto* view = dialog.findChild<QListView*>("fileListView");
+        const int row = int(shown.indexOf(QString::fromUtf16(u"\uFFFD.txt")));
+        ASSERT_GE(row, 0);
+        view->setCurrentIndex(view->model()->index(row, 0));
+        nameBox = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(title, "Open");
+    EXPECT_EQ(shown, (QStringList{"sub", "a.txt", QString::fromUtf16(u"\uFFFD.txt")}));
+    EXPECT_EQ(nameBox, QString::fromUtf16(u"\uFFFD.txt"));
+    EXPECT_EQ(r.answer(), dir.bytes() + "/\xFF.txt" + std::string(2, '\0'));
+}
+
+TEST(FileChooser, ATooLongNameIsRefusedAndTheDialogStaysOpen) {
+    testing_support::TempDir dir;
+    const QString longName = QString(60, u'x') + ".txt";
+    dir.createFile(longName);
+    MessageBoxesAnswered boxes;
+    OpenFileRecord r(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, 40, "start.txt", "", dir.bytes(), "Vosterl");
+    bool stayedOpen = false;
+    whenShown([&](FileChooser& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(longName);
+        acceptButton(dialog)->click();
+        stayedOpen = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+        dialog.reject();
+    });
+    EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.told.size(), 1);
+    EXPECT_TRUE(boxes.told[0].startsWith("The file name is too long."));
+    EXPECT_EQ(r.fileBuffer().substr(0, 10), std::string("start.txt\0", 10));
+    EXPECT_TRUE(r.guardIntact());
+}
+
+TEST(FileChooser, IsModalToItsOwnersWindowOrCentredWithoutOne) {
+    QWidget window;
+    auto* holder = new QWidget(&window);
+    window.show();
+    struct Case {
+        HWND owner;
+        QWidget* parent;
+        Qt::WindowModality modality;
+    };
+    QWidget* gone = new QWidget;
+    const HWND stale = reinterpret_cast<HWND>(gone);
+    delete gone;
+    const Case cases[] = {
+        {reinterpret_cast<HWND>(holder), &window, Qt::WindowModal},
+        {0, nullptr, Qt::ApplicationModal},
+        {stale, nullptr, Qt::ApplicationModal},
+    };
+    for (const Case& c : cases) {
+        OpenFileRecord r(OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, 261);
+        r.record.hwndOwner = c.owner;
+        QWidget* parent = reinterpret_cast<QWidget*>(1);
+        Qt::WindowModality modality = Qt::NonModal;
+        QString title;
+        whenShown([&](FileChooser& dialog) {
+            parent = dialog.parentWidget();
+            modality = dialog.windowModality();
+            title = dialog.windowTitle();
+            dialog.reject();
+        });
+        EXPECT_EQ(GetSaveFileNameA(&r.record), 0);
+        EXPECT_EQ(parent, c.parent);
+        EXPECT_EQ(modality, c.modality);
+        EXPECT_EQ(title, "Save As");
+    }
+}
+
+TEST(FileChooser, ListsWhatTheChosenFilterMatchesWithoutRegardToCase) {
+    testing_support::TempDir dir;
+    for (const char* name : {"a.txt", "B.TXT", "notes.log", "c.md", "nxtes.txt"})
+        dir.createFile(name);
+    struct Case {
+        DWORD filterIndex;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {1, {"a.txt", "B.TXT", "nxtes.txt"}},
+        {2, {"c.md", "notes.log", "nxtes.txt"}},
+        {3, {"a.txt", "B.TXT", "c.md", "notes.log", "nxtes.txt"}},
+    };
+    for (const Case& c : cases) {
+        OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "",
+                         std::string("Text\0*.txt\0Mixed\0n?tes.*; *.MD\0All\0*\0", 37), dir.bytes());
+        r.record.nFilterIndex = c.filterIndex;
+        QStringList shown;
+        whenShown([&](FileChooser& dialog) {
+            shown = listed(dialog);
+            dialog.reject();
+        });
+        EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+        EXPECT_EQ(shown, c.listed) << c.filterIndex;
+    }
+}
+
+TEST(FileChooser, SeveralFilesPickedInTheListComeBackInTheExplorerForm) {
+    testing_support::TempDir dir;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        dir.createFile(name);
+    OpenFileRecord r(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
+    QString nameBox;
+    whenShown([&](FileChooser& dialog) {
+        auto* view = dialog.findChild<QListView*>("fileListView");
+        const QStringList shown = listed(dialog);
+        for (const char* name : {"a.txt", "c.txt"})
+            view->selectionModel()->select(view->model()->index(int(shown.indexOf(name)), 0),
+                                           QItemSelectionModel::Select);
+        nameBox = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(nameBox, "\"a.txt\" \"c.txt\"");
+    EXPECT_EQ(r.answer(), dir.bytes() + '\0' + "a.txt" + '\0' + "c.txt" + std::string(2, '\0'));
+
+    // The same names typed in quotes.
+    OpenFileRecord typed(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
+    whenShown([&](FileChooser& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText("\"b.txt\" \"a.txt\"");
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&typed.record), 0);
+    EXPECT_EQ(typed.answer(), dir.bytes() + '\0' + "b.txt" + '\0' + "a.txt" + std::string(2, '\0'));
+}
+
+TEST(FileChooser, AFolderThatCannotBeOpenedIsToldAndTheListStays) {
+    testing_support::TempDir dir;
+    dir.createFile("a.txt");
+    MessageBoxesAnswered boxes;
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes());
+    QString lookIn;
+    QStringList shown;
+    whenShown([&](FileChooser& dialog) {
+        auto* box = dialog.findChild<QLineEdit*>("lookInEdit");
+        box->setText(QString::fromStdString(dir.bytes("no such folder")));
+        QTest::keyClick(box, Qt::Key_Return);
+        lookIn = box->text();
+        shown = listed(dialog);
+        dialog.reject();
+    });
+    EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+    ASSERT_EQ(boxes.told.size(), 1);
+    EXPECT_TRUE(boxes.told[0].contains("no such folder")) << boxes.told[0].toStdString();
+    EXPECT_EQ(lookIn, QString::fromStdString(dir.bytes()));
+    EXPECT_EQ(shown, QStringList{"a.txt"});
+}

@@ -1,0 +1,177 @@
+// The editor's files: only regular files are read or written over, and a save keeps a file's other
+// names and its owner by writing into the file itself, restoring it when the write fails part-way.
+#include "platform/bridge/error_text.h"
+#include "platform/text/rich_text_box.h"
+
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace platform;
+using testing_support::contentOf;
+using testing_support::TempDir;
+
+namespace {
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString makeFifo(const TempDir& dir) {
+    const QString path = dir.path(QStringLiteral("pipe"));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+QString makeSocket(const TempDir& dir) {
+    const QString path = dir.path(QStringLiteral("sock"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", QFile::encodeName(path).constData());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    return path;
+}
+
+TEST(EditorFiles, LoadingRefusesWhatIsNoRegularFileAtOnceAndKeepsTheText) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        QString path;
+        const char* said;
+    } cases[] = {
+        {"a named pipe nobody writes", makeFifo(dir), "a named pipe"},
+        {"a socket", makeSocket(dir), "a socket"},
+        {"an endless device", QStringLiteral("/dev/zero"), "a device"},
+    };
+    for (const auto& c : cases) {
+        RichTextBox box;
+        box.setText(QStringLiteral("keep me"));
+        QElapsedTimer timer;
+        timer.start();
+        const Result<void> loaded = box.LoadFile(c.path);
+        ASSERT_FALSE(loaded.ok()) << c.name;
+        EXPECT_LT(timer.elapsed(), 5000) << c.name << ": refused, not waited on";
+        const QString message = errorText(loaded.error());
+        EXPECT_TRUE(message.contains(c.path) && message.contains(QLatin1String(c.said))) << message.toStdString();
+        EXPECT_EQ(box.Text(), QStringLiteral("keep me")) << c.name;
+    }
+}
+
+TEST(EditorFiles, AFileLargerThanMemoryIsRefusedWithAMessage) {
+    TempDir dir;
+    const QString path = dir.path(QStringLiteral("huge.txt"));
+    const auto memory = std::uint64_t(::sysconf(_SC_PHYS_PAGES)) * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sparse = ::ftruncate(fd, off_t(memory * 2)) == 0; // takes no room on the disk
+    ::close(fd);
+    if (!sparse)
+        GTEST_SKIP() << "no sparse file of twice the memory here";
+    RichTextBox box;
+    box.setText(QStringLiteral("keep me"));
+    const Result<void> loaded = box.LoadFile(path);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code(), ENOMEM);
+    EXPECT_TRUE(errorText(loaded.error()).contains(QStringLiteral("larger than the memory")));
+    EXPECT_EQ(box.Text(), QStringLiteral("keep me"));
+}
+
+TEST(EditorFiles, SavingOntoANodeThatIsNoRegularFileIsRefusedAndTheNodeStays) {
+    TempDir dir;
+    RichTextBox box;
+    box.setText(QStringLiteral("text"));
+    for (const QString& path : {makeFifo(dir), makeSocket(dir)}) {
+        const mode_t before = statOf(path).st_mode;
+        const Result<void> saved = box.SaveFile(path);
+        ASSERT_FALSE(saved.ok()) << path.toStdString();
+        EXPECT_TRUE(errorText(saved.error()).contains(QStringLiteral("not a regular file")));
+        EXPECT_EQ(statOf(path).st_mode, before);
+    }
+    // Through a link to one, too.
+    const QString link = dir.path(QStringLiteral("link"));
+    ASSERT_EQ(::symlink("pipe", QFile::encodeName(link).constData()), 0);
+    EXPECT_FALSE(box.SaveFile(link).ok());
+    EXPECT_TRUE(S_ISFIFO(statOf(dir.path(QStringLiteral("pipe"))).st_mode));
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("link"), QStringLiteral("pipe"), QStringLiteral("sock")}));
+}
+
+TEST(EditorFiles, SavingAFileOfTwoNamesWritesIntoItSoBothNamesSeeIt) {
+    TempDir dir;
+    const QString path = dir.createFile(QStringLiteral("one.txt"), "old content, longer than the new");
+    const QString other = dir.path(QStringLiteral("two.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const ino_t inode = statOf(path).st_ino;
+    RichTextBox box;
+    box.setText(QStringLiteral("new"));
+    ASSERT_TRUE(box.SaveFile(path).ok());
+    EXPECT_EQ(contentOf(path), QByteArray("new"));
+    EXPECT_EQ(contentOf(other), QByteArray("new"));
+    EXPECT_EQ(statOf(path).st_ino, inode);
+    EXPECT_EQ(statOf(path).st_nlink, 2u);
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.txt")}))
+        << "the copy of the old content is gone";
+}
+
+TEST(EditorFiles, SavingAnotherUsersFileThatWeMayWriteKeepsItsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    TempDir dir;
+    const QString path = dir.createFile(QStringLiteral("theirs.txt"), "old");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4242, 4242), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const ino_t inode = statOf(path).st_ino;
+    RichTextBox box;
+    box.setText(QStringLiteral("new text"));
+    ASSERT_TRUE(box.SaveFile(path).ok());
+    EXPECT_EQ(contentOf(path), QByteArray("new text"));
+    EXPECT_EQ(statOf(path).st_uid, 4242u);
+    EXPECT_EQ(statOf(path).st_ino, inode);
+}
+
+TEST(EditorFiles, AWriteIntoTheFileThatFailsPartWayPutsTheOldContentBack) {
+    TempDir dir;
+    const QString path = dir.createFile(QStringLiteral("keep.txt"), "precious");
+    const QString other = dir.path(QStringLiteral("alias.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    RichTextBox box;
+    box.setText(QString(1024 * 1024, QLatin1Char('x')));
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Result<void> result = box.SaveFile(path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code(), EFBIG);
+    EXPECT_TRUE(errorText(result.error()).contains(path)) << errorText(result.error()).toStdString();
+    EXPECT_EQ(contentOf(path), QByteArray("precious")) << errorText(result.error()).toStdString();
+    EXPECT_EQ(contentOf(other), QByteArray("precious"));
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("alias.txt"), QStringLiteral("keep.txt")}));
+}
+
+} // namespace
