@@ -14,8 +14,8 @@ trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$sc
 
 mkdir -p "$scratch/work/from" "$scratch/work/to" "$scratch/home/runtime"
 chmod 0700 "$scratch/home/runtime"
-# A large file whose copy lasts long enough to be seen (random data: no holes to skip).
-head -c 3G /dev/urandom > "$scratch/work/from/large.bin"
+# A large file whose copy lasts long enough to be seen (written data, so no holes to skip).
+head -c 6G /dev/zero > "$scratch/work/from/large.bin"
 echo "notes" > "$scratch/work/from/notes.txt"
 
 display=:$((90 + RANDOM % 100))
@@ -30,9 +30,21 @@ click() {
   xdotool mousemove --sync $(($1 * scale / 100)) $(($2 * scale / 100)) click --repeat "${3:-1}" --delay 80 1
   sleep 0.5
 }
+# wait_for_window PID NAME-PATTERN: the id of the program's visible window of that name, once there is one.
+wait_for_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  [ -n "$id" ] || { echo "no window $2 appeared" >&2; exit 1; }
+  echo "$id"
+}
+
 # shot WINDOW NAME: brings the window to the top (there is no window manager to do it) and takes it.
 shot() {
-  xdotool windowraise "$1"
+  xdotool windowraise "$1" 2>/dev/null || { echo "$2: the window went before it was taken" >&2; return 0; }
   sleep 0.3
   import -window "$1" "$out/$2.png"
 }
@@ -43,7 +55,7 @@ for dpi in 96 144; do
   (cd "$scratch/work" && QT_FONT_DPI=$dpi exec "$build/bin/vostrel") &
   app=$!
   pids+=($app)
-  main=$(xdotool search --sync --onlyvisible --pid "$app" --name '^Form1$' | head -1)
+  main=$(xdotool search --all --sync --onlyvisible --pid "$app" --name '^Form1$' | head -1)
   sleep 1
 
   # The panes open on the work folder (below /, tmp and the scratch folder): open "from" in the From
@@ -53,28 +65,29 @@ for dpi in 96 144; do
   click 382 163 2
   shot "$main" "main-window-$dpi"
   click 240 84
-  xdotool key Down Return
-  sleep 1.5
-  progress=$(xdotool search --onlyvisible --pid "$app" --name '^Vostrel$' | head -1 || true)
-  if [ -n "$progress" ]; then
-    shot "$progress" "progress-$dpi"
-  fi
-  # Let the copy finish and answer its message.
-  for _ in $(seq 60); do
-    message=$(xdotool search --onlyvisible --pid "$app" --name '^Vostrel$' | head -1 || true)
-    [ -n "$message" ] && [ "$message" != "$progress" ] && break
-    sleep 0.5
+  xdotool key Down Return # the popup menu's first item: File
+  # The progress dialog, once it has had a second to measure, then the message that follows it.
+  progress=$(wait_for_window "$app" '^Vostrel$')
+  sleep 1
+  shot "$progress" "progress-$dpi"
+  # Then the message that follows, a window of its own, is answered.
+  for _ in $(seq 600); do
+    xdotool search --all --onlyvisible --pid "$app" --name '^Vostrel$' | grep -qx "$progress" || break
+    sleep 0.2
   done
-  [ -n "${message:-}" ] && xdotool key --window "$message" Return
+  message=$(wait_for_window "$app" '^Vostrel$')
+  sleep 0.5
+  xdotool windowfocus --sync "$message" 2>/dev/null || true
+  xdotool key --window "$message" Return 2>/dev/null || true
   sleep 0.5
 
   click 240 252 # Create
-  editor=$(xdotool search --sync --onlyvisible --pid "$app" --name '^Create File$' | head -1)
+  editor=$(wait_for_window "$app" '^Create File$')
   sleep 0.5
   shot "$editor" "editor-$dpi"
   xdotool windowfocus --sync "$editor"
   xdotool key --window "$editor" ctrl+f
-  find=$(xdotool search --sync --onlyvisible --pid "$app" --name '^Form3$' | head -1)
+  find=$(wait_for_window "$app" '^Form3$')
   sleep 0.5
   shot "$find" "find-$dpi"
   kill "$app"
