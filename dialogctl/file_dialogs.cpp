@@ -81,48 +81,46 @@ Fallible<FileDialogRecord> fileDialogRecord(const UserControlFields& fields, Fil
     return record;
 }
 
+namespace {
+
+// The members that are not text, which the wide record and its single-byte copy name alike.
+template <class From, class To> void copyPlainMembers(const From& from, To& to) {
+    to.lStructSize = from.lStructSize;
+    to.hwndOwner = from.hwndOwner;
+    to.hInstance = from.hInstance;
+    to.nMaxCustFilter = from.nMaxCustFilter;
+    to.nFilterIndex = from.nFilterIndex;
+    to.nMaxFile = from.nMaxFile;
+    to.nMaxFileTitle = from.nMaxFileTitle;
+    to.Flags = from.Flags;
+    to.nFileOffset = from.nFileOffset;
+    to.nFileExtension = from.nFileExtension;
+    to.lCustData = from.lCustData;
+    to.lpfnHook = from.lpfnHook;
+}
+
+} // namespace
+
 BOOL callFileDialog(BOOL (*function)(LPOPENFILENAMEA), FileDialogRecord& record) {
     SingleByteText filter(record.lpstrFilter), customFilter(record.lpstrCustomFilter), file(record.lpstrFile),
         fileTitle(record.lpstrFileTitle), initialDir(record.lpstrInitialDir), title(record.lpstrTitle),
         defExt(record.lpstrDefExt), templateName(record.lpTemplateName);
     OPENFILENAMEA copy{};
-    copy.lStructSize = record.lStructSize;
-    copy.hwndOwner = record.hwndOwner;
-    copy.hInstance = record.hInstance;
+    copyPlainMembers(record, copy);
     copy.lpstrFilter = filter.data();
     copy.lpstrCustomFilter = customFilter.data();
-    copy.nMaxCustFilter = record.nMaxCustFilter;
-    copy.nFilterIndex = record.nFilterIndex;
     copy.lpstrFile = file.data();
-    copy.nMaxFile = record.nMaxFile;
     copy.lpstrFileTitle = fileTitle.data();
-    copy.nMaxFileTitle = record.nMaxFileTitle;
     copy.lpstrInitialDir = initialDir.data();
     copy.lpstrTitle = title.data();
-    copy.Flags = record.Flags;
-    copy.nFileOffset = record.nFileOffset;
-    copy.nFileExtension = record.nFileExtension;
     copy.lpstrDefExt = defExt.data();
-    copy.lCustData = record.lCustData;
-    copy.lpfnHook = record.lpfnHook;
     copy.lpTemplateName = templateName.data();
 
     const BOOL result = function(&copy);
 
     // Every member comes back; the text members from the copies at their full length, whatever the
     // function did to the pointers.
-    record.lStructSize = copy.lStructSize;
-    record.hwndOwner = copy.hwndOwner;
-    record.hInstance = copy.hInstance;
-    record.nMaxCustFilter = copy.nMaxCustFilter;
-    record.nFilterIndex = copy.nFilterIndex;
-    record.nMaxFile = copy.nMaxFile;
-    record.nMaxFileTitle = copy.nMaxFileTitle;
-    record.Flags = copy.Flags;
-    record.nFileOffset = copy.nFileOffset;
-    record.nFileExtension = copy.nFileExtension;
-    record.lCustData = copy.lCustData;
-    record.lpfnHook = copy.lpfnHook;
+    copyPlainMembers(copy, record);
     record.lpstrFilter = filter.copyBack();
     record.lpstrCustomFilter = customFilter.copyBack();
     record.lpstrFile = file.copyBack();
@@ -168,7 +166,8 @@ Fallible<std::optional<FileCollections>> ParseFileResult(const String& buffer) {
             start = stop + 1;
         }
     }
-    return std::optional<FileCollections>(FileCollections{names.query<IDispatch>(), titles.query<IDispatch>()});
+    return std::optional<FileCollections>(
+        FileCollections{names.query<IDispatch>(), titles.query<IDispatch>()});
 }
 
 Fallible<ShowResult> showFileDialog(UserControlFields& fields, ControlHost* host, FileDialogKind kind) {

@@ -50,4 +50,16 @@ Result<T> worded(SystemResult<T> result, const char* doing = nullptr, std::strin
         return std::move(result).value();
 }
 
+// The same with the item named by `shown()`, called only on failure: for the calls made once per entry
+// of a tree, whose names need not be put together unless something fails.
+template <class T, class Shown, class = std::enable_if_t<std::is_invocable_v<Shown>>>
+Result<T> worded(SystemResult<T> result, const char* doing, Shown&& shown) {
+    if (!result.ok())
+        return systemFailure(result.error(), doing, shown());
+    if constexpr (std::is_void_v<T>)
+        return {};
+    else
+        return std::move(result).value();
+}
+
 } // namespace platform::fs

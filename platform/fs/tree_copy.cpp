@@ -81,7 +81,7 @@ Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat,
     m_ancestors.push_back(identity(sourceStat));
     Level top{source, sourceStat, target.get(), false, {}, &m_sourceListing};
     TRY_VOID(copyChildren(top));
-    return keepAttributes(target.get(), sourceStat, SetMode::Yes, m_shownTarget);
+    return keepAttributes(target.get(), sourceStat, SetMode::Yes, {});
 }
 
 Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, int target) {
@@ -173,15 +173,16 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
     TRY_VOID(std::move(copied));
     if (targetExisted)
         return {}; // a folder that was there keeps its own mode and times
-    return keepAttributes(target.get(), stat, SetMode::Yes, shownTarget(relative));
+    return keepAttributes(target.get(), stat, SetMode::Yes, relative);
 }
 
 Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     const std::string relative = joined(level.relative, name);
     UniqueFd in =
         TRY(worded(system::openat(level.source, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY),
-                   "reading", shownSource(relative)));
-    const FileStat stat = TRY(worded(system::fstat(in.get()), "reading", shownSource(relative)));
+                   "reading", [&] { return shownSource(relative); }));
+    const FileStat stat =
+        TRY(worded(system::fstat(in.get()), "reading", [&] { return shownSource(relative); }));
     if (!stat.isRegular())
         return copyLinkOrSpecial(level, name, stat); // replaced since the folder was read
     TRY_VOID(keepMoveable(level, stat, name));
@@ -218,17 +219,18 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     const int out = replacing ? replacing->fd() : direct.get();
     if (TRY(worded(copyFileData(in.get(), stat, out, m_method, replacing ? Writeback::Early : Writeback::Lazy,
                                 m_meter),
-                   "copying", shownSource(relative))) == CopyOutcome::Cancelled)
+                   "copying", [&] { return shownSource(relative); })) == CopyOutcome::Cancelled)
         return Error::cancelled();
     // The file was created with its mode; only bits the umask took need setting again.
-    TRY_VOID(keepAttributes(out, stat, (mode & m_umask) ? SetMode::Yes : SetMode::No, shownTarget(relative)));
+    TRY_VOID(keepAttributes(out, stat, (mode & m_umask) ? SetMode::Yes : SetMode::No, relative));
     if (replacing) {
         // Set aside without its descriptor, so that a large merge does not run out of them; its content is
         // on disk before anything is renamed over an old file.
-        TRY_VOID(worded(replacing->finish(Durability::Flushed), "writing", shownTarget(relative)));
+        TRY_VOID(
+            worded(replacing->finish(Durability::Flushed), "writing", [&] { return shownTarget(relative); }));
         m_replacements.push_back(std::move(*replacing));
     } else {
-        TRY_VOID(worded(system::close(direct), "writing", shownTarget(relative)));
+        TRY_VOID(worded(system::close(direct), "writing", [&] { return shownTarget(relative); }));
     }
 
     if (hardLinked)
@@ -291,9 +293,9 @@ Result<TreeCopier::Made> TreeCopier::createEntry(Level& level, const std::string
 }
 
 Result<void> TreeCopier::keepAttributes(int fd, const FileStat& stat, SetMode setMode,
-                                        std::string_view shown) {
+                                        const std::string& relative) {
     return worded(platform::fs::keepAttributes(fd, stat, m_ownership, setMode),
-                  "setting the permissions and times of", shown);
+                  "setting the permissions and times of", [&] { return shownTarget(relative); });
 }
 
 Result<void> TreeCopier::commit() {

@@ -71,7 +71,8 @@ private:
                              const ReplacingFile::Make& make);
     // The existing entry `name` of `level`'s target may be replaced by a copy of `stat`.
     Result<void> checkReplaceable(Level& level, const std::string& name, const FileStat& stat);
-    Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, std::string_view shown);
+    // For the copy at `relative` ("" for the top folder).
+    Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, const std::string& relative);
     // Move: the source entry can be removed once copied.
     Result<void> keepMoveable(Level& level, const FileStat& stat, const std::string& name);
 

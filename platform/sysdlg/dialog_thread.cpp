@@ -10,7 +10,11 @@ bool ensureApplication() {
     if (QCoreApplication* existing = QCoreApplication::instance())
         return qobject_cast<QApplication*>(existing) != nullptr;
     // Without a display the toolkit ends the process instead of failing; the host gets a failed dialog.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    auto given = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!given("QT_QPA_PLATFORM") && !given("DISPLAY") && !given("WAYLAND_DISPLAY"))
         return false;
     // Kept for the process: dialogs may be shown again, and the host may still hold their windows.
     static int argc = 1;

@@ -2,6 +2,8 @@
 #include "platform/com/cpp/values.h"
 #include "registry_fixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 const CLSID CLSID_TestObject = {0xD4ECEEFC, 0x4BD0, 0x4C3D, {0x8A, 0xDA, 0x76, 0x03, 0x07, 0xD9, 0x6D, 0xA5}};
@@ -135,6 +137,15 @@ TEST_F(ActivationTest, ReportsWhatIsMissingOrRefused) {
         CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, object.putVoid()),
         CO_E_DLLNOTFOUND);
     EXPECT_NE(describe(CO_E_DLLNOTFOUND).find(m_module), std::string::npos);
+
+    // A FIFO in its place is refused at once: opening it must not wait for a writer.
+    ASSERT_EQ(::mkfifo(m_module.c_str(), 0755), 0);
+    EXPECT_EQ(
+        CoCreateInstance(&CLSID_TestObject, nullptr, CLSCTX_INPROC_SERVER, &IID_IUnknown, object.putVoid()),
+        CO_E_DLLNOTFOUND);
+    EXPECT_NE(describe(CO_E_DLLNOTFOUND).find("\"" + m_module + "\" is not a regular file"),
+              std::string::npos);
+    std::filesystem::remove(m_module);
 
     // A trusted library that is no component module.
     std::ofstream(registryFile())

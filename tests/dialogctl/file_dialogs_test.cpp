@@ -1,9 +1,7 @@
 // ShowOpen and ShowSave through the dispatch interface, with a table of system dialog functions that
 // records the record exactly as the control passed it and answers it.
 
-#include "dialogctl/pendlow.h"
-#include "dialogctl/system_dialogs.h"
-#include "dialogctl/user_control_object.h"
+#include "control_fixture.h"
 
 #include "support/scripted_responder.h"
 #include "support/temp_dir.h"
@@ -80,36 +78,6 @@ BOOL open(LPOPENFILENAMEA r) {
 BOOL save(LPOPENFILENAMEA r) {
     return respond(r, false);
 }
-BOOL unused(void*) {
-    return 0;
-}
-
-const SystemDialogFunctions table{open,
-                                  save,
-                                  reinterpret_cast<BOOL (*)(LPCHOOSEFONTA)>(unused),
-                                  reinterpret_cast<BOOL (*)(LPCHOOSECOLORA)>(unused),
-                                  reinterpret_cast<BOOL (*)(LPPAGESETUPDLGA)>(unused),
-                                  reinterpret_cast<BOOL (*)(LPPRINTDLGA)>(unused)};
-
-constexpr HWND siteWindow = 0x5A5A;
-
-class Site final : public com::Object<Site, IControlSite> {
-public:
-    HRESULT GetWindow(void** window) {
-        *window = reinterpret_cast<void*>(siteWindow);
-        return S_OK;
-    }
-    HRESULT OnPropertyChanged(const OLECHAR*) { return S_OK; }
-    HRESULT GetExtent(LONG* w, LONG* h) {
-        *w = *h = 0;
-        return S_OK;
-    }
-    HRESULT SetExtent(LONG, LONG) { return S_OK; }
-
-private:
-    ~Site() override = default;
-};
-
 std::vector<std::u16string> items(IDispatch* collection) {
     std::vector<std::u16string> out;
     if (!collection)
@@ -128,47 +96,29 @@ std::vector<std::u16string> items(IDispatch* collection) {
 
 using Items = std::vector<std::u16string>;
 
-class FileDialogs : public ::testing::Test {
+// The control placed and reached as a host reaches it, with the two file dialog functions recording
+// and answering.
+class FileDialogs : public testing_support::ControlFixture {
 protected:
     void SetUp() override {
+        ControlFixture::SetUp();
         seen.clear();
         answer = nullptr;
-        previous = installSystemDialogs(&table);
-        object = com::make<UserControlObject>();
-        site = com::make<Site>();
-        object->SetSite(site->as<IControlSite>());
-        object->Initialize();
-        object->InitProperties();
-    }
-    void TearDown() override {
-        object->SetSite(nullptr);
-        installSystemDialogs(previous);
+        table.getOpenFileName = open;
+        table.getSaveFileName = save;
     }
 
-    IDispatch* dispatch() { return reinterpret_cast<IDispatch*>(object->as<_UserControl1>()); }
-    void put(DISPID id, const com::Variant& value) {
-        ASSERT_EQ(ComDispatchPut(dispatch(), id, &value.get(), nullptr), S_OK) << std::hex << id;
-    }
     void putText(DISPID id, std::u16string_view text) { put(id, com::Variant::fromString(text)); }
-    com::Variant get(DISPID id) {
-        com::Variant value;
-        EXPECT_EQ(ComDispatchGet(dispatch(), id, value.put(), nullptr), S_OK);
-        return value;
-    }
-    HRESULT show(DISPID id, EXCEPINFO* info = nullptr) {
-        com::Variant result;
-        const HRESULT hr = ComDispatchCall(dispatch(), id, nullptr, 0, result.put(), info);
-        if (SUCCEEDED(hr)) {
-            EXPECT_EQ(result.type(), VT_EMPTY);
+    // The outcome of a Show method; a confirmed or quietly cancelled one returns Empty.
+    testing_support::Outcome shown(DISPID id) {
+        testing_support::Outcome out = show(id);
+        if (SUCCEEDED(out.hr)) {
+            EXPECT_EQ(out.result.type(), VT_EMPTY);
         }
-        return hr;
+        return out;
     }
     Items names() { return items(get(DISPID_UserControl1_cFileName).get().pdispVal); }
     Items titles() { return items(get(DISPID_UserControl1_cFileTitle).get().pdispVal); }
-
-    const SystemDialogFunctions* previous = nullptr;
-    com::Ptr<UserControlObject> object;
-    com::Ptr<Site> site;
 };
 
 std::string withNul(std::string_view text) {
@@ -205,13 +155,13 @@ TEST_F(FileDialogs, TheRecordHoldsEveryFieldAsTheMethodAndItsSwitchesAsk) {
         SCOPED_TRACE(c.fileTitle.size());
         seen.clear();
         put(DISPID_UserControl1_MultiSelect, com::Variant::fromBool(c.multiSelect));
-        ASSERT_EQ(show(c.method), S_OK);
+        ASSERT_EQ(shown(c.method).hr, S_OK);
         ASSERT_EQ(seen.size(), 1u);
         const Seen& s = seen[0];
         const OPENFILENAMEA& r = s.record;
         EXPECT_EQ(s.open, c.open);
         EXPECT_EQ(r.lStructSize, sizeof(OPENFILENAMEA));
-        EXPECT_EQ(r.hwndOwner, siteWindow);
+        EXPECT_EQ(r.hwndOwner, testing_support::siteWindow);
         EXPECT_EQ(r.hInstance, nullptr);
         EXPECT_EQ(s.filter, std::string("Text Files Only \0 *.txt\0\0", 25));
         EXPECT_EQ(r.lpstrCustomFilter, nullptr);
@@ -244,7 +194,7 @@ TEST_F(FileDialogs, TheRecordHoldsEveryFieldAsTheMethodAndItsSwitchesAsk) {
 
 TEST_F(FileDialogs, AnEmptyFilterIsAnEmptyListAndAnUnplacedControlHasNoOwner) {
     object->SetSite(nullptr);
-    ASSERT_EQ(show(DISPID_UserControl1_ShowOpen), S_OK);
+    ASSERT_EQ(shown(DISPID_UserControl1_ShowOpen).hr, S_OK);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].filter, std::string(2, '\0'));
     EXPECT_EQ(seen[0].record.hwndOwner, HWND(0));
@@ -288,7 +238,7 @@ TEST_F(FileDialogs, TheAnswerFillsBothCollections) {
         SCOPED_TRACE(c.what);
         put(DISPID_UserControl1_MultiSelect, com::Variant::fromBool(c.multiSelect));
         answer = [&](const OPENFILENAMEA&) { return c.written; };
-        ASSERT_EQ(show(DISPID_UserControl1_ShowOpen), S_OK);
+        ASSERT_EQ(shown(DISPID_UserControl1_ShowOpen).hr, S_OK);
         EXPECT_EQ(names(), c.names);
         EXPECT_EQ(titles(), c.titles);
     }
@@ -297,7 +247,7 @@ TEST_F(FileDialogs, TheAnswerFillsBothCollections) {
 TEST_F(FileDialogs, ANameThatIsNotUtf8GoesToTheDialogWithItsBytes) {
     putText(DISPID_UserControl1_DefaultFilename, u"\xDCFF.txt");
     putText(DISPID_UserControl1_InitialDir, u"/d\xDC80");
-    ASSERT_EQ(show(DISPID_UserControl1_ShowSave), S_OK);
+    ASSERT_EQ(shown(DISPID_UserControl1_ShowSave).hr, S_OK);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].file->substr(0, 6), std::string("\xFF.txt\0", 6));
     EXPECT_EQ(seen[0].initialDir, withNul("/d\x80"));
@@ -305,11 +255,11 @@ TEST_F(FileDialogs, ANameThatIsNotUtf8GoesToTheDialogWithItsBytes) {
 
 TEST_F(FileDialogs, ASecondChoiceReplacesTheCollectionsAndAnEarlierReferenceKeepsTheFirst) {
     answer = [](const OPENFILENAMEA&) { return withNul("/docs/first.txt"); };
-    ASSERT_EQ(show(DISPID_UserControl1_ShowOpen), S_OK);
+    ASSERT_EQ(shown(DISPID_UserControl1_ShowOpen).hr, S_OK);
     com::Variant first = get(DISPID_UserControl1_cFileName);
 
     answer = [](const OPENFILENAMEA&) { return withNul("/docs/second.txt"); };
-    ASSERT_EQ(show(DISPID_UserControl1_ShowSave), S_OK);
+    ASSERT_EQ(shown(DISPID_UserControl1_ShowSave).hr, S_OK);
     EXPECT_NE(get(DISPID_UserControl1_cFileName).get().pdispVal, first.get().pdispVal);
     EXPECT_EQ(names(), Items{u"/docs/second.txt"});
     EXPECT_EQ(titles(), Items{u"second.txt"});
@@ -318,7 +268,7 @@ TEST_F(FileDialogs, ASecondChoiceReplacesTheCollectionsAndAnEarlierReferenceKeep
 
 TEST_F(FileDialogs, ACancelledOrFailedDialogLeavesTheCollectionsAndFollowsCancelError) {
     answer = [](const OPENFILENAMEA&) { return withNul("/docs/kept.txt"); };
-    ASSERT_EQ(show(DISPID_UserControl1_ShowOpen), S_OK);
+    ASSERT_EQ(shown(DISPID_UserControl1_ShowOpen).hr, S_OK);
     const com::Variant kept = get(DISPID_UserControl1_cFileName);
 
     struct Case {
@@ -337,14 +287,13 @@ TEST_F(FileDialogs, ACancelledOrFailedDialogLeavesTheCollectionsAndFollowsCancel
         put(DISPID_UserControl1_MultiSelect, com::Variant::fromBool(c.multiSelect));
         answer = c.answer;
         put(DISPID_UserControl1_CancelError, com::Variant::fromBool(false));
-        EXPECT_EQ(show(DISPID_UserControl1_ShowOpen), S_OK);
+        EXPECT_EQ(shown(DISPID_UserControl1_ShowOpen).hr, S_OK);
 
         put(DISPID_UserControl1_CancelError, com::Variant::fromBool(true));
-        EXCEPINFO info{};
-        EXPECT_EQ(show(DISPID_UserControl1_ShowOpen, &info), DISP_E_EXCEPTION);
-        EXPECT_EQ(info.scode, PENDLOW_E_CANCEL);
-        EXPECT_EQ(std::u16string_view(info.bstrDescription), u"Cancel was selected.");
-        ComClearExcepInfo(&info);
+        const testing_support::Outcome cancelled = shown(DISPID_UserControl1_ShowOpen);
+        EXPECT_EQ(cancelled.hr, DISP_E_EXCEPTION);
+        EXPECT_EQ(cancelled.number, 32755);
+        EXPECT_EQ(cancelled.description, u"Cancel was selected.");
 
         EXPECT_EQ(get(DISPID_UserControl1_cFileName).get().pdispVal, kept.get().pdispVal);
         EXPECT_EQ(names(), Items{u"/docs/kept.txt"});
@@ -368,15 +317,14 @@ TEST_F(FileDialogs, ADefaultNameThatDoesNotFitFailsWithError5BeforeAnyDialog) {
         put(DISPID_UserControl1_MultiSelect, com::Variant::fromBool(c.multiSelect));
         seen.clear();
         putText(DISPID_UserControl1_DefaultFilename, std::u16string(c.fits + 1, u'n'));
-        EXCEPINFO info{};
-        EXPECT_EQ(show(c.method, &info), DISP_E_EXCEPTION);
-        EXPECT_EQ(ComErrorNumber(info.scode), 5);
-        ComClearExcepInfo(&info);
+        const testing_support::Outcome refused = shown(c.method);
+        EXPECT_EQ(refused.hr, DISP_E_EXCEPTION);
+        EXPECT_EQ(refused.number, 5);
         EXPECT_TRUE(seen.empty());
         EXPECT_EQ(get(DISPID_UserControl1_cFileName).get().pdispVal, nullptr);
 
         putText(DISPID_UserControl1_DefaultFilename, std::u16string(c.fits, u'n'));
-        EXPECT_EQ(show(c.method), S_OK);
+        EXPECT_EQ(shown(c.method).hr, S_OK);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].file->substr(0, c.fits + 1), std::string(c.fits, 'n') + '\0');
     }

@@ -75,13 +75,20 @@ openFile() {
   echo "$dialog"
 }
 
+# The editor's whole text, copied to the clipboard over a mark put there first, so that the copy is
+# waited for rather than guessed.
 editorText() {
-  local editor
+  local editor mark=vostrel-test-mark text
   editor=$(window "Create File")
+  printf %s "$mark" | xclip -i -selection clipboard
   focus "$editor"
   xdotool key --clearmodifiers ctrl+a ctrl+c
-  sleep 0.2
-  xclip -o -selection clipboard 2>/dev/null || true
+  for _ in $(seq 100); do
+    text=$(xclip -o -selection clipboard 2>/dev/null || true)
+    [[ $text != "$mark" ]] && { printf %s "$text"; return; }
+    sleep 0.05
+  done
+  fail "the editor's text was not copied"
 }
 
 # 1. A file chosen by typing its name: its text in the editor.
