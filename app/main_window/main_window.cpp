@@ -184,13 +184,15 @@ void Form1::connectEvents() {
 void Form1::describeForAssistiveTechnology() {
     const struct {
         QLabel* label;
-        QWidget* drive;
+        platform::DriveList* drive;
         QWidget* folders;
         QWidget* files;
     } panes[] = {{Label1, Drive1, Dir1, File1}, {Label2, Drive2, Dir2, File2}};
     for (const auto& pane : panes) {
         const QString words = pane.label->text();
         pane.drive->setAccessibleName(words + QStringLiteral(" drive"));
+        // The list the drive list opens is read with it, under the same name.
+        pane.drive->view()->setAccessibleName(pane.drive->accessibleName());
         pane.folders->setAccessibleName(words + QStringLiteral(" folders"));
         pane.files->setAccessibleName(words + QStringLiteral(" files"));
         pane.label->setBuddy(pane.drive);
