@@ -24,17 +24,20 @@ namespace {
 
 enum class Action { Register, Unregister };
 
+// The tool is installed under a longer name than it has in the build; it names itself as it was started.
+const char* g_name = "regctl";
+
 void printFailure(const std::string& path, const char* what, HRESULT hr) {
     char* reason = ComDescribeError(hr);
-    std::fprintf(stderr, "regctl: %s %s failed (0x%08X): %s\n", what, path.c_str(), static_cast<unsigned>(hr),
-                 reason ? reason : "out of memory");
+    std::fprintf(stderr, "%s: %s %s failed (0x%08X): %s\n", g_name, what, path.c_str(),
+                 static_cast<unsigned>(hr), reason ? reason : "out of memory");
     CoTaskMemFree(reason);
 }
 
 int run(Action action, const char* argument) {
     char resolved[PATH_MAX];
     if (!::realpath(argument, resolved)) {
-        std::fprintf(stderr, "regctl: cannot find %s: %s\n", argument, std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot find %s: %s\n", g_name, argument, std::strerror(errno));
         return 1;
     }
     const std::string path = resolved;
@@ -48,9 +51,8 @@ int run(Action action, const char* argument) {
     auto function = reinterpret_cast<ComDllRegisterServerFunction>(::dlsym(module.handle, entry));
     int status = 0;
     if (!function) {
-        std::fprintf(stderr,
-                     "regctl: %s has no %s entry point: it is not a self-registering control library\n",
-                     path.c_str(), entry);
+        std::fprintf(stderr, "%s: %s has no %s entry point: it is not a self-registering control library\n",
+                     g_name, path.c_str(), entry);
         status = 1;
     } else if (HRESULT hr = function(); FAILED(hr)) {
         printFailure(path, entry, hr);
@@ -65,10 +67,12 @@ int run(Action action, const char* argument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 0 && argv[0][0])
+        g_name = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
     if (argc == 2 && argv[1][0] != '-')
         return run(Action::Register, argv[1]);
     if (argc == 3 && std::strcmp(argv[1], "-u") == 0)
         return run(Action::Unregister, argv[2]);
-    std::fprintf(stderr, "usage: regctl [-u] <library.so>\n");
+    std::fprintf(stderr, "usage: %s [-u] <library.so>\n", g_name);
     return 2;
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace vostrel {
 
@@ -67,6 +68,31 @@ private:
     LONG m_height = platform::himetricToTwips(cmExtentHeightHimetric);
 };
 
+namespace {
+
+// The first of `candidates` (relative to the program's folder) that exists, the first one otherwise.
+QString firstExisting(std::initializer_list<const char*> candidates) {
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    for (const char* candidate : candidates) {
+        const QString path = QDir::cleanPath(appDir.filePath(QString::fromUtf8(candidate)));
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QDir::cleanPath(appDir.filePath(QString::fromUtf8(*candidates.begin())));
+}
+
+// A built tree keeps the tool and the library beside the program; an installed one has the tool in the
+// program's folder under its installed name and the library in the private library folder.
+QString registrationTool() {
+    return firstExisting({"regctl", "vostrel-register-control"});
+}
+
+QString installedControlLibrary() {
+    return firstExisting({"Pendlow.so", VOSTREL_BIN_TO_PRIVATE_LIBDIR "/Pendlow.so"});
+}
+
+} // namespace
+
 DialogControlHost::DialogControlHost(QWidget* form) : m_surface(new QWidget(form)) {
     m_surface->setObjectName(QStringLiteral("cm"));
     m_surface->setAccessibleName(QStringLiteral("cm"));
@@ -80,10 +106,8 @@ DialogControlHost::DialogControlHost(QWidget* form) : m_surface(new QWidget(form
 }
 
 void DialogControlHost::create() {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QString howToRegister = QStringLiteral("Register it with:\n%1 %2")
-                                      .arg(QDir(appDir).filePath(QStringLiteral("regctl")),
-                                           QDir(appDir).filePath(QStringLiteral("Pendlow.so")));
+    const QString howToRegister =
+        QStringLiteral("Register it with:\n%1 %2").arg(registrationTool(), installedControlLibrary());
     auto fail = [&](const QString& what, HRESULT hr) {
         m_missing = QStringLiteral("The dialog component \"%1\" is missing: %2 (%3)\n%4")
                         .arg(QString::fromUtf16(progId), what, describe(hr), howToRegister);

@@ -4,6 +4,7 @@
 #include "app/editor/editor_window.h"
 #include "app/main_window/dialog_control_host.h"
 #include "app/main_window/open_files.h"
+#include "platform/bridge/path_text.h"
 #include "platform/bridge/twips.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/accessibility.h"
@@ -54,6 +55,18 @@ QAction* menuItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     return item;
+}
+
+// Counts what the operation will go through, for its progress: a delete only removes entries, so its
+// work is told in items; a copy or move in the bytes it carries.
+platform::WorkCounter workCounter(FileOperation operation, const OperationPaths& paths) {
+    const bool removesOnly =
+        operation == FileOperation::DeleteFile || operation == FileOperation::DeleteFolder;
+    const std::string source = platform::pathToBytes(paths.source);
+    return [source, removesOnly](platform::WorkTally& tally, const std::atomic<bool>& stop) {
+        platform::countWork(source, removesOnly ? platform::CountBytes::No : platform::CountBytes::Yes, tally,
+                            stop);
+    };
 }
 
 PaneState paneState(const platform::FolderList* folders, const platform::FileList* files) {
@@ -171,13 +184,15 @@ void Form1::connectEvents() {
 void Form1::describeForAssistiveTechnology() {
     const struct {
         QLabel* label;
-        QWidget* drive;
+        platform::DriveList* drive;
         QWidget* folders;
         QWidget* files;
     } panes[] = {{Label1, Drive1, Dir1, File1}, {Label2, Drive2, Dir2, File2}};
     for (const auto& pane : panes) {
         const QString words = pane.label->text();
         pane.drive->setAccessibleName(words + QStringLiteral(" drive"));
+        // The list the drive list opens is read with it, under the same name.
+        pane.drive->view()->setAccessibleName(pane.drive->accessibleName());
         pane.folders->setAccessibleName(words + QStringLiteral(" folders"));
         pane.files->setAccessibleName(words + QStringLiteral(" files"));
         pane.label->setBuddy(pane.drive);
@@ -255,10 +270,12 @@ void Form1::Command_KeyPress(int keyAscii) {
 
 void Form1::runFileOperation(FileOperation operation) {
     const OperationPaths paths = operationPaths(operation, paneState(Dir1, File1), paneState(Dir2, File2));
-    const auto done = platform::runLongOperation(this, progressDescription(operation, paths),
-                                                 [operation, paths](platform::fs::Progress& progress) {
-                                                     return performOperation(operation, paths, &progress);
-                                                 });
+    const auto done = platform::runLongOperation(
+        this, progressDescription(operation, paths),
+        [operation, paths](platform::fs::Progress& progress) {
+            return performOperation(operation, paths, &progress);
+        },
+        workCounter(operation, paths));
     if (!done) {
         const Message failed = failureMessage(operation, paths, done.error());
         MsgBox(failed.text, failed.style, {}, this);

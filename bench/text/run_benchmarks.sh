@@ -1,68 +1,89 @@
 #!/usr/bin/env bash
-# Side-by-side figures for the rich-text box on the generated 100 MiB text (warm cache):
-# - LoadFile until painted vs QPlainTextEdit::setPlainText (A B A B, medians, peak memory), and vim -es -c q;
-# - Find of a word near the end vs grep -i -m1, and saving vs cp: in each round grep and cp (hyperfine,
-#   5 runs) then the box's Find (20) and save (7), medians of the rounds' medians;
-# - the key press, caret move and mouse press handler medians (1000 each).
-# Usage: run_benchmarks.sh BUILD_DIR [RUNS]. With VOSTREL_BENCH_BASELINE=OTHER_BUILD_DIR, each round also
-# times that build's Find and save, alternating with BUILD_DIR's (before/after comparisons).
+# Side-by-side figures for the rich-text box, each row against its peers in alternating rounds (box,
+# peer, box, peer, ...), medians of the rounds and the ratios:
+# - load until painted (and peak memory) vs vim -es -c q and a plain QPlainTextEdit, on the 100 MiB
+#   text, the same text as one line, the mostly-Cyrillic text and a 1 GiB text;
+# - a key press until painted inside the 1 MiB line and in the one-line file vs the same in an empty box;
+# - Find of a word near the end vs grep -i -m1; 20 Finds before and after 200 typed characters;
+# - save vs cp and vs a QSaveFile write of the same bytes (both flush before the rename).
+# Usage: run_benchmarks.sh BUILD_DIR [ROUNDS]. Texts are made in /tmp on first use (warm cache).
 set -euo pipefail
-build=${1:?build folder}; runs=${2:-3}
+build=${1:?build folder}; rounds=${2:-3}
 export QT_QPA_PLATFORM=offscreen
+here=$(dirname "$0")
 text=${VOSTREL_BENCH_TEXT:-/tmp/vostrel-bench-100mib.txt}
-[ -f "$text" ] || python3 "$(dirname "$0")/generate_text.py" "$text"
-export VOSTREL_BENCH_TEXT=$text
+oneline=/tmp/vostrel-bench-oneline-100mib.txt
+cyrillic=/tmp/vostrel-bench-cyrillic-100mib.txt
+huge=/tmp/vostrel-bench-1gib.txt
+[ -f "$text" ] || python3 "$here/generate_text.py" "$text"
+[ -f "$oneline" ] || python3 "$here/generate_text.py" "$oneline" --one-line
+[ -f "$cyrillic" ] || python3 "$here/generate_text.py" "$cyrillic" --cyrillic
+[ -f "$huge" ] || python3 "$here/generate_text.py" "$huge" --mib 1024
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$text.cp" "$text.saved"' EXIT
+trap 'rm -rf "$work"' EXIT
+rows="$build/bin/text_rows"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# Median wall times in ms of a Google Benchmark JSON report, one "name ms" line per benchmark.
-bench_medians() {
-  python3 -c '
-import json, sys
-for b in json.load(sys.stdin)["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
-        print(b["run_name"].split("/")[0], b["real_time"] * scale)'
-}
-# Median in ms of each command of a hyperfine JSON report, one "name ms" line per command.
-hyperfine_medians() {
-  python3 -c '
-import json, sys
-for r in json.load(sys.stdin)["results"]:
-    print(r["command"].split()[0], r["median"] * 1000)'
+record() { echo "$2" >>"$work/$1"; } # record NAME VALUE
+of() { median <"$work/$1"; }
+ms_of() { # wall milliseconds of a command (and its peak KB into $work/last.kb)
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$work/last.kb" "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
 }
 
-cat "$text" >/dev/null # warm the cache
-for ((i = 0; i < runs; i++)); do
-  for mode in box peer; do
-    /usr/bin/time -f "%M" -o "$work/mem" "$build/bin/load_until_painted" $mode "$text" 2>/dev/null >>"$work/$mode.ms"
-    cat "$work/mem" >>"$work/$mode.kb"
+for f in "$text" "$oneline" "$cyrillic" "$huge"; do cat "$f" >/dev/null; done # warm the cache
+for ((i = 0; i < rounds; i++)); do
+  for f in text oneline cyrillic huge; do
+    file=${!f}
+    record "load.box.$f" "$("$build/bin/load_until_painted" box "$file" 2>/dev/null)"
+    /usr/bin/time -f "%M" -o "$work/last.kb" "$build/bin/load_until_painted" box "$file" >/dev/null 2>&1
+    record "mem.box.$f" "$(cat "$work/last.kb")"
+    record "load.vim.$f" "$(ms_of vim -es -c q "$file")"
+    record "mem.vim.$f" "$(cat "$work/last.kb")"
+    if [ "$f" = text ] || [ "$f" = cyrillic ]; then # the plain box takes minutes on the others
+      record "load.plain.$f" "$("$build/bin/load_until_painted" peer "$file" 2>/dev/null)"
+      /usr/bin/time -f "%M" -o "$work/last.kb" "$build/bin/load_until_painted" peer "$file" >/dev/null 2>&1
+      record "mem.plain.$f" "$(cat "$work/last.kb")"
+    fi
   done
+  record key.box.text "$("$rows" box key "$text" 200 2>/dev/null)"
+  record key.box.empty "$("$rows" box key - 200 2>/dev/null)"
+  record key.box.oneline "$("$rows" box key "$oneline" 200 2>/dev/null)"
+  record key.box.empty "$("$rows" box key - 200 2>/dev/null)"
+  record key.plain.empty "$("$rows" plain key - 200 2>/dev/null)"
+  for f in text cyrillic; do
+    record "find.box.$f" "$("$rows" box find "${!f}" 20 2>/dev/null)"
+    record "find.grep.$f" "$(ms_of grep -i -m1 quetzalcoatl "${!f}")"
+    record "find.plain.$f" "$("$rows" plain find "${!f}" 3 2>/dev/null)"
+  done
+  read -r before after < <("$rows" box find-typed "$text" 20 2>/dev/null)
+  record find.before "$before"; record find.after "$after"
+  record save.box "$("$rows" box save "$text" 7 2>/dev/null)"
+  record save.cp "$(ms_of cp "$text" "$work/copy.txt")"
+  record save.qsavefile "$("$rows" box qsavefile "$text" 7 2>/dev/null)"
+  record save.plain "$("$rows" plain save "$text" 3 2>/dev/null)"
 done
-for mode in box peer; do
-  echo "$mode: load until painted $(median <"$work/$mode.ms") ms, peak $(median <"$work/$mode.kb") KB"
-done
-hyperfine -N -w 1 -r 5 --export-json "$work/vim.json" "vim -es -c q $text" >/dev/null
-vim_ms=$(hyperfine_medians <"$work/vim.json" | awk '{print $2}')
-awk -v v="$vim_ms" -v b="$(median <"$work/box.ms")" -v p="$(median <"$work/peer.ms")" 'BEGIN {
-  printf "vim -es -c q: %.0f ms; box load %.2f x setPlainText, %.1f x vim\n", v, b / p, b / v }'
+# The plain box's key press in the 1 MiB line, a few presses only (about a second each).
+record key.plain.text "$("$rows" plain key "$text" 3 2>/dev/null)"
 
-builds=("$build")
-[ -n "${VOSTREL_BENCH_BASELINE:-}" ] && builds+=("$VOSTREL_BENCH_BASELINE")
-for ((i = 0; i < runs; i++)); do
-  hyperfine -N -w 1 -r 5 --export-json "$work/peers.json" "grep -i -m1 quetzalcoatl $text" "cp $text $text.cp" >/dev/null
-  hyperfine_medians <"$work/peers.json" >>"$work/rounds"
-  for b in "${builds[@]}"; do
-    "$b/bin/box_handlers_bench" --benchmark_filter='Find|Save' --benchmark_format=json 2>/dev/null |
-      bench_medians | sed "s|^|$b:|" >>"$work/rounds"
-  done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+size() { stat -c %s "$1"; }
+echo "rounds: $rounds (medians)"
+for f in text oneline cyrillic huge; do
+  b=$(of "load.box.$f"); v=$(of "load.vim.$f"); mb=$(of "mem.box.$f"); mv=$(of "mem.vim.$f")
+  line="load $f: box $b ms, vim $v ms ($(ratio "$b" "$v") x); peak box $((mb / 1024)) MiB = $(ratio $((mb * 1024)) "$(size "${!f}")") x file, vim $(ratio $((mv * 1024)) "$(size "${!f}")") x"
+  if [ -s "$work/load.plain.$f" ]; then
+    p=$(of "load.plain.$f"); mp=$(of "mem.plain.$f")
+    line="$line; plain $p ms (box $(ratio "$b" "$p") x), plain peak $(ratio $((mp * 1024)) "$(size "${!f}")") x"
+  fi
+  echo "$line"
 done
-of() { grep "^$1 " "$work/rounds" | awk '{print $2}' | median; }
-grep_ms=$(of grep); cp_ms=$(of cp)
-echo "grep -i -m1: $grep_ms ms; cp: $cp_ms ms (medians of $runs rounds)"
-for b in "${builds[@]}"; do
-  find_ms=$(of "$b:FindNearTheEnd"); save_ms=$(of "$b:SaveWholeText")
-  awk -v b="$b" -v f="$find_ms" -v s="$save_ms" -v g="$grep_ms" -v c="$cp_ms" 'BEGIN {
-    printf "%s: Find %.1f ms (%.2f x grep), save %.1f ms (%.2f x cp)\n", b, f, f / g, s, s / c }'
+e=$(of key.box.empty)
+echo "key: in the 1 MiB line $(of key.box.text) ms, one-line file $(of key.box.oneline) ms, empty box $e ms: $(ratio "$(of key.box.text)" "$e") x and $(ratio "$(of key.box.oneline)" "$e") x; plain: 1 MiB line $(of key.plain.text) ms, empty $(of key.plain.empty) ms"
+for f in text cyrillic; do
+  echo "find $f: box $(of "find.box.$f") ms, grep -i -m1 $(of "find.grep.$f") ms ($(ratio "$(of "find.box.$f")" "$(of "find.grep.$f")") x), plain $(of "find.plain.$f") ms"
 done
-"$build/bin/box_handlers_bench" --benchmark_filter='KeyPress|CaretMove|MousePress' 2>/dev/null | grep -E 'median'
+echo "20 finds after 200 typed characters: $(of find.after) ms vs $(of find.before) ms before ($(ratio "$(of find.after)" "$(of find.before)") x)"
+echo "save: box $(of save.box) ms, cp $(of save.cp) ms ($(ratio "$(of save.box)" "$(of save.cp)") x), QSaveFile $(of save.qsavefile) ms ($(ratio "$(of save.box)" "$(of save.qsavefile)") x), plain $(of save.plain) ms"

@@ -1,5 +1,7 @@
-#include "platform/bridge/error_text.h"
 #include "platform/forms/long_operation.h"
+#include "platform/bridge/error_text.h"
+#include "platform/dialogs/path_wrapping.h"
+#include "platform/forms/progress_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,27 +47,39 @@ private:
 // until the operation has actually stopped, saying so.
 class ProgressDialog final : public QDialog {
 public:
-    ProgressDialog(QWidget* parent, const QString& description, SharedProgress& progress)
-        : QDialog(parent), m_progress(progress) {
+    ProgressDialog(QWidget* parent, const QString& description, SharedProgress& progress,
+                   const WorkTally* total)
+        : QDialog(parent), m_progress(progress), m_total(total) {
         setObjectName(QStringLiteral("progressDialog"));
         setWindowTitle(QCoreApplication::applicationName());
         setModal(true);
+        setMinimumWidth(fontMetrics().averageCharWidth() * 60);
         auto* layout = new QVBoxLayout(this);
-        auto* heading = new QLabel(description, this);
+        auto* heading = new QLabel(
+            keepPathsWhole(description, fontMetrics(), fontMetrics().averageCharWidth() * 90), this);
+        heading->setObjectName(QStringLiteral("description"));
+        heading->setAccessibleName(description);
         heading->setWordWrap(true);
         layout->addWidget(heading);
-        m_done = new QLabel(this);
-        layout->addWidget(m_done);
-        auto* bar = new QProgressBar(this);
-        bar->setRange(0, 0); // the amount of work is not known ahead
-        layout->addWidget(bar);
+        m_amount = new QLabel(this);
+        m_amount->setObjectName(QStringLiteral("amount"));
+        layout->addWidget(m_amount);
+        m_bar = new QProgressBar(this);
+        m_bar->setObjectName(QStringLiteral("bar"));
+        m_bar->setAccessibleName(QStringLiteral("Progress"));
+        m_bar->setAccessibleDescription(description);
+        m_bar->setRange(0, 0); // busy until the count of the work is in
+        layout->addWidget(m_bar);
+        m_rate = new QLabel(this);
+        m_rate->setObjectName(QStringLiteral("rate"));
+        layout->addWidget(m_rate);
         m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
         m_cancel->setObjectName(QStringLiteral("cancelButton"));
         layout->addWidget(m_cancel, 0, Qt::AlignRight);
         connect(m_cancel, &QPushButton::clicked, this, &ProgressDialog::reject);
         auto* ticker = new QTimer(this);
         connect(ticker, &QTimer::timeout, this, &ProgressDialog::showDone);
-        ticker->start(100);
+        ticker->start(250);
         showDone();
     }
 
@@ -83,14 +97,49 @@ protected:
 
 private:
     void showDone() {
-        const QLocale locale;
-        m_done->setText(QStringLiteral("%1 items, %2 done")
-                            .arg(locale.toString(static_cast<qulonglong>(m_progress.items())),
-                                 locale.formattedDataSize(static_cast<qint64>(m_progress.bytes()))));
+        ProgressSnapshot now;
+        now.bytesDone = m_progress.bytes();
+        now.itemsDone = m_progress.items();
+        const std::uint64_t bytesCounted = m_total ? m_total->bytes.load() : 0;
+        const std::uint64_t itemsCounted = m_total ? m_total->items.load() : 0;
+        now.totalKnown = m_total && m_total->complete.load();
+        if (now.totalKnown) {
+            now.bytesTotal = bytesCounted;
+            now.itemsTotal = itemsCounted;
+        }
+        m_meter.sample(ThroughputMeter::Clock::now(), now.done());
+
+        if (!m_total) {
+            // Nothing counts the work: what is done is all there is to tell.
+            setText(m_amount, QStringLiteral("%1 items, %2 done")
+                                  .arg(QLocale().toString(static_cast<qulonglong>(now.itemsDone)),
+                                       QLocale().formattedDataSize(static_cast<qint64>(now.bytesDone), 1,
+                                                                   QLocale::DataSizeIecFormat)));
+        } else {
+            setText(m_amount, amountText(now, bytesCounted, itemsCounted));
+        }
+        if (const auto fraction = doneFraction(now)) {
+            if (m_bar->maximum() != barSteps)
+                m_bar->setRange(0, barSteps);
+            m_bar->setValue(static_cast<int>(*fraction * barSteps));
+        }
+        setText(m_rate, rateText(now, m_meter.perSecond()));
     }
 
+    // Sets a label only when its text changes, so a screen reader announces changes, not ticks.
+    static void setText(QLabel* label, const QString& text) {
+        if (label->text() != text)
+            label->setText(text);
+    }
+
+    static constexpr int barSteps = 1000;
+
     SharedProgress& m_progress;
-    QLabel* m_done;
+    const WorkTally* m_total;
+    ThroughputMeter m_meter;
+    QLabel* m_amount;
+    QProgressBar* m_bar;
+    QLabel* m_rate;
     QPushButton* m_cancel;
 };
 
@@ -135,6 +184,11 @@ bool longOperationRunning() {
 
 Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
                               std::chrono::milliseconds dialogDelay) {
+    return runLongOperation(parent, description, std::move(operation), WorkCounter(), dialogDelay);
+}
+
+Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
+                              WorkCounter countWork, std::chrono::milliseconds dialogDelay) {
     if (g_running)
         return errorFromText(EBUSY, QStringLiteral("Another operation is still running."));
     g_running = true;
@@ -151,13 +205,20 @@ Result<void> runLongOperation(QWidget* parent, const QString& description, LongO
         QMetaObject::invokeMethod(
             &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
+    // The count serves only the dialog: it starts with it, so an operation over before the dialog would
+    // show pays nothing for it.
+    WorkTally total;
+    std::thread counter;
 
     QTimer delay;
     delay.setSingleShot(true);
     QObject::connect(&delay, &QTimer::timeout, &loop, [&] {
         if (finished.load())
             return;
-        dialog = new ProgressDialog(parent, description, progress);
+        if (countWork) {
+            counter = std::thread([&] { countWork(total, finished); });
+        }
+        dialog = new ProgressDialog(parent, description, progress, countWork ? &total : nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         dialog->show();
     });
@@ -169,6 +230,8 @@ Result<void> runLongOperation(QWidget* parent, const QString& description, LongO
     if (!finished.load())
         progress.requestCancel();
     worker.join();
+    if (counter.joinable())
+        counter.join();
     delete dialog.data();
     g_running = false;
     return outcome;

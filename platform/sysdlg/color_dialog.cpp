@@ -21,7 +21,8 @@ COLORREF colorref(const QColor& c) {
 std::optional<platform::sysdlg::ColorChoice> showDialog(const platform::sysdlg::ColorDialogRequest& request) {
     for (int i = 0; i < 16; ++i)
         QColorDialog::setCustomColor(i, qcolor(request.customColors[std::size_t(i)]));
-    QColorDialog dialog(request.record.Flags & CC_RGBINIT ? qcolor(request.record.rgbResult) : QColor(Qt::black));
+    QColorDialog dialog(request.record.Flags & CC_RGBINIT ? qcolor(request.record.rgbResult) : QColor(Qt::black),
+                        platform::sysdlg::ownerWindow(request.record.hwndOwner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("Color"));
     dialog.setObjectName(QStringLiteral("colorDialog"));

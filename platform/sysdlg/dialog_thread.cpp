@@ -1,6 +1,7 @@
 #include "platform/sysdlg/dialog_thread.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -22,6 +23,15 @@ bool ensureApplication() {
     static char* argv[] = {name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     return application != nullptr;
+}
+
+QWidget* ownerWindow(HWND handle) {
+    if (!handle)
+        return nullptr;
+    // Compared with the live widgets before it is used, so that a stale or foreign handle is never
+    // followed.
+    auto* candidate = reinterpret_cast<QWidget*>(handle);
+    return QApplication::allWidgets().contains(candidate) ? candidate->window() : nullptr;
 }
 
 } // namespace platform::sysdlg

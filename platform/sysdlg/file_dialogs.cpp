@@ -28,13 +28,6 @@ Entry entryAt(const std::string& path) {
 
 // The window a handle names, when it is one of this process's live widgets; a stale or foreign handle
 // names none.
-QWidget* ownerWindow(HWND handle) {
-    if (!handle)
-        return nullptr;
-    auto* candidate = reinterpret_cast<QWidget*>(handle);
-    return QApplication::allWidgets().contains(candidate) ? candidate->window() : nullptr;
-}
-
 QString titleOf(FileDialogKind kind, const OPENFILENAMEA& record) {
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
     if (!title.isEmpty())

@@ -77,7 +77,7 @@ BOOL ChooseFontA(LPCHOOSEFONTA record) {
     if (auto answer = platform::askResponder(request)) {
         choice = *answer;
     } else {
-        FontPicker picker(request, offered);
+        FontPicker picker(request, offered, ownerWindow(record->hwndOwner));
         if (picker.exec() == QDialog::Accepted)
             choice = picker.choice();
     }

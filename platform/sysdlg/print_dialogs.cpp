@@ -13,12 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform::sysdlg {
 
 namespace {
-
-#define PSD_INHUNDREDTHSOFMILLIMETERS 0x00000008
 
 bool listed(const std::string& name, const std::vector<std::string>& printers) {
     return std::find(printers.begin(), printers.end(), name) != printers.end();
@@ -57,11 +56,19 @@ PrintSettings startingSettings(const std::string& queue) {
     return s;
 }
 
+// A printer of its own for the dialog to work on, so that the current printer changes only when the
+// caller applies the choice.
+std::unique_ptr<QPrinter> printerWith(const PrintSettings& settings) {
+    auto printer = std::make_unique<QPrinter>(
+        QPrinterInfo::printerInfo(QString::fromStdString(settings.deviceName)), QPrinter::HighResolution);
+    configure(*printer, settings);
+    return printer;
+}
+
 std::optional<PrintSettings> showPrintDialog(const PrintDialogRequest& request) {
-    QPrinter printer(QPrinterInfo::printerInfo(QString::fromStdString(request.start.deviceName)),
-                     QPrinter::HighResolution);
-    configure(printer, request.start);
-    QPrintDialog dialog(&printer);
+    const std::unique_ptr<QPrinter> held = printerWith(request.start);
+    QPrinter& printer = *held;
+    QPrintDialog dialog(&printer, ownerWindow(request.record.hwndOwner));
     dialog.setObjectName(QStringLiteral("printDialog"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (dialog.exec() != QDialog::Accepted)
@@ -73,10 +80,9 @@ std::optional<PrintSettings> showPrintDialog(const PrintDialogRequest& request) 
 }
 
 std::optional<PageSetupChoice> showPageSetupDialog(const PageSetupRequest& request) {
-    QPrinter printer(QPrinterInfo::printerInfo(QString::fromStdString(request.start.deviceName)),
-                     QPrinter::HighResolution);
-    configure(printer, request.start);
-    QPageSetupDialog dialog(&printer);
+    const std::unique_ptr<QPrinter> held = printerWith(request.start);
+    QPrinter& printer = *held;
+    QPageSetupDialog dialog(&printer, ownerWindow(request.record.hwndOwner));
     dialog.setObjectName(QStringLiteral("pageSetupDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

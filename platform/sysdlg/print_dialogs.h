@@ -94,6 +94,10 @@ COM_STATIC_ASSERT(sizeof(DEVNAMES) == 8 && offsetof(DEVNAMES, wDefault) == 6, "D
 
 #define DN_DEFAULTPRN 0x0001
 
+/* PAGESETUPDLGA.Flags: the units of ptPaperSize and rtMargin (thousandths of an inch unless asked). */
+#define PSD_INTHOUSANDTHSOFINCHES 0x00000004
+#define PSD_INHUNDREDTHSOFMILLIMETERS 0x00000008
+
 typedef struct PAGESETUPDLGA {
     DWORD lStructSize;
     HWND hwndOwner;

@@ -1,5 +1,6 @@
 #include "platform/sysdlg/printers.h"
 
+#include "platform/sysdlg/cups_client.h"
 #include "platform/sysdlg/current_printer.h"
 #include "platform/sysdlg/dialog_thread.h"
 
@@ -8,8 +9,6 @@
 #include <QPrintEngine>
 #include <QPrinterInfo>
 
-#include <cups/cups.h>
-#include <cups/ppd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -153,31 +152,35 @@ int resolutionFor(const QPrinterInfo& info, SHORT code) {
     }
 }
 
-// The device address CUPS keeps for the queue (file:///dev/null, ipp://host/…); empty when it tells none.
+// The device address the print service keeps for the queue (file:/dev/null, ipp://host/…); empty when it
+// tells none.
 std::string deviceUri(const std::string& queue) {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+    const CupsClient* cups = cupsClient();
+    if (!cups)
+        return {};
+    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
     if (!dest)
         return {};
-    const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+    const char* uri = cups->getOption("device-uri", dest->num_options, dest->options);
     std::string out = uri ? uri : "";
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     return out;
 }
 
 // The fonts the queue's driver description lists (a PostScript printer's resident fonts).
 std::vector<std::string> residentFonts(const std::string& queue) {
     std::vector<std::string> fonts;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const char* file = cupsGetPPD(queue.c_str());
+    const CupsClient* cups = cupsClient();
+    if (!cups)
+        return fonts;
+    const char* file = cups->getPPD(queue.c_str());
     if (!file)
         return fonts;
-    if (ppd_file_t* ppd = ppdOpenFile(file)) {
+    if (ppd_file_t* ppd = cups->openPPD(file)) {
         for (int i = 0; i < ppd->num_fonts; ++i)
             fonts.emplace_back(ppd->fonts[i]);
-        ppdClose(ppd);
+        cups->closePPD(ppd);
     }
-#pragma GCC diagnostic pop
     ::unlink(file);
     return fonts;
 }

@@ -44,14 +44,26 @@ void LineLayouts::setPreedit(std::uint64_t position, const QString& text,
     clear();
 }
 
-void LineLayouts::lineEdited(std::uint64_t line, std::int64_t delta) {
+void LineLayouts::lineEdited(std::uint64_t line, std::uint64_t column, std::int64_t delta) {
+    // A segment of a long line that ends before the edit holds the same text; a line laid out whole,
+    // or one that the edit made long or short, is laid out again.
+    const auto known = m_extents.constFind(line);
+    const bool staysLong = known != m_extents.constEnd() && isLong(known->second) &&
+                           isLong(static_cast<std::uint64_t>(static_cast<std::int64_t>(known->second) + delta));
     for (auto it = m_segments.begin(); it != m_segments.end();) {
-        if (it.key().first == line)
+        if (it.key().first == line && (!staysLong || (*it)->end >= column))
             it = m_segments.erase(it);
         else
             ++it;
     }
-    m_widthDeltas.remove(line);
+    if (auto deltas = m_widthDeltas.find(line); deltas != m_widthDeltas.end()) {
+        for (auto it = deltas->begin(); it != deltas->end();) {
+            if (!m_segments.contains(qMakePair(quint64(line), quint64(it->first))))
+                it = deltas->erase(it);
+            else
+                ++it;
+        }
+    }
     for (auto it = m_extents.begin(); it != m_extents.end(); ++it) {
         if (it.key() > line)
             it->first = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->first) + delta);

@@ -24,8 +24,8 @@ namespace platform {
 
 class LineLayouts {
 public:
-    static constexpr std::uint64_t kLongLine = 4096;
-    static constexpr std::uint64_t kSegment = 512;
+    static constexpr std::uint64_t kLongLine = 1024;
+    static constexpr std::uint64_t kSegment = 64;
 
     struct Segment {
         std::uint64_t line = 0;
@@ -42,9 +42,9 @@ public:
     const QFont& font() const { return m_font; }
     // Drops every layout (the text changed).
     void clear();
-    // The text changed inside one line, its length by `delta`: only that line is laid out again, and
-    // the lines after it start `delta` further on.
-    void lineEdited(std::uint64_t line, std::int64_t delta);
+    // The text changed inside one line from `column` on, its length by `delta`: only that line is laid
+    // out again from the segment holding the column, and the lines after it start `delta` further on.
+    void lineEdited(std::uint64_t line, std::uint64_t column, std::int64_t delta);
     // Text being composed by an input method, shown at `position` (a document position) until cleared.
     void setPreedit(std::uint64_t position, const QString& text, const QList<QTextLayout::FormatRange>& formats);
 

@@ -31,7 +31,9 @@ RichTextView::RichTextView(text::TextModel& model, QWidget* parent)
     : QAbstractScrollArea(parent), m_model(model), m_layouts(model) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // Drops arrive through the viewport, in its coordinates, as the mouse's do.
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -62,7 +64,8 @@ void RichTextView::edit(std::uint64_t from, std::uint64_t to, const QString& tex
     const std::uint64_t caret = m_model.replace(from, to, toView(text), kind, m_selection);
     m_selection = {caret, caret};
     const bool withinLine = oneLine && m_model.lineCount() == lines;
-    textChanged(withinLine, line, static_cast<std::int64_t>(m_model.length()) - static_cast<std::int64_t>(lengthBefore));
+    textChanged(withinLine, line, from - m_layouts.lineStart(line),
+                static_cast<std::int64_t>(m_model.length()) - static_cast<std::int64_t>(lengthBefore));
 }
 
 void RichTextView::replaceRange(std::uint64_t from, std::uint64_t to, const QString& text) {
@@ -127,14 +130,14 @@ QRect RichTextView::lineRect(std::uint64_t line) const {
     return QRect(0, lineY(line), viewport()->width(), m_layouts.lineHeight());
 }
 
-void RichTextView::textChanged(bool withinLine, std::uint64_t line, std::int64_t delta) {
+void RichTextView::textChanged(bool withinLine, std::uint64_t line, std::uint64_t column, std::int64_t delta) {
     const std::uint64_t length = m_model.length();
     m_selection = {std::min(m_selection.anchor, length), std::min(m_selection.position, length)};
     m_wantedX = -1;
     const int scrolledX = horizontalScrollBar()->value();
     const int scrolledY = verticalScrollBar()->value();
     if (withinLine)
-        m_layouts.lineEdited(line, delta);
+        m_layouts.lineEdited(line, column, delta);
     else
         m_layouts.clear();
     updateScrollBars();
@@ -184,7 +187,11 @@ void RichTextView::updateScrollBars() {
     verticalScrollBar()->setRange(0, maximum);
     verticalScrollBar()->setPageStep(shown);
     const int width = viewport()->width();
-    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(m_widestSeen)) + 2 * kMargin - width));
+    // The width grows in steps, so that typing at the end of a line does not change (and repaint) the
+    // scroll bar on every key.
+    const int step = std::max(64, width / 8);
+    const int widest = (static_cast<int>(std::ceil(m_widestSeen)) / step + 1) * step;
+    horizontalScrollBar()->setRange(0, std::max(0, widest + 2 * kMargin - width));
     horizontalScrollBar()->setPageStep(width);
     horizontalScrollBar()->setSingleStep(std::max(1, m_layouts.lineHeight()));
 }

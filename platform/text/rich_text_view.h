@@ -107,9 +107,10 @@ private:
     // Every edit goes through here: the model's, then what of the view it changes.
     void edit(std::uint64_t from, std::uint64_t to, const QString& text, text::EditKind kind);
     void reportSelection();
-    // After an edit inside one line (`line`, its length changed by `delta`) only that line is laid out
-    // and painted again; after any other change (edited = false) everything.
-    void textChanged(bool withinLine = false, std::uint64_t line = 0, std::int64_t delta = 0);
+    // After an edit inside one line (`line`, from `column` on, its length changed by `delta`) only that
+    // line is laid out and painted again; after any other change everything.
+    void textChanged(bool withinLine = false, std::uint64_t line = 0, std::uint64_t column = 0,
+                     std::int64_t delta = 0);
     QRect lineRect(std::uint64_t line) const;
     void updateScrollBars();
     int visibleLines() const;

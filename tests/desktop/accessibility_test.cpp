@@ -85,6 +85,8 @@ TEST_F(AccessibilityTest, MainWindowReadsAsAWindowOfNamedLabelledControls) {
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->role(), c.role);
         EXPECT_EQ(labelOf(control), c.label);
+        for (int i = 0; i < control->childCount(); ++i)
+            EXPECT_FALSE(nameOf(control->child(i)).isEmpty()) << "child " << i;
     }
 
     // Descriptions are there before the pointer ever moves over a control.

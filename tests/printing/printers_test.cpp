@@ -155,6 +155,9 @@ TEST(Printers, TheCurrentPrinterTakesTheSettingsItCanAndRefusesTheOthers) {
         EXPECT_EQ(setting(row.setting), row.result == PRINTER_OK ? row.value : before) << row.setting;
     }
     // Duplex printing only where the queue has a duplexer.
+    ASSERT_EQ(text(PRINTER_DEVICE_NAME), defaultQueue);
+    EXPECT_EQ(PrinterSetSetting(PRINTER_DUPLEX, DMDUP_VERTICAL), PRINTER_E_REFUSED);
+    EXPECT_EQ(setting(PRINTER_DUPLEX), DMDUP_SIMPLEX);
     ASSERT_EQ(PrinterSelect(indexOf(longQueue)), PRINTER_OK);
     EXPECT_EQ(text(PRINTER_DEVICE_NAME), longQueue);
     EXPECT_EQ(setting(PRINTER_COPIES), 1); // a newly selected printer has its own defaults
@@ -263,8 +266,10 @@ TEST(ShowPrinter, MakesTheChosenPrinterCurrentSoThatAJobCarriesItsSettings) {
         return std::optional<PrintSettings>(s);
     });
     std::vector<std::string> fontsListed[2];
+    HDC printerOfDialog[2] = {};
     int fontDialogs = 0;
     user.on<FontDialogRequest>([&](const FontDialogRequest& request) {
+        printerOfDialog[fontDialogs % 2] = request.record.hDC;
         fontsListed[fontDialogs++ % 2] = request.printerFonts;
         return std::optional<FontChoice>();
     });
@@ -282,8 +287,12 @@ TEST(ShowPrinter, MakesTheChosenPrinterCurrentSoThatAJobCarriesItsSettings) {
     EXPECT_EQ(setting(PRINTER_ORIENTATION), DMORIENT_LANDSCAPE);
     EXPECT_EQ(setting(PRINTER_DUPLEX), DMDUP_VERTICAL);
 
-    // The font dialog listed each printer's own fonts.
+    // The font dialog listed each printer's own fonts: the current one's each time.
     ASSERT_EQ(fontDialogs, 2);
+    EXPECT_NE(printerOfDialog[0], printerOfDialog[1]);
+    HDC now = nullptr;
+    ASSERT_EQ(PrinterGetDC(&now), PRINTER_OK);
+    EXPECT_EQ(printerOfDialog[1], now);
     for (const auto& fonts : fontsListed)
         EXPECT_NE(std::find(fonts.begin(), fonts.end(), "Courier"), fonts.end());
 

@@ -65,10 +65,12 @@ TEST(RealDialogs, TheFontDialogTakesAHalfPointSizeAndRefusesSizesOutOfRange) {
     r.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_LIMITSIZE | CF_FORCEFONTEXIST;
     r.nSizeMin = 10;
     r.nSizeMax = 72;
+    r.hwndOwner = 0x1234; // names no window of this process: the dialog has no owner
 
     bool answered = false;
     answerNextModal([&](QWidget* dialog) {
         answered = true;
+        EXPECT_EQ(dialog->parentWidget(), nullptr);
         auto* face = child<QLineEdit>(dialog, "faceEdit");
         auto* size = child<QLineEdit>(dialog, "sizeEdit");
         auto* problem = child<QLabel>(dialog, "problem");
@@ -110,10 +112,15 @@ TEST(RealDialogs, TheFontDialogTakesAHalfPointSizeAndRefusesSizesOutOfRange) {
 TEST(RealDialogs, TheColourDialogReturnsTheColourAndTheCustomColours) {
     COLORREF custom[16];
     std::fill(std::begin(custom), std::end(custom), 0xFFFFFFu);
+    QWidget host;
+    QWidget* control = new QWidget(&host); // the window that holds the control owns its dialogs
+    host.show();
     CHOOSECOLORA r{};
     r.lStructSize = sizeof r;
     r.lpCustColors = custom;
-    answerNextModal([](QWidget* dialog) {
+    r.hwndOwner = reinterpret_cast<HWND>(control);
+    answerNextModal([&host](QWidget* dialog) {
+        EXPECT_EQ(dialog->parentWidget(), &host);
         auto* colors = qobject_cast<QColorDialog*>(dialog);
         ASSERT_NE(colors, nullptr);
         colors->setCurrentColor(QColor(0, 0, 255));

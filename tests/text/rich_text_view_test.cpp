@@ -169,9 +169,26 @@ TEST_F(RichTextViewTest, AVeryLongLineMapsPointsAndPositionsBothWays) {
     }
     view()->setSelection(1500000, 1500000);
     QTest::keyClick(view(), Qt::Key_X);
+    QApplication::processEvents(); // painted, with only the edited stretch laid out again
+    for (std::uint64_t position : {std::uint64_t(1500000 - segment), std::uint64_t(1500000), std::uint64_t(1500001),
+                                   std::uint64_t(1500000 + segment)}) {
+        view()->setSelection(position, position);
+        EXPECT_EQ(view()->positionAt(view()->cursorRect(position).center() + QPoint(1, 0)), position) << position;
+    }
+    EXPECT_GT(view()->cursorRect(1500001).left(), view()->cursorRect(1500000).left());
     view()->setSelection(0, 0);
     EXPECT_EQ(box.model().lineLength(0), std::uint64_t(line.size()) + 1);
     EXPECT_EQ(box.Find(QStringLiteral("mxm")), 1499999);
+}
+
+TEST_F(RichTextViewTest, TabsAndWideCharactersTakeTheirOwnWidth) {
+    box.setText(QString::fromUtf16(u"a\tb\n\u4e2d\u6587x\nab"));
+    const auto advance = [&](std::uint64_t from) { return view()->cursorRect(from + 1).left() - view()->cursorRect(from).left(); };
+    const int letter = advance(8); // "a" of the last line
+    ASSERT_GT(letter, 0);
+    EXPECT_GT(advance(1), 2 * letter) << "a tab reaches the next tab stop";
+    EXPECT_GT(advance(4), letter) << "a CJK character is wider than a Latin letter";
+    EXPECT_EQ(view()->positionAt(view()->cursorRect(5).center() + QPoint(1, 0)), 5u);
 }
 
 TEST_F(RichTextViewTest, AScreenReaderReadsAndEditsTheText) {

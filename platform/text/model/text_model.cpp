@@ -134,6 +134,7 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
     m_added.clear();
     m_added.shrink_to_fit();
     assignChunks(data, size, Piece::Original, m_encoding, 0);
+    ++m_generation;
     m_undo.clear();
     m_redo.clear();
     m_mergeable = false;
@@ -142,6 +143,7 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
 void TextModel::setText(std::u16string_view text, LineBreakStyle lineBreaks) {
     m_added = encodeWithBreaks(text, spelling(lineBreaks));
     assignChunks(m_added.data(), m_added.size(), Piece::Added, TextEncoding::Utf8, 0);
+    ++m_generation;
     m_undo.clear();
     m_redo.clear();
     m_mergeable = false;
@@ -194,12 +196,19 @@ std::uint64_t TextModel::lineLength(std::uint64_t line) const {
 }
 
 std::uint64_t TextModel::lineOf(std::uint64_t position) const {
+    if (m_lineOfGeneration == m_generation && m_lineOfPosition == position)
+        return m_lineOfLine;
     const std::uint64_t byte = byteOfUnit(position);
     const PieceAt at = m_tree.atByte(byte);
-    if (!at.found())
-        return 0;
-    const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
-    return at.before.breaks + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).breaks;
+    std::uint64_t line = 0;
+    if (at.found()) {
+        const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
+        line = at.before.breaks + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).breaks;
+    }
+    m_lineOfGeneration = m_generation;
+    m_lineOfPosition = position;
+    m_lineOfLine = line;
+    return line;
 }
 
 std::u16string TextModel::text(std::uint64_t from, std::uint64_t to) const {
@@ -259,10 +268,12 @@ void TextModel::keepLineBreakWhole(std::uint64_t joint) {
         return;
     if (m_tree.atByte(joint).before.bytes != joint)
         return; // inside one piece: already counted as one
+    ++m_generation;
     m_tree.replaceBytes(joint - 1, joint + 1, {appendAdded("\r\n")});
 }
 
 void TextModel::replaceBytes(std::uint64_t from, std::uint64_t to, const std::vector<Piece>& inserted) {
+    ++m_generation;
     m_tree.replaceBytes(from, to, inserted);
     keepLineBreakWhole(from);
     keepLineBreakWhole(from + bytesIn(inserted));
@@ -273,13 +284,15 @@ std::string TextModel::lineBreakAt(std::uint64_t position) const {
     // The last line has no break of its own: it takes that of the line before, or the document's.
     if (line + 1 == lineCount() && line > 0)
         --line;
-    if (line + 1 < lineCount()) {
-        const std::uint64_t breakByte = byteOfUnit(lineStart(line) + lineLength(line));
-        if (byteAt(breakByte) == '\r')
-            return byteAt(breakByte + 1) == '\n' ? "\r\n" : "\r";
-        return "\n";
-    }
-    return spelling(m_lineBreaks);
+    if (line + 1 == lineCount())
+        return spelling(m_lineBreaks);
+    // Read from the bytes around the break itself, which lies whole in one piece.
+    const PieceAt at = m_tree.atBreak(line);
+    const char* bytes = bytesOf(at.piece);
+    const std::size_t after = byteOffsetAfterBreak(bytes, at.piece.counts.bytes, line - at.before.breaks);
+    if (bytes[after - 1] == '\r')
+        return "\r";
+    return after >= 2 && bytes[after - 2] == '\r' ? "\r\n" : "\n";
 }
 
 bool TextModel::mergeIntoLastStep(const UndoStep& step) {

@@ -115,6 +115,11 @@ private:
     std::vector<UndoStep> m_undo;
     std::vector<UndoStep> m_redo;
     bool m_mergeable = false;
+    // The view asks for the caret's line several times a key; the last answer is kept until an edit.
+    std::uint64_t m_generation = 0;
+    mutable std::uint64_t m_lineOfGeneration = ~std::uint64_t(0);
+    mutable std::uint64_t m_lineOfPosition = 0;
+    mutable std::uint64_t m_lineOfLine = 0;
 };
 
 } // namespace platform::text
