@@ -264,7 +264,7 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
                                      "creating a file beside", shownTarget(relative))));
     } else {
         direct = TRY(worded(system::openat(level.target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode),
-                            "creating", shownTarget(relative)));
+                            "creating", [&] { return shownTarget(relative); }));
     }
     const int out = replacing ? replacing->fd() : direct.get();
     const bool early = replaces == Replace::Yes;
