@@ -33,11 +33,10 @@ if command -v clang++ >/dev/null; then
   cmake --build build-fuzz -j"$(nproc)"
   fuzz_work=$(mktemp -d)
   declare -A fuzz_runs=()
-  for target in build-fuzz/fuzz_* build-fuzz/text_model_fuzz; do
+  for target in build-fuzz/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
     seeds=tests/fuzz/corpus/${name#fuzz_}
-    [ "$name" = text_model_fuzz ] && seeds=tests/fuzz/text_model_seeds
     mkdir -p "$fuzz_work/$name"
     "$target" -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix="$fuzz_work/$name-" \
       "$fuzz_work/$name" "$seeds" >"$fuzz_work/$name.log" 2>&1 &
