@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -20,6 +21,9 @@ namespace platform::fs {
 namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+// Levels whose pair of folders stays open while copying; shallower ones are reopened from the level
+// below on the way back, so a tree of any depth needs no more descriptors than this.
+constexpr std::size_t kMostOpenLevels = 32;
 
 std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty())
@@ -70,6 +74,11 @@ struct TreeCopier::Level {
     FileStat targetStat;    // when it existed
     std::string relative;   // of this folder inside the copied one, "" at the top
     FolderListing* listing; // Move: the source listing of this folder
+    // The folders of a level below the top (the caller holds the top's); closed while the copy is far
+    // below, and reopened as "..", checked to be these very folders, on the way back.
+    UniqueFd ownedSource{};
+    UniqueFd ownedTarget{};
+    FileStat targetIdentity{};
 };
 
 TreeCopier::TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite overwrite,
@@ -131,28 +140,83 @@ Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, 
     return copyChildren(top);
 }
 
-Result<void> TreeCopier::copyChildren(Level& level) {
-    const std::string shown = shownSource(level.relative);
-    DirReader reader = TRY(worded(DirReader::open(level.source), "reading", shown));
-    while (const dirent* entry = TRY(worded(reader.next(), "reading", shown))) {
-        if (m_meter.cancelRequested())
-            return Error::cancelled();
-        const std::string name = entry->d_name;
-        unsigned char type = entry->d_type;
-        FileStat stat;
-        if (type == DT_UNKNOWN || (type != DT_DIR && type != DT_REG)) {
-            stat = TRY(worded(system::fstatat(level.source, entry->d_name, AT_SYMLINK_NOFOLLOW), "reading",
-                              shownSource(joined(level.relative, name))));
-            type = S_ISDIR(stat.mode) ? DT_DIR : S_ISREG(stat.mode) ? DT_REG : DT_UNKNOWN;
+// A folder being copied, with the entries of its source still to copy.
+struct TreeCopier::Frame {
+    FileStat sourceStat;
+    std::optional<Level> owned; // below the top; the top level is the caller's
+    Level* level = nullptr;
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    std::size_t next = 0;
+};
+
+// Depth first without recursion, so that no depth exhausts the stack; only the deepest
+// kMostOpenLevels levels keep their folders open.
+Result<void> TreeCopier::copyChildren(Level& top) {
+    const std::size_t ancestors = m_ancestors.size();
+    std::vector<std::unique_ptr<Frame>> frames;
+    Result<void> copied = [&]() -> Result<void> {
+        frames.push_back(std::make_unique<Frame>());
+        frames.back()->level = &top;
+        TRY_VOID(listEntries(*frames.back()));
+        m_open.assign(1, &top);
+        while (true) {
+            Frame& frame = *frames.back();
+            Level& level = *frame.level;
+            if (frame.next == frame.entries.size()) {
+                if (frames.size() == 1)
+                    return {};
+                const std::unique_ptr<Frame> done = std::move(frames.back());
+                frames.pop_back();
+                m_open.pop_back();
+                m_ancestors.pop_back();
+                TRY_VOID(leaveFolder(*frames.back()->level, *done->level));
+                m_meter.addItem();
+                continue;
+            }
+            const auto& [name, listedType] = frame.entries[frame.next++];
+            if (m_meter.cancelRequested())
+                return Error::cancelled();
+            unsigned char type = listedType;
+            FileStat stat;
+            if (type == DT_UNKNOWN || (type != DT_DIR && type != DT_REG)) {
+                stat = TRY(worded(system::fstatat(level.source, name.c_str(), AT_SYMLINK_NOFOLLOW), "reading",
+                                  shownSource(joined(level.relative, name))));
+                type = S_ISDIR(stat.mode) ? DT_DIR : S_ISREG(stat.mode) ? DT_REG : DT_UNKNOWN;
+            }
+            if (type == DT_DIR) {
+                auto child = std::make_unique<Frame>();
+                TRY_VOID(enterFolder(level, name, *child));
+                frames.push_back(std::move(child));
+                m_open.push_back(frames.back()->level);
+                if (m_open.size() > kMostOpenLevels) {
+                    Level& far = *m_open[m_open.size() - 1 - kMostOpenLevels];
+                    if (far.ownedSource.valid()) {
+                        far.ownedSource.reset();
+                        far.ownedTarget.reset();
+                        far.source = far.target = -1;
+                    }
+                }
+                TRY_VOID(listEntries(*frames.back()));
+                continue;
+            }
+            if (type == DT_REG)
+                TRY_VOID(copyRegular(level, name));
+            else
+                TRY_VOID(copyLinkOrSpecial(level, name, stat));
+            m_meter.addItem();
         }
-        if (type == DT_DIR)
-            TRY_VOID(copyFolder(level, name));
-        else if (type == DT_REG)
-            TRY_VOID(copyRegular(level, name));
-        else
-            TRY_VOID(copyLinkOrSpecial(level, name, stat));
-        m_meter.addItem();
-    }
+    }();
+    m_open.clear();
+    m_ancestors.resize(ancestors);
+    return copied;
+}
+
+Result<void> TreeCopier::listEntries(Frame& frame) {
+    // Read whole before going down, so that no level above holds its folder's stream open.
+    const std::string shown = shownSource(frame.level->relative);
+    DirReader reader = TRY(worded(DirReader::open(frame.level->source), "reading", shown));
+    while (const dirent* entry = TRY(worded(reader.next(), "reading", shown)))
+        frame.entries.emplace_back(entry->d_name, entry->d_type);
     return {};
 }
 
@@ -165,11 +229,12 @@ Result<void> TreeCopier::keepMoveable(Level& level, const FileStat& stat, const 
     return checkEntryRemovable(level.sourceStat, stat, m_uid, shown);
 }
 
-Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
+Result<void> TreeCopier::enterFolder(Level& level, const std::string& name, Frame& frame) {
     const std::string relative = joined(level.relative, name);
     UniqueFd source = TRY(
         worded(system::openat(level.source, name.c_str(), kOpenFolder), "reading", shownSource(relative)));
-    const FileStat stat = TRY(worded(system::fstat(source.get()), "reading", shownSource(relative)));
+    frame.sourceStat = TRY(worded(system::fstat(source.get()), "reading", shownSource(relative)));
+    const FileStat& stat = frame.sourceStat;
     if (std::find(m_ancestors.begin(), m_ancestors.end(), identity(stat)) != m_ancestors.end())
         return refusal(ELOOP, quoted(shownSource(relative)) + " leads back to a folder that holds it");
     TRY_VOID(keepMoveable(level, stat, name));
@@ -179,6 +244,7 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
     UniqueFd target;
     bool targetExisted = false;
     FileStat targetStat;
+    FileStat targetIdentity;
     if (level.targetExisted) {
         if (auto existing = system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW)) {
             if (!existing.value().isDir())
@@ -197,11 +263,11 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
             worded(system::mkdirat(level.target, name.c_str(), 0700), "creating", shownTarget(relative)));
         target = TRY(worded(system::openat(level.target, name.c_str(), kOpenFolder), "creating",
                             shownTarget(relative)));
-        if (level.targetExisted) {
-            Created made{targetRelative(relative), true, level.targetStat,
-                         TRY(worded(system::fstat(target.get()), "creating", shownTarget(relative)))};
-            m_created.push_back(std::move(made));
-        }
+        targetIdentity = TRY(worded(system::fstat(target.get()), "creating", shownTarget(relative)));
+        if (level.targetExisted)
+            m_created.push_back({targetRelative(relative), true, level.targetStat, targetIdentity});
+    } else {
+        targetIdentity = targetStat;
     }
 
     FolderListing* listing = nullptr;
@@ -210,13 +276,36 @@ Result<void> TreeCopier::copyFolder(Level& level, const std::string& name) {
         listing = &level.listing->folders.back();
     }
     m_ancestors.push_back(identity(stat));
-    Level inner{source.get(), stat, target.get(), targetExisted, targetStat, relative, listing};
-    Result<void> copied = copyChildren(inner);
-    m_ancestors.pop_back();
-    TRY_VOID(std::move(copied));
-    if (targetExisted)
+    const int sourceFd = source.get();
+    const int targetFd = target.get();
+    frame.level = &frame.owned.emplace(Level{sourceFd, stat, targetFd, targetExisted, targetStat, relative,
+                                             listing, std::move(source), std::move(target), targetIdentity});
+    return {};
+}
+
+Result<void> TreeCopier::leaveFolder(Level& level, Level& inner) {
+    if (level.source < 0)
+        TRY_VOID(reopenFromBelow(level, inner));
+    if (inner.targetExisted)
         return {}; // a folder that was there keeps its own mode and times
-    return keepAttributes(target.get(), stat, SetMode::Yes, relative);
+    return keepAttributes(inner.target, inner.sourceStat, SetMode::Yes, inner.relative);
+}
+
+Result<void> TreeCopier::reopenFromBelow(Level& level, const Level& below) {
+    const auto reopen = [](int child, const FileStat& expected, const std::string& shown) -> Result<UniqueFd> {
+        auto fd = system::openat(child, "..", kOpenFolder);
+        if (!fd)
+            return systemFailure(fd.error(), "opening", shown);
+        const FileStat stat = TRY(worded(system::fstat(fd.value().get()), "opening", shown));
+        if (!stat.isDir() || !stat.sameFileAs(expected))
+            return refusal(ENOENT, quoted(shown) + " was replaced by something else while the copy ran");
+        return std::move(fd).value();
+    };
+    level.ownedSource = TRY(reopen(below.source, level.sourceStat, shownSource(level.relative)));
+    level.ownedTarget = TRY(reopen(below.target, level.targetIdentity, shownTarget(level.relative)));
+    level.source = level.ownedSource.get();
+    level.target = level.ownedTarget.get();
+    return {};
 }
 
 Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {

@@ -72,8 +72,15 @@ private:
     };
     void recordCreated(const Level& level, const std::string& relative, bool isFolder);
 
-    Result<void> copyChildren(Level& level);
-    Result<void> copyFolder(Level& level, const std::string& name);
+    struct Frame; // a level of the walk and the entries it has still to copy
+    Result<void> copyChildren(Level& top);
+    Result<void> listEntries(Frame& frame);
+    // Opens or makes the target of the source folder `name` of `level`, as the level `frame` below it.
+    Result<void> enterFolder(Level& level, const std::string& name, Frame& frame);
+    // Once `inner`, the level below `level`, is copied: gives it the source's mode and times.
+    Result<void> leaveFolder(Level& level, Level& inner);
+    // Reopens the folders of `level`, closed while the copy was deeper, from those of the level below.
+    Result<void> reopenFromBelow(Level& level, const Level& below);
     Result<void> copyRegular(Level& level, const std::string& name);
     Result<void> copyLinkOrSpecial(Level& level, const std::string& name, const FileStat& stat);
     // Makes an entry through `make(folderFd, name)`. In a folder that existed before, an entry of that
@@ -121,6 +128,7 @@ private:
     std::string m_reachedPath;
     std::vector<Replacement> m_replacements;
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops
+    std::vector<Level*> m_open; // the levels being copied, top first
     dev_t m_sourceVolume = 0;
     std::map<std::pair<dev_t, std::uint64_t>, std::string> m_linkedFiles; // Move: hard links seen
     FolderListing m_sourceListing;
