@@ -1,5 +1,6 @@
 #include "platform/sysdlg/color_dialog.h"
 
+#include "platform/com/cpp/guarded.h"
 #include "platform/core/responder.h"
 #include "platform/sysdlg/color_dialog_request.h"
 #include "platform/sysdlg/dialog_thread.h"
@@ -21,7 +22,8 @@ COLORREF colorref(const QColor& c) {
 std::optional<platform::sysdlg::ColorChoice> showDialog(const platform::sysdlg::ColorDialogRequest& request) {
     for (int i = 0; i < 16; ++i)
         QColorDialog::setCustomColor(i, qcolor(request.customColors[std::size_t(i)]));
-    QColorDialog dialog(request.record.Flags & CC_RGBINIT ? qcolor(request.record.rgbResult) : QColor(Qt::black),
+    QColorDialog dialog(request.record.Flags & CC_RGBINIT ? qcolor(request.record.rgbResult)
+                                                          : QColor(Qt::black),
                         platform::sysdlg::ownerWindow(request.record.hwndOwner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("Color"));
@@ -39,7 +41,7 @@ std::optional<platform::sysdlg::ColorChoice> showDialog(const platform::sysdlg::
 
 extern "C" {
 
-BOOL ChooseColorA(LPCHOOSECOLORA record) {
+static BOOL chooseColorBody(LPCHOOSECOLORA record) {
     if (!record || record->lStructSize != sizeof(CHOOSECOLORA))
         return 0;
     if (!platform::sysdlg::ensureApplication())
@@ -60,6 +62,11 @@ BOOL ChooseColorA(LPCHOOSECOLORA record) {
     if (record->lpCustColors)
         std::copy_n(choice->customColors.begin(), 16, record->lpCustColors);
     return 1;
+}
+
+// What the toolkit throws (memory running out, above all) is a failed dialog to the C caller.
+BOOL ChooseColorA(LPCHOOSECOLORA record) {
+    return com::guardedOr<BOOL>(0, [&] { return chooseColorBody(record); });
 }
 
 } // extern "C"

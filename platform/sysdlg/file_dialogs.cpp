@@ -1,6 +1,7 @@
 #include "platform/sysdlg/file_dialogs.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/com/cpp/guarded.h"
 #include "platform/core/responder.h"
 #include "platform/dialogs/common_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -130,12 +131,21 @@ BOOL showFileDialog(FileDialogKind kind, LPOPENFILENAMEA record) {
 
 extern "C" {
 
-BOOL GetOpenFileNameA(LPOPENFILENAMEA record) {
+static BOOL getOpenFileNameBody(LPOPENFILENAMEA record) {
     return platform::sysdlg::showFileDialog(platform::sysdlg::FileDialogKind::Open, record);
 }
 
-BOOL GetSaveFileNameA(LPOPENFILENAMEA record) {
+static BOOL getSaveFileNameBody(LPOPENFILENAMEA record) {
     return platform::sysdlg::showFileDialog(platform::sysdlg::FileDialogKind::Save, record);
+}
+
+// What the toolkit throws (memory running out, above all) is a failed dialog to the C caller.
+BOOL GetOpenFileNameA(LPOPENFILENAMEA record) {
+    return com::guardedOr<BOOL>(0, [&] { return getOpenFileNameBody(record); });
+}
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA record) {
+    return com::guardedOr<BOOL>(0, [&] { return getSaveFileNameBody(record); });
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "platform/sysdlg/font_dialog.h"
 
+#include "platform/com/cpp/guarded.h"
 #include "platform/core/responder.h"
 #include "platform/sysdlg/current_printer.h"
 #include "platform/sysdlg/dialog_thread.h"
@@ -50,7 +51,7 @@ using namespace platform::sysdlg;
 
 extern "C" {
 
-BOOL ChooseFontA(LPCHOOSEFONTA record) {
+static BOOL chooseFontBody(LPCHOOSEFONTA record) {
     if (!record || record->lStructSize != sizeof(CHOOSEFONTA) || !record->lpLogFont)
         return 0;
     if (!ensureApplication())
@@ -90,6 +91,11 @@ BOOL ChooseFontA(LPCHOOSEFONTA record) {
     const bool fromPrinter = offeredFace(choice->face, request.printerFonts).has_value();
     writeChoice(*choice, fromPrinter, *record, *record->lpLogFont);
     return 1;
+}
+
+// What the toolkit throws (memory running out, above all) is a failed dialog to the C caller.
+BOOL ChooseFontA(LPCHOOSEFONTA record) {
+    return com::guardedOr<BOOL>(0, [&] { return chooseFontBody(record); });
 }
 
 } // extern "C"

@@ -1,5 +1,7 @@
 #include "platform/sysdlg/global_memory.h"
 
+#include "platform/com/cpp/guarded.h"
+
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -58,7 +60,7 @@ Block* find(Table& t, HGLOBAL handle) {
 
 extern "C" {
 
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+static HGLOBAL globalAllocBody(UINT flags, SIZE_T bytes) {
     if (flags & ~UINT(GMEM_MOVEABLE | GMEM_ZEROINIT)) {
         report(GLOBAL_E_INVALID_FLAGS);
         return nullptr;
@@ -76,6 +78,17 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     t.blocks.emplace(serial, std::move(block));
     report(GLOBAL_OK);
     return handleOf(serial);
+}
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    return com::guardedOr<HGLOBAL>(nullptr, [&] {
+        try {
+            return globalAllocBody(flags, bytes);
+        } catch (const std::bad_alloc&) {
+            report(GLOBAL_E_NOT_ENOUGH_MEMORY);
+            throw;
+        }
+    });
 }
 
 LPVOID GlobalLock(HGLOBAL handle) {

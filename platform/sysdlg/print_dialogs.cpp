@@ -1,5 +1,6 @@
 #include "platform/sysdlg/print_dialogs.h"
 
+#include "platform/com/cpp/guarded.h"
 #include "platform/core/responder.h"
 #include "platform/sysdlg/current_printer.h"
 #include "platform/sysdlg/device_blocks.h"
@@ -119,7 +120,7 @@ using namespace platform::sysdlg;
 
 extern "C" {
 
-BOOL PrintDlgA(LPPRINTDLGA record) {
+static BOOL printDlgBody(LPPRINTDLGA record) {
     if (!record || record->lStructSize != sizeof(PRINTDLGA))
         return 0;
     if (!ensureApplication())
@@ -146,7 +147,7 @@ BOOL PrintDlgA(LPPRINTDLGA record) {
     return replaceBlocks(record->hDevMode, record->hDevNames, *chosen) ? 1 : 0;
 }
 
-BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
+static BOOL pageSetupDlgBody(LPPAGESETUPDLGA record) {
     if (!record || record->lStructSize != sizeof(PAGESETUPDLGA))
         return 0;
     if (!ensureApplication())
@@ -189,6 +190,15 @@ BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
     record->rtMargin = {LONG(choice->margins.left * scale), LONG(choice->margins.top * scale),
                         LONG(choice->margins.right * scale), LONG(choice->margins.bottom * scale)};
     return 1;
+}
+
+// What the toolkit throws (memory running out, above all) is a failed dialog to the C caller.
+BOOL PrintDlgA(LPPRINTDLGA record) {
+    return com::guardedOr<BOOL>(0, [&] { return printDlgBody(record); });
+}
+
+BOOL PageSetupDlgA(LPPAGESETUPDLGA record) {
+    return com::guardedOr<BOOL>(0, [&] { return pageSetupDlgBody(record); });
 }
 
 } // extern "C"
