@@ -5,6 +5,7 @@
 #include "platform/com/control_site.h"
 #include "platform/com/error_info.h"
 #include "platform/com/property_bag.h"
+#include "platform/core/hex.h"
 
 #include <cstring>
 
@@ -12,16 +13,6 @@ namespace {
 
 constexpr GUID standardIid(uint32_t data1) {
     return GUID{data1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-}
-
-int hexDigit(uint32_t c) {
-    if (c >= '0' && c <= '9')
-        return int(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return int(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return int(c - 'A' + 10);
-    return -1;
 }
 
 // Reads the braced form from any code-unit type; positions of the four dashes are fixed.
@@ -40,8 +31,8 @@ template <class Char> HRESULT parseGuid(const Char* text, GUID* guid) {
                 return CO_E_CLASSSTRING;
             continue;
         }
-        const int high = hexDigit(uint32_t(text[i]));
-        const int low = high < 0 ? -1 : hexDigit(uint32_t(text[i + 1]));
+        const int high = platform::hexDigitValue(char32_t(text[i]));
+        const int low = high < 0 ? -1 : platform::hexDigitValue(char32_t(text[i + 1]));
         if (low < 0)
             return CO_E_CLASSSTRING;
         bytes[byte++] = uint8_t(high << 4 | low);

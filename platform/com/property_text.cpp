@@ -1,38 +1,14 @@
 #include "platform/com/property_text.h"
 
+#include "platform/core/hex.h"
+#include "platform/core/utf16.h"
 #include "platform/core/utf8.h"
 
 namespace com::property_text {
 
-namespace {
-
-bool isHighSurrogate(char32_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char32_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void appendUnit(std::u16string& out, char32_t c) {
-    if (c >= 0x10000) {
-        out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-        out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-        out += char16_t(c);
-    }
-}
-
-} // namespace
+using platform::hexDigitValue;
+using platform::utf16::isHighSurrogate;
+using platform::utf16::isLowSurrogate;
 
 void append(std::string& out, std::u16string_view text) {
     static const char digits[] = "0123456789ABCDEF";
@@ -58,7 +34,7 @@ void append(std::string& out, std::u16string_view text) {
             break;
         }
         if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            c = platform::utf16::combine(c, text[i + 1]);
             ++i;
         } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
             out += "\\u";
@@ -78,7 +54,7 @@ const char* decode(std::string_view text, std::u16string& out) {
         if (text[i] != '\\') {
             char32_t c = 0;
             const size_t length = platform::utf8::sequenceAt(bytes, i, text.size(), c);
-            appendUnit(out, length ? c : 0xFFFD);
+            platform::utf16::append(out, length ? c : 0xFFFD);
             i += length ? length : 1;
             continue;
         }
@@ -105,7 +81,7 @@ const char* decode(std::string_view text, std::u16string& out) {
         case 'u': {
             char16_t unit = 0;
             for (int k = 0; k < 4; ++k) {
-                const int digit = i < text.size() ? hexValue(text[i]) : -1;
+                const int digit = i < text.size() ? hexDigitValue(text[i]) : -1;
                 if (digit < 0)
                     return "a \\u escape is not followed by four hexadecimal digits";
                 unit = char16_t(unit << 4 | digit);

@@ -2,6 +2,8 @@
 
 #include "platform/com/registry_text.h"
 
+#include "platform/core/hex.h"
+
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -29,16 +31,6 @@ std::string escape(std::string_view text) {
     return out;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool unescape(std::string_view text, std::string& out) {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
@@ -46,8 +38,8 @@ bool unescape(std::string_view text, std::string& out) {
             out += text[i];
             continue;
         }
-        const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high < 0 ? -1 : hexValue(text[i + 2]);
+        const int high = i + 2 < text.size() ? platform::hexDigitValue(text[i + 1]) : -1;
+        const int low = high < 0 ? -1 : platform::hexDigitValue(text[i + 2]);
         if (low < 0)
             return false;
         out += char(high << 4 | low);

@@ -1,5 +1,6 @@
 #include "platform/com/unicode.h"
 
+#include "platform/core/utf16.h"
 #include "platform/core/utf8.h"
 
 namespace com {
@@ -23,13 +24,7 @@ std::u16string utf16FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const char32_t c = decodeUtf8(text, i);
-        if (c >= 0x10000) {
-            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
+        platform::utf16::append(out, decodeUtf8(text, i));
     }
     return out;
 }
@@ -39,11 +34,11 @@ std::string utf8FromUtf16(std::u16string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        if (platform::utf16::isHighSurrogate(c) && i + 1 < text.size() &&
+            platform::utf16::isLowSurrogate(text[i + 1])) {
+            c = platform::utf16::combine(c, text[i + 1]);
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        } else if (platform::utf16::isHighSurrogate(c) || platform::utf16::isLowSurrogate(c)) {
             c = replacement;
         }
         platform::utf8::append(out, c);

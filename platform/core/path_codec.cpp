@@ -1,13 +1,9 @@
 #include "platform/core/path_codec.h"
 
+#include "platform/core/utf16.h"
 #include "platform/core/utf8.h"
 
 namespace platform {
-
-namespace {
-bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-} // namespace
 
 std::u16string pathTextFromBytes(std::string_view bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -22,12 +18,7 @@ std::u16string pathTextFromBytes(std::string_view bytes) {
             ++i;
             continue;
         }
-        if (cp >= 0x10000) {
-            out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(char16_t(cp));
-        }
+        utf16::append(out, cp);
         i += len;
     }
     return out;
@@ -43,10 +34,10 @@ std::string pathBytesFromText(std::u16string_view path) {
             out.push_back(static_cast<char>(c - 0xDC00));
             continue;
         }
-        if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(path[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(path[i + 1]) - 0xDC00);
+        if (utf16::isHighSurrogate(c) && i + 1 < n && utf16::isLowSurrogate(path[i + 1])) {
+            c = utf16::combine(c, path[i + 1]);
             ++i;
-        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+        } else if (utf16::isHighSurrogate(c) || utf16::isLowSurrogate(c)) {
             c = 0xFFFD; // a lone surrogate that no byte decoded to has no UTF-8 form
         }
         utf8::append(out, c);

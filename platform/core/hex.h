@@ -1,0 +1,17 @@
+#pragma once
+// The value of one hexadecimal digit, for the text forms that spell bytes or code units in hex.
+
+namespace platform {
+
+// 0..15, or -1 for a character that is not a hexadecimal digit.
+constexpr int hexDigitValue(char32_t c) {
+    if (c >= '0' && c <= '9')
+        return int(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return int(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return int(c - 'A' + 10);
+    return -1;
+}
+
+} // namespace platform
