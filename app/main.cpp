@@ -3,6 +3,7 @@
 
 #include "app/main_window/main_window.h"
 #include "platform/forms/form_instance.h"
+#include "platform/l10n/translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,8 +17,8 @@ void nameApplication() {
 
 void describeOptions(QCommandLineParser& options) {
     options.setApplicationDescription(
-        QStringLiteral("A two-pane file manager: copy, move and delete files and folders, and write, find "
-                       "and replace text in its editor."));
+        QCoreApplication::translate("main", "A two-pane file manager: copy, move and delete files and folders, "
+                                            "and write, find and replace text in its editor."));
     options.addHelpOption();
     options.addVersionOption();
 }
@@ -27,6 +28,7 @@ void describeOptions(QCommandLineParser& options) {
 void answerHelpAndVersion(int argc, char** argv) {
     QCoreApplication console(argc, argv);
     nameApplication();
+    platform::installUserTranslations();
     QCommandLineParser options;
     describeOptions(options);
     options.parse(QCoreApplication::arguments());
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     nameApplication();
+    platform::installUserTranslations();
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vostrel.Vostrel"));
     // With the toolkit's options taken out, anything left that is not ours is an error (exit status 1).
     QCommandLineParser options;
