@@ -4,6 +4,8 @@
 #include "platform/bridge/path_text.h"
 #include "platform/dialogs/message_box.h"
 
+#include <QCoreApplication>
+
 #include <sys/stat.h>
 
 namespace vostrel {
@@ -23,17 +25,17 @@ bool isDelete(FileOperation operation) {
 QString operationName(FileOperation operation) {
     switch (operation) {
     case FileOperation::CopyFile:
-        return QStringLiteral("Copying the file");
+        return QCoreApplication::translate("FileOperation", "Copying the file");
     case FileOperation::CopyFolder:
-        return QStringLiteral("Copying the folder");
+        return QCoreApplication::translate("FileOperation", "Copying the folder");
     case FileOperation::DeleteFile:
-        return QStringLiteral("Deleting the file");
+        return QCoreApplication::translate("FileOperation", "Deleting the file");
     case FileOperation::DeleteFolder:
-        return QStringLiteral("Deleting the folder");
+        return QCoreApplication::translate("FileOperation", "Deleting the folder");
     case FileOperation::MoveFile:
-        return QStringLiteral("Moving the file");
+        return QCoreApplication::translate("FileOperation", "Moving the file");
     case FileOperation::MoveFolder:
-        return QStringLiteral("Moving the folder");
+        return QCoreApplication::translate("FileOperation", "Moving the folder");
     }
     return {};
 }
@@ -41,7 +43,7 @@ QString operationName(FileOperation operation) {
 QString pathLines(FileOperation operation, const OperationPaths& paths) {
     if (isDelete(operation))
         return paths.source;
-    return QStringLiteral("From: %1\nTo: %2").arg(paths.source, paths.destination);
+    return QCoreApplication::translate("FileOperation", "From: %1\nTo: %2").arg(paths.source, paths.destination);
 }
 
 } // namespace
@@ -95,22 +97,22 @@ Message successMessage(FileOperation operation, const OperationPaths& paths) {
     const QString& d = paths.destination;
     switch (operation) {
     case FileOperation::CopyFile:
-        return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Copyed To  ") + d,
+        return {QCoreApplication::translate("FileOperation", "The File %1  Has Been successfully Copyed To  %2").arg(s, d),
                 Information};
     case FileOperation::CopyFolder:
-        return {QStringLiteral("The Folder  ") + s + QStringLiteral("Has Been successfully Copyed To ") + d,
+        return {QCoreApplication::translate("FileOperation", "The Folder  %1Has Been successfully Copyed To %2").arg(s, d),
                 OkOnly};
     case FileOperation::DeleteFile:
-        return {QStringLiteral("The File  ") + s + QStringLiteral("Has Been successfully Deleted"),
+        return {QCoreApplication::translate("FileOperation", "The File  %1Has Been successfully Deleted").arg(s),
                 Information};
     case FileOperation::DeleteFolder:
-        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Deleted"),
+        return {QCoreApplication::translate("FileOperation", "The Folder %1  Has Been successfully Deleted").arg(s),
                 Information};
     case FileOperation::MoveFile:
-        return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Moved To  ") + d,
+        return {QCoreApplication::translate("FileOperation", "The File %1  Has Been successfully Moved To  %2").arg(s, d),
                 Information};
     case FileOperation::MoveFolder:
-        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Moved To  ") + d,
+        return {QCoreApplication::translate("FileOperation", "The Folder %1  Has Been successfully Moved To  %2").arg(s, d),
                 Information};
     }
     return {};
@@ -119,10 +121,10 @@ Message successMessage(FileOperation operation, const OperationPaths& paths) {
 Message failureMessage(FileOperation operation, const OperationPaths& paths, const platform::Error& error) {
     using namespace platform::MsgBoxStyle;
     if (error.isCancelled())
-        return {QStringLiteral("%1 was cancelled.\n\n%2")
+        return {QCoreApplication::translate("FileOperation", "%1 was cancelled.\n\n%2")
                     .arg(operationName(operation), pathLines(operation, paths)),
                 Exclamation};
-    return {QStringLiteral("%1 failed.\n\n%2\n\n%3")
+    return {QCoreApplication::translate("FileOperation", "%1 failed.\n\n%2\n\n%3")
                 .arg(operationName(operation), pathLines(operation, paths), platform::errorText(error)),
             Critical};
 }

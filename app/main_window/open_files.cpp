@@ -9,6 +9,8 @@
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 
 namespace vostrel {
@@ -62,7 +64,8 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
         return;
     }
     putText(cm, cmMembers::DialogTitle, caption);
-    putText(cm, cmMembers::Filter, QStringLiteral("Text Files Only | *.txt|"));
+    //: The open dialog's filter: a description, then the pattern after the bar, kept as it is.
+    putText(cm, cmMembers::Filter, QCoreApplication::translate("OpenFiles", "Text Files Only | *.txt|"));
     const com::Ptr<IDispatch> before = fileNames(cm);
     com::Variant ignored;
     ComDispatchCall(cm, cmMembers::ShowOpen, nullptr, 0, ignored.put(), nullptr);
@@ -82,7 +85,7 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
     Form2& editor = platform::FormInstance<Form2>::show();
     if (editor.rtb()->Text().isEmpty()) {
         editor.setVisible(false);
-        platform::MsgBox(QStringLiteral(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
+        platform::MsgBox(QCoreApplication::translate("OpenFiles", " No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
                          window);
     }
 }
