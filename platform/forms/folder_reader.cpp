@@ -3,6 +3,8 @@
 
 #include "platform/bridge/path_text.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
@@ -57,7 +59,7 @@ template <class Take> Result<void> walkFolder(const QString& folder, Take take) 
     DIR* dir = ::opendir(bytes.c_str());
     if (!dir) {
         const int code = errno;
-        return errorFromText(code, QStringLiteral("Cannot open the folder %1: %2")
+        return errorFromText(code, QCoreApplication::translate("FolderReader", "Cannot open the folder %1: %2")
                                        .arg(folder, QString::fromLocal8Bit(std::strerror(code))));
     }
     const int fd = ::dirfd(dir);
@@ -70,7 +72,7 @@ template <class Take> Result<void> walkFolder(const QString& folder, Take take) 
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0)
-        return errorFromText(readError, QStringLiteral("Cannot read the folder %1: %2")
+        return errorFromText(readError, QCoreApplication::translate("FolderReader", "Cannot read the folder %1: %2")
                                             .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
     return {};
 }
