@@ -4,6 +4,7 @@
 #include "platform/core/responder.h"
 #include "platform/dialogs/message_box.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -39,7 +40,7 @@ bool exists(const QString& path) {
 
 bool confirmReplace(const QString& path, const QString& title, QWidget* parent) {
     const QString prompt =
-        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+        QCoreApplication::translate("CommonDialog", "%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
     const int style = MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2;
     return MsgBox(prompt, style, title, parent) == MsgBoxResult::Yes;
 }

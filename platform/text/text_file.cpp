@@ -8,6 +8,8 @@
 #include "platform/fs/system.h"
 #include "platform/fs/unique_fd.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -28,10 +30,20 @@ namespace {
 
 constexpr int kMaxLinkDepth = 40; // as the kernel's own limit on links in a path
 
+// A whole sentence for each action, so that a language words each its own way.
+QString cannotText(const char* action) {
+    const QLatin1String verb(action);
+    if (verb == QLatin1String("open"))
+        return QCoreApplication::translate("TextFile", "Cannot open \"%1\": %2.");
+    if (verb == QLatin1String("read"))
+        return QCoreApplication::translate("TextFile", "Cannot read \"%1\": %2.");
+    return QCoreApplication::translate("TextFile", "Cannot save \"%1\": %2.");
+}
+
 Error systemError(const char* action, const QString& path, int code) {
     return errorFromText(code,
-                         QStringLiteral("Cannot %1 \"%2\": %3.")
-                             .arg(QLatin1String(action), path, QString::fromUtf8(fs::reasonText(code))));
+                         cannotText(action)
+                             .arg(path, QString::fromUtf8(fs::reasonText(code))));
 }
 
 // Follows symbolic links until a path that is no link (or does not exist yet), so that saving through a
@@ -58,12 +70,15 @@ Result<std::string> followLinks(std::string path, const QString& shownPath) {
 
 // A node that is not a regular file is neither read nor written over.
 Error notRegular(const char* action, const QString& path, mode_t mode) {
-    const char* kind = S_ISFIFO(mode)                    ? "a named pipe"
-                       : S_ISSOCK(mode)                  ? "a socket"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                                         : "something else";
-    return errorFromText(EINVAL, QStringLiteral("Cannot %1 \"%2\": it is %3, not a regular file.")
-                                     .arg(QLatin1String(action), path, QLatin1String(kind)));
+    const QString kind = S_ISFIFO(mode)                    ? QCoreApplication::translate("TextFile", "a named pipe")
+                       : S_ISSOCK(mode)                  ? QCoreApplication::translate("TextFile", "a socket")
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? QCoreApplication::translate("TextFile", "a device")
+                                                         : QCoreApplication::translate("TextFile", "something else");
+    const QString sentence = QLatin1String(action) == QLatin1String("open")
+                                 ? QCoreApplication::translate("TextFile", "Cannot open \"%1\": it is %2, not a regular file.")
+                                 : QCoreApplication::translate("TextFile", "Cannot save \"%1\": it is %2, not a regular file.");
+    return errorFromText(EINVAL, sentence
+                                     .arg(path, kind));
 }
 
 // The most a file read in one piece may take: the machine's memory, or less where the process is
@@ -85,7 +100,7 @@ std::uint64_t memoryLimit() {
 Error tooLarge(const QString& path, std::uint64_t size) {
     constexpr double kMiB = 1024.0 * 1024.0;
     return errorFromText(ENOMEM,
-                         QStringLiteral("Cannot open \"%1\": the file (%2 MiB) is larger than the memory this "
+                         QCoreApplication::translate("TextFile", "Cannot open \"%1\": the file (%2 MiB) is larger than the memory this "
                                         "program may use.")
                              .arg(path, QString::number(static_cast<double>(size) / kMiB, 'f', 0)));
 }
@@ -169,7 +184,7 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
                               fs::system::fdatasync(file);
         if (!restored && backup.commit(fs::Replace::No, fs::Durability::Flushed))
             return errorFromText(result.error().code(),
-                                 errorText(result.error()) + QStringLiteral(" Its old content is kept in \"%1~\".").arg(path));
+                                 errorText(result.error()) + QCoreApplication::translate("TextFile", " Its old content is kept in \"%1~\".").arg(path));
     }
     return result;
 }
