@@ -6,6 +6,7 @@
 #include "platform/sysdlg/dialog_thread.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 
 namespace {
 
@@ -26,7 +27,7 @@ std::optional<platform::sysdlg::ColorChoice> showDialog(const platform::sysdlg::
                                                           : QColor(Qt::black),
                         platform::sysdlg::ownerWindow(request.record.hwndOwner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(QStringLiteral("Color"));
+    dialog.setWindowTitle(QCoreApplication::translate("ColorDialog", "Color"));
     dialog.setObjectName(QStringLiteral("colorDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

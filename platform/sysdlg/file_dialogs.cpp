@@ -33,7 +33,7 @@ QString titleOf(FileDialogKind kind, const OPENFILENAMEA& record) {
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
     if (!title.isEmpty())
         return title;
-    return kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+    return kind == FileDialogKind::Open ? QCoreApplication::translate("FileChooser", "Open") : QCoreApplication::translate("FileChooser", "Save As");
 }
 
 void refuse(const QString& text, const QString& title, QWidget* parent) {
@@ -50,27 +50,27 @@ bool acceptable(FileDialogKind kind, const OPENFILENAMEA& record, const FileChoi
         const QString shown = shownName(pathFromBytes(path));
         const Entry entry = entryAt(path);
         if (entry == Entry::Folder) {
-            refuse(QStringLiteral("%1\nis a folder. Choose a file.").arg(shown), title, parent);
+            refuse(QCoreApplication::translate("FileChooser", "%1\nis a folder. Choose a file.").arg(shown), title, parent);
             return false;
         }
         if ((record.Flags & OFN_PATHMUSTEXIST) &&
             entryAt(folderOf(path).empty() ? "." : folderOf(path)) != Entry::Folder) {
-            refuse(QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+            refuse(QCoreApplication::translate("FileChooser", "%1\nPath does not exist.\nCheck the path and try again.")
                        .arg(shownName(pathFromBytes(folderOf(path)))),
                    title, parent);
             return false;
         }
         if ((record.Flags & OFN_FILEMUSTEXIST) && entry != Entry::File) {
-            refuse(QStringLiteral("%1\nFile not found.\nCheck the file name and try again.").arg(shown),
+            refuse(QCoreApplication::translate("FileChooser", "%1\nFile not found.\nCheck the file name and try again.").arg(shown),
                    title, parent);
             return false;
         }
     }
     if (!fitsCharacters(*answer, record.nMaxFile)) {
         refuse(choice.paths.size() > 1
-                   ? QStringLiteral("Too many files are selected: their names do not fit.\n"
+                   ? QCoreApplication::translate("FileChooser", "Too many files are selected: their names do not fit.\n"
                                     "Select fewer files and try again.")
-                   : QStringLiteral("The file name is too long.\nChoose a shorter name and try again."),
+                   : QCoreApplication::translate("FileChooser", "The file name is too long.\nChoose a shorter name and try again."),
                title, parent);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/sysdlg/font_choice.h"
 
+#include "platform/core/translatable.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -84,16 +86,19 @@ int startingPointSize(const CHOOSEFONTA& record, const LOGFONTA& font) {
     return std::clamp(tenths, range.min, std::max(range.min, range.max));
 }
 
-std::optional<std::string> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
+constexpr const char* noSuchFont =
+    QT_TRANSLATE_NOOP("FontPicker", "There is no font with that name.\nChoose a font from the list of fonts.");
+
+std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
                                    const std::vector<std::string>& offered) {
     const SizeRange range = sizeRange(record);
     if (choice.pointSize % 5 != 0 || choice.pointSize < range.min || choice.pointSize > range.max)
-        return "Size must be between " + pointSizeText(range.min) + " and " + pointSizeText(range.max) +
-               " points.";
+        return Refusal{QT_TRANSLATE_NOOP("FontPicker", "Size must be between %1 and %2 points."),
+                       pointSizeText(range.min), pointSizeText(range.max)};
     if ((record.Flags & CF_FORCEFONTEXIST) && !offeredFace(choice.face, offered))
-        return "There is no font with that name.\nChoose a font from the list of fonts.";
+        return Refusal{noSuchFont, {}, {}};
     if (choice.face.empty() || choice.face.size() >= LF_FACESIZE)
-        return "There is no font with that name.\nChoose a font from the list of fonts.";
+        return Refusal{noSuchFont, {}, {}};
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/sysdlg/font_picker.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -20,10 +21,10 @@ struct Style {
     bool italic;
 };
 constexpr Style styles[] = {
-    {"Regular", FW_NORMAL, false},
-    {"Italic", FW_NORMAL, true},
-    {"Bold", FW_BOLD, false},
-    {"Bold Italic", FW_BOLD, true},
+    {QT_TRANSLATE_NOOP("FontPicker", "Regular"), FW_NORMAL, false},
+    {QT_TRANSLATE_NOOP("FontPicker", "Italic"), FW_NORMAL, true},
+    {QT_TRANSLATE_NOOP("FontPicker", "Bold"), FW_BOLD, false},
+    {QT_TRANSLATE_NOOP("FontPicker", "Bold Italic"), FW_BOLD, true},
 };
 
 QColor qcolor(COLORREF c) {
@@ -48,17 +49,21 @@ void selectRow(QListWidget* list, const QString& text) {
 
 const std::vector<NamedColor>& fontColors() {
     static const std::vector<NamedColor> colors = {
-        {0x000000, "Black"}, {0x000080, "Maroon"}, {0x008000, "Green"},   {0x008080, "Olive"},
-        {0x800000, "Navy"},  {0x800080, "Purple"}, {0x808000, "Teal"},    {0x808080, "Gray"},
-        {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},   {0x00FF00, "Lime"},    {0x00FFFF, "Yellow"},
-        {0xFF0000, "Blue"},  {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},   {0xFFFFFF, "White"},
+        {0x000000, QT_TRANSLATE_NOOP("FontPicker", "Black")}, {0x000080, QT_TRANSLATE_NOOP("FontPicker", "Maroon")},
+        {0x008000, QT_TRANSLATE_NOOP("FontPicker", "Green")}, {0x008080, QT_TRANSLATE_NOOP("FontPicker", "Olive")},
+        {0x800000, QT_TRANSLATE_NOOP("FontPicker", "Navy")}, {0x800080, QT_TRANSLATE_NOOP("FontPicker", "Purple")},
+        {0x808000, QT_TRANSLATE_NOOP("FontPicker", "Teal")}, {0x808080, QT_TRANSLATE_NOOP("FontPicker", "Gray")},
+        {0xC0C0C0, QT_TRANSLATE_NOOP("FontPicker", "Silver")}, {0x0000FF, QT_TRANSLATE_NOOP("FontPicker", "Red")},
+        {0x00FF00, QT_TRANSLATE_NOOP("FontPicker", "Lime")}, {0x00FFFF, QT_TRANSLATE_NOOP("FontPicker", "Yellow")},
+        {0xFF0000, QT_TRANSLATE_NOOP("FontPicker", "Blue")}, {0xFF00FF, QT_TRANSLATE_NOOP("FontPicker", "Fuchsia")},
+        {0xFFFF00, QT_TRANSLATE_NOOP("FontPicker", "Aqua")}, {0xFFFFFF, QT_TRANSLATE_NOOP("FontPicker", "White")},
     };
     return colors;
 }
 
 FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string> offered, QWidget* parent)
     : QDialog(parent), m_record(request.record), m_offered(std::move(offered)) {
-    setWindowTitle(QStringLiteral("Font"));
+    setWindowTitle(QCoreApplication::translate("FontPicker", "Font"));
     setObjectName(QStringLiteral("fontDialog"));
     auto* grid = new QGridLayout(this);
 
@@ -71,7 +76,7 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     m_styles = new QListWidget(this);
     m_styles->setObjectName(QStringLiteral("styleList"));
     for (const Style& style : styles)
-        m_styles->addItem(QString::fromLatin1(style.name));
+        m_styles->addItem(QCoreApplication::translate("FontPicker", style.name));
     m_sizeEdit = new QLineEdit(this);
     m_sizeEdit->setObjectName(QStringLiteral("sizeEdit"));
     m_sizes = new QListWidget(this);
@@ -87,44 +92,44 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     }
 
     auto labelled = [this](const char* text, QWidget* buddy) {
-        auto* label = new QLabel(QString::fromLatin1(text), this);
+        auto* label = new QLabel(QCoreApplication::translate("FontPicker", text), this);
         label->setBuddy(buddy);
         return label;
     };
-    grid->addWidget(labelled("&Font:", m_faceEdit), 0, 0);
+    grid->addWidget(labelled(QT_TRANSLATE_NOOP("FontPicker", "&Font:"), m_faceEdit), 0, 0);
     grid->addWidget(m_faceEdit, 1, 0);
     grid->addWidget(m_faces, 2, 0);
-    grid->addWidget(labelled("Font st&yle:", m_styles), 0, 1);
+    grid->addWidget(labelled(QT_TRANSLATE_NOOP("FontPicker", "Font st&yle:"), m_styles), 0, 1);
     grid->addWidget(m_styles, 1, 1, 2, 1);
-    grid->addWidget(labelled("&Size:", m_sizeEdit), 0, 2);
+    grid->addWidget(labelled(QT_TRANSLATE_NOOP("FontPicker", "&Size:"), m_sizeEdit), 0, 2);
     grid->addWidget(m_sizeEdit, 1, 2);
     grid->addWidget(m_sizes, 2, 2);
 
     int row = 3;
     if (m_record.Flags & CF_EFFECTS) {
-        auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
+        auto* effects = new QGroupBox(QCoreApplication::translate("FontPicker", "Effects"), this);
         auto* box = new QGridLayout(effects);
-        m_strikeOut = new QCheckBox(QStringLiteral("Stri&keout"), effects);
+        m_strikeOut = new QCheckBox(QCoreApplication::translate("FontPicker", "Stri&keout"), effects);
         m_strikeOut->setObjectName(QStringLiteral("strikeOut"));
-        m_underline = new QCheckBox(QStringLiteral("&Underline"), effects);
+        m_underline = new QCheckBox(QCoreApplication::translate("FontPicker", "&Underline"), effects);
         m_underline->setObjectName(QStringLiteral("underline"));
         m_color = new QComboBox(effects);
         m_color->setObjectName(QStringLiteral("colorBox"));
         for (const NamedColor& color : fontColors()) {
             QPixmap swatch(12, 12);
             swatch.fill(qcolor(color.value));
-            m_color->addItem(QIcon(swatch), QString::fromLatin1(color.name), uint(color.value));
+            m_color->addItem(QIcon(swatch), QCoreApplication::translate("FontPicker", color.name), uint(color.value));
         }
         const int start = m_color->findData(uint(m_record.rgbColors & 0xFFFFFF));
         if (start >= 0) {
             m_color->setCurrentIndex(start);
         } else {
-            m_color->addItem(QStringLiteral("Custom"), uint(m_record.rgbColors & 0xFFFFFF));
+            m_color->addItem(QCoreApplication::translate("FontPicker", "Custom"), uint(m_record.rgbColors & 0xFFFFFF));
             m_color->setCurrentIndex(m_color->count() - 1);
         }
         box->addWidget(m_strikeOut, 0, 0);
         box->addWidget(m_underline, 1, 0);
-        box->addWidget(new QLabel(QStringLiteral("&Color:"), effects), 2, 0);
+        box->addWidget(new QLabel(QCoreApplication::translate("FontPicker", "&Color:"), effects), 2, 0);
         box->addWidget(m_color, 3, 0);
         grid->addWidget(effects, row, 0);
     }
@@ -199,7 +204,9 @@ FontChoice FontPicker::choice() const {
 void FontPicker::done(int result) {
     if (result == QDialog::Accepted) {
         if (auto why = refusal(choice(), m_record, m_offered)) {
-            m_problem->setText(qt(*why));
+            const QString sentence = QCoreApplication::translate("FontPicker", why->sentence);
+            m_problem->setText(why->smallest.empty() ? sentence
+                                                     : sentence.arg(qt(why->smallest), qt(why->largest)));
             return; // stays open, as the user has to choose again
         }
     }
