@@ -5,26 +5,26 @@
     <name>Clipboard</name>
     <message>
         <source>%1: there is no connection to the display.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: Es besteht keine Verbindung zur Anzeige.</translation>
     </message>
     <message>
         <source>The clipboard could not be emptied</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zwischenablage konnte nicht geleert werden</translation>
     </message>
     <message>
         <source>The text could not be put on the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Text konnte nicht in die Zwischenablage gelegt werden</translation>
     </message>
     <message>
         <source>%1: another program holds the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: Ein anderes Programm belegt die Zwischenablage.</translation>
     </message>
 </context>
 <context>
     <name>ColorDialog</name>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbe</translation>
     </message>
 </context>
 <context>
@@ -32,172 +32,185 @@
     <message>
         <source>%1 already exists.
 Do you want to replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist bereits vorhanden.
+Möchten Sie die Datei ersetzen?</translation>
     </message>
 </context>
 <context>
     <name>DialogControlHost</name>
     <message>
         <source>out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>nicht genügend Arbeitsspeicher</translation>
     </message>
     <message>
         <source>Register it with:
 %1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Registrieren Sie sie mit:
+%1 %2</translation>
     </message>
     <message>
         <source>The dialog component &quot;%1&quot; is missing: %2 (%3)
 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Dialogkomponente „%1“ fehlt: %2 (%3)
+%4</translation>
     </message>
     <message>
         <source>it cannot be created</source>
-        <translation type="unfinished"></translation>
+        <translation>sie kann nicht erstellt werden</translation>
     </message>
     <message>
         <source>it is not a control</source>
-        <translation type="unfinished"></translation>
+        <translation>sie ist kein Steuerelement</translation>
     </message>
     <message>
         <source>its saved data cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>ihre gespeicherten Daten können nicht gelesen werden</translation>
     </message>
     <message>
         <source>it cannot be loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>sie kann nicht geladen werden</translation>
     </message>
 </context>
 <context>
     <name>FileChooser</name>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen</translation>
     </message>
     <message>
         <source>Save As</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern unter</translation>
     </message>
     <message>
         <source>Look in:</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen in:</translation>
     </message>
     <message>
         <source>Up one level</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Ebene nach oben</translation>
     </message>
     <message>
         <source>Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien</translation>
     </message>
     <message>
         <source>File name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname:</translation>
     </message>
     <message>
         <source>Files of type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateityp:</translation>
     </message>
     <message>
         <source>Save as type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateityp:</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Speichern</translation>
     </message>
     <message>
         <source>%1
 is a folder. Choose a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+ist ein Ordner. Wählen Sie eine Datei.</translation>
     </message>
     <message>
         <source>%1
 Path does not exist.
 Check the path and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+Der Pfad ist nicht vorhanden.
+Überprüfen Sie den Pfad, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>%1
 File not found.
 Check the file name and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+Die Datei wurde nicht gefunden.
+Überprüfen Sie den Dateinamen, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Too many files are selected: their names do not fit.
 Select fewer files and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es sind zu viele Dateien ausgewählt: Ihre Namen passen nicht hinein.
+Wählen Sie weniger Dateien aus, und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>The file name is too long.
 Choose a shorter name and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Dateiname ist zu lang.
+Wählen Sie einen kürzeren Namen, und versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>
     <name>FileOperation</name>
     <message>
         <source>Copying the file</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren der Datei</translation>
     </message>
     <message>
         <source>Copying the folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren des Ordners</translation>
     </message>
     <message>
         <source>Deleting the file</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen der Datei</translation>
     </message>
     <message>
         <source>Deleting the folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen des Ordners</translation>
     </message>
     <message>
         <source>Moving the file</source>
-        <translation type="unfinished"></translation>
+        <translation>Verschieben der Datei</translation>
     </message>
     <message>
         <source>Moving the folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Verschieben des Ordners</translation>
     </message>
     <message>
         <source>From: %1
 To: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Von: %1
+Nach: %2</translation>
     </message>
     <message>
         <source>The File %1  Has Been successfully Copyed To  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 wurde erfolgreich nach %2 kopiert</translation>
     </message>
     <message>
         <source>The Folder  %1Has Been successfully Copyed To %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner %1 wurde erfolgreich nach %2 kopiert</translation>
     </message>
     <message>
         <source>The File  %1Has Been successfully Deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 wurde erfolgreich gelöscht</translation>
     </message>
     <message>
         <source>The Folder %1  Has Been successfully Deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner %1 wurde erfolgreich gelöscht</translation>
     </message>
     <message>
         <source>The File %1  Has Been successfully Moved To  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 wurde erfolgreich nach %2 verschoben</translation>
     </message>
     <message>
         <source>The Folder %1  Has Been successfully Moved To  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner %1 wurde erfolgreich nach %2 verschoben</translation>
     </message>
     <message>
         <source>%1 was cancelled.
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wurde abgebrochen.
+
+%2</translation>
     </message>
     <message>
         <source>%1 failed.
@@ -205,18 +218,22 @@ To: %2</source>
 %2
 
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist fehlgeschlagen.
+
+%2
+
+%3</translation>
     </message>
 </context>
 <context>
     <name>FolderReader</name>
     <message>
         <source>Cannot open the folder %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner %1 kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
         <source>Cannot read the folder %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner %1 kann nicht gelesen werden: %2</translation>
     </message>
 </context>
 <context>
@@ -224,127 +241,128 @@ To: %2</source>
     <message>
         <source>There is no font with that name.
 Choose a font from the list of fonts.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keine Schriftart mit diesem Namen.
+Wählen Sie eine Schriftart aus der Liste.</translation>
     </message>
     <message>
         <source>Size must be between %1 and %2 points.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Schriftgrad muss zwischen %1 und %2 Punkt liegen.</translation>
     </message>
     <message>
         <source>Regular</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>Italic</source>
-        <translation type="unfinished"></translation>
+        <translation>Kursiv</translation>
     </message>
     <message>
         <source>Bold</source>
-        <translation type="unfinished"></translation>
+        <translation>Fett</translation>
     </message>
     <message>
         <source>Bold Italic</source>
-        <translation type="unfinished"></translation>
+        <translation>Fett Kursiv</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Schwarz</translation>
     </message>
     <message>
         <source>Maroon</source>
-        <translation type="unfinished"></translation>
+        <translation>Kastanienbraun</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>Olivgrün</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>Marineblau</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Violett</translation>
     </message>
     <message>
         <source>Teal</source>
-        <translation type="unfinished"></translation>
+        <translation>Blaugrün</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Grau</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Silber</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Lime</source>
-        <translation type="unfinished"></translation>
+        <translation>Hellgrün</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Gelb</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Fuchsia</source>
-        <translation type="unfinished"></translation>
+        <translation>Fuchsia</translation>
     </message>
     <message>
         <source>Aqua</source>
-        <translation type="unfinished"></translation>
+        <translation>Aquamarin</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiß</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation type="unfinished"></translation>
+        <translation>Schriftart</translation>
     </message>
     <message>
         <source>&amp;Font:</source>
-        <translation type="unfinished"></translation>
+        <translation>Schrift&amp;art:</translation>
     </message>
     <message>
         <source>Font st&amp;yle:</source>
-        <translation type="unfinished"></translation>
+        <translation>Schrifts&amp;til:</translation>
     </message>
     <message>
         <source>&amp;Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>Schrift&amp;grad:</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation>Effekte</translation>
     </message>
     <message>
         <source>Stri&amp;keout</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Durchgestrichen</translation>
     </message>
     <message>
         <source>&amp;Underline</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Unterstrichen</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzerdefiniert</translation>
     </message>
     <message>
         <source>&amp;Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Farbe:</translation>
     </message>
 </context>
 <context>
@@ -352,314 +370,316 @@ Choose a font from the list of fonts.</source>
     <message>
         <source>Text Files Only | *.txt|</source>
         <extracomment>The open dialog&apos;s filter: a description, then the pattern after the bar, kept as it is.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Nur Textdateien | *.txt|</translation>
     </message>
     <message>
         <source> No Text Found</source>
-        <translation type="unfinished"></translation>
+        <translation> Kein Text gefunden</translation>
     </message>
 </context>
 <context>
     <name>ProgressDialog</name>
     <message>
         <source>Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortschritt</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird abgebrochen …</translation>
     </message>
     <message numerus="yes">
         <source>%1 items, %2 done</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1 Element, %2 erledigt</numerusform>
+            <numerusform>%1 Elemente, %2 erledigt</numerusform>
         </translation>
     </message>
     <message>
         <source>Another operation is still running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein anderer Vorgang läuft noch.</translation>
     </message>
 </context>
 <context>
     <name>ProgressText</name>
     <message>
         <source>1 item</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Element</translation>
     </message>
     <message numerus="yes">
         <source>%1 items</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1 Element</numerusform>
+            <numerusform>%1 Elemente</numerusform>
         </translation>
     </message>
     <message>
         <source>%1 done; counting the rest: %2 in %3 so far</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 erledigt; der Rest wird gezählt: bisher %2 in %3</translation>
     </message>
     <message>
         <source>%1 of %2</source>
         <comment>items</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2</translation>
     </message>
     <message>
         <source>%1 of %2, %3</source>
         <comment>bytes, items</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2, %3</translation>
     </message>
     <message>
         <source>%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 s</translation>
     </message>
     <message>
         <source>%1 min %2 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 min %2 s</translation>
     </message>
     <message>
         <source>%1 h %2 min</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 h %2 min</translation>
     </message>
     <message>
         <source>%1/s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/s</translation>
     </message>
     <message>
         <source>%1 items/s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Elemente/s</translation>
     </message>
     <message>
         <source>%1, about %2 left</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, noch etwa %2</translation>
     </message>
 </context>
 <context>
     <name>TextFile</name>
     <message>
         <source>Cannot open &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht geöffnet werden: %2.</translation>
     </message>
     <message>
         <source>Cannot read &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht gelesen werden: %2.</translation>
     </message>
     <message>
         <source>Cannot save &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht gespeichert werden: %2.</translation>
     </message>
     <message>
         <source>a named pipe</source>
-        <translation type="unfinished"></translation>
+        <translation>eine benannte Pipe</translation>
     </message>
     <message>
         <source>a socket</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Socket</translation>
     </message>
     <message>
         <source>a device</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Gerät</translation>
     </message>
     <message>
         <source>something else</source>
-        <translation type="unfinished"></translation>
+        <translation>etwas anderes</translation>
     </message>
     <message>
         <source>Cannot open &quot;%1&quot;: it is %2, not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht geöffnet werden: Es ist %2, keine gewöhnliche Datei.</translation>
     </message>
     <message>
         <source>Cannot save &quot;%1&quot;: it is %2, not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht gespeichert werden: Es ist %2, keine gewöhnliche Datei.</translation>
     </message>
     <message>
         <source>Cannot open &quot;%1&quot;: the file (%2 MiB) is larger than the memory this program may use.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht geöffnet werden: Die Datei (%2 MiB) ist größer als der Speicher, den dieses Programm nutzen darf.</translation>
     </message>
     <message>
         <source> Its old content is kept in &quot;%1~&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation> Der alte Inhalt bleibt in „%1~“ erhalten.</translation>
     </message>
 </context>
 <context>
     <name>main</name>
     <message>
         <source>A two-pane file manager: copy, move and delete files and folders, and write, find and replace text in its editor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Dateimanager mit zwei Bereichen: Dateien und Ordner kopieren, verschieben und löschen, in seinem Editor Text schreiben, suchen und ersetzen.</translation>
     </message>
 </context>
 <context>
     <name>vostrel::Form1</name>
     <message>
         <source>From:</source>
-        <translation type="unfinished"></translation>
+        <translation>Von:</translation>
     </message>
     <message>
         <source>&amp;Copy </source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kopieren</translation>
     </message>
     <message>
         <source>&amp;Delete </source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Löschen</translation>
     </message>
     <message>
         <source>&amp;Move File/Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Verschieben</translation>
     </message>
     <message>
         <source>&amp;Create</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Erstellen</translation>
     </message>
     <message>
         <source>&amp;Open File</source>
-        <translation type="unfinished"></translation>
+        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>To:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach:</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner</translation>
     </message>
     <message>
         <source>%1 drive</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Laufwerk</translation>
     </message>
     <message>
         <source>%1 folders</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Ordner</translation>
     </message>
     <message>
         <source>%1 files</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Dateien</translation>
     </message>
     <message>
         <source>Copy A File Or Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Datei oder einen Ordner kopieren</translation>
     </message>
     <message>
         <source>Delete A File Or Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Datei oder einen Ordner löschen</translation>
     </message>
     <message>
         <source>Move A File Or Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Datei oder einen Ordner verschieben</translation>
     </message>
     <message>
         <source>Create Text Files And Save Them</source>
-        <translation type="unfinished"></translation>
+        <translation>Textdateien erstellen und speichern</translation>
     </message>
     <message>
         <source>Open A text File</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Textdatei öffnen</translation>
     </message>
     <message>
         <source>Select A Dir Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Einen Ordner wählen</translation>
     </message>
     <message>
         <source>The drive %1 is not ready or cannot be opened.
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Laufwerk %1 ist nicht bereit oder kann nicht geöffnet werden.
+
+%2</translation>
     </message>
 </context>
 <context>
     <name>vostrel::Form2</name>
     <message>
         <source>Create File</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei erstellen</translation>
     </message>
     <message>
         <source>&amp;Create</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Erstellen</translation>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Text</translation>
     </message>
     <message>
         <source>&amp;Copy To Clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>In die &amp;Zwischenablage</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Datei</translation>
     </message>
     <message>
         <source>&amp;Create File</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei &amp;erstellen</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Cut</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausschneiden</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Rückgängig</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
 </context>
 <context>
     <name>vostrel::Form3</name>
     <message>
         <source>Enter The Word You Wish To Find:</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie das gesuchte Wort ein:</translation>
     </message>
     <message>
         <source>&amp;Find</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Suchen</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Ersetzen</translation>
     </message>
     <message>
         <source>No Match Found</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Übereinstimmung gefunden</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <source>With What Word To Replace The Current One?</source>
-        <translation type="unfinished"></translation>
+        <translation>Durch welches Wort soll das aktuelle ersetzt werden?</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Ersetzen</translation>
     </message>
 </context>
 </TS>

@@ -5,26 +5,26 @@
     <name>Clipboard</name>
     <message>
         <source>%1: there is no connection to the display.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: нет соединения с дисплеем.</translation>
     </message>
     <message>
         <source>The clipboard could not be emptied</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось очистить буфер обмена</translation>
     </message>
     <message>
         <source>The text could not be put on the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось поместить текст в буфер обмена</translation>
     </message>
     <message>
         <source>%1: another program holds the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: буфер обмена занят другой программой.</translation>
     </message>
 </context>
 <context>
     <name>ColorDialog</name>
     <message>
         <source>Color</source>
-        <translation type="unfinished"></translation>
+        <translation>Цвет</translation>
     </message>
 </context>
 <context>
@@ -32,172 +32,185 @@
     <message>
         <source>%1 already exists.
 Do you want to replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл %1 уже существует.
+Заменить его?</translation>
     </message>
 </context>
 <context>
     <name>DialogControlHost</name>
     <message>
         <source>out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>недостаточно памяти</translation>
     </message>
     <message>
         <source>Register it with:
 %1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Зарегистрируйте его командой:
+%1 %2</translation>
     </message>
     <message>
         <source>The dialog component &quot;%1&quot; is missing: %2 (%3)
 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Компонент диалогов «%1» отсутствует: %2 (%3)
+%4</translation>
     </message>
     <message>
         <source>it cannot be created</source>
-        <translation type="unfinished"></translation>
+        <translation>его не удаётся создать</translation>
     </message>
     <message>
         <source>it is not a control</source>
-        <translation type="unfinished"></translation>
+        <translation>он не является элементом управления</translation>
     </message>
     <message>
         <source>its saved data cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>его сохранённые данные не удаётся прочитать</translation>
     </message>
     <message>
         <source>it cannot be loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>его не удаётся загрузить</translation>
     </message>
 </context>
 <context>
     <name>FileChooser</name>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Открытие</translation>
     </message>
     <message>
         <source>Save As</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранение</translation>
     </message>
     <message>
         <source>Look in:</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка:</translation>
     </message>
     <message>
         <source>Up one level</source>
-        <translation type="unfinished"></translation>
+        <translation>На уровень вверх</translation>
     </message>
     <message>
         <source>Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы</translation>
     </message>
     <message>
         <source>File name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла:</translation>
     </message>
     <message>
         <source>Files of type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файлов:</translation>
     </message>
     <message>
         <source>Save as type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип файла:</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Открыть</translation>
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Сохранить</translation>
     </message>
     <message>
         <source>%1
 is a folder. Choose a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+— это папка. Выберите файл.</translation>
     </message>
     <message>
         <source>%1
 Path does not exist.
 Check the path and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+Путь не существует.
+Проверьте путь и повторите попытку.</translation>
     </message>
     <message>
         <source>%1
 File not found.
 Check the file name and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+Файл не найден.
+Проверьте имя файла и повторите попытку.</translation>
     </message>
     <message>
         <source>Too many files are selected: their names do not fit.
 Select fewer files and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбрано слишком много файлов: их имена не помещаются.
+Выберите меньше файлов и повторите попытку.</translation>
     </message>
     <message>
         <source>The file name is too long.
 Choose a shorter name and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя файла слишком длинное.
+Выберите более короткое имя и повторите попытку.</translation>
     </message>
 </context>
 <context>
     <name>FileOperation</name>
     <message>
         <source>Copying the file</source>
-        <translation type="unfinished"></translation>
+        <translation>Копирование файла</translation>
     </message>
     <message>
         <source>Copying the folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Копирование папки</translation>
     </message>
     <message>
         <source>Deleting the file</source>
-        <translation type="unfinished"></translation>
+        <translation>Удаление файла</translation>
     </message>
     <message>
         <source>Deleting the folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Удаление папки</translation>
     </message>
     <message>
         <source>Moving the file</source>
-        <translation type="unfinished"></translation>
+        <translation>Перемещение файла</translation>
     </message>
     <message>
         <source>Moving the folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Перемещение папки</translation>
     </message>
     <message>
         <source>From: %1
 To: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Откуда: %1
+Куда: %2</translation>
     </message>
     <message>
         <source>The File %1  Has Been successfully Copyed To  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл %1 успешно скопирован в %2</translation>
     </message>
     <message>
         <source>The Folder  %1Has Been successfully Copyed To %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка %1 успешно скопирована в %2</translation>
     </message>
     <message>
         <source>The File  %1Has Been successfully Deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл %1 успешно удалён</translation>
     </message>
     <message>
         <source>The Folder %1  Has Been successfully Deleted</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка %1 успешно удалена</translation>
     </message>
     <message>
         <source>The File %1  Has Been successfully Moved To  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл %1 успешно перемещён в %2</translation>
     </message>
     <message>
         <source>The Folder %1  Has Been successfully Moved To  %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка %1 успешно перемещена в %2</translation>
     </message>
     <message>
         <source>%1 was cancelled.
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 отменено.
+
+%2</translation>
     </message>
     <message>
         <source>%1 failed.
@@ -205,18 +218,22 @@ To: %2</source>
 %2
 
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 не удалось.
+
+%2
+
+%3</translation>
     </message>
 </context>
 <context>
     <name>FolderReader</name>
     <message>
         <source>Cannot open the folder %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть папку %1: %2</translation>
     </message>
     <message>
         <source>Cannot read the folder %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся прочитать папку %1: %2</translation>
     </message>
 </context>
 <context>
@@ -224,127 +241,128 @@ To: %2</source>
     <message>
         <source>There is no font with that name.
 Choose a font from the list of fonts.</source>
-        <translation type="unfinished"></translation>
+        <translation>Шрифта с таким именем нет.
+Выберите шрифт из списка.</translation>
     </message>
     <message>
         <source>Size must be between %1 and %2 points.</source>
-        <translation type="unfinished"></translation>
+        <translation>Размер должен быть от %1 до %2 пунктов.</translation>
     </message>
     <message>
         <source>Regular</source>
-        <translation type="unfinished"></translation>
+        <translation>Обычный</translation>
     </message>
     <message>
         <source>Italic</source>
-        <translation type="unfinished"></translation>
+        <translation>Курсив</translation>
     </message>
     <message>
         <source>Bold</source>
-        <translation type="unfinished"></translation>
+        <translation>Полужирный</translation>
     </message>
     <message>
         <source>Bold Italic</source>
-        <translation type="unfinished"></translation>
+        <translation>Полужирный курсив</translation>
     </message>
     <message>
         <source>Black</source>
-        <translation type="unfinished"></translation>
+        <translation>Чёрный</translation>
     </message>
     <message>
         <source>Maroon</source>
-        <translation type="unfinished"></translation>
+        <translation>Тёмно-бордовый</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Зелёный</translation>
     </message>
     <message>
         <source>Olive</source>
-        <translation type="unfinished"></translation>
+        <translation>Оливковый</translation>
     </message>
     <message>
         <source>Navy</source>
-        <translation type="unfinished"></translation>
+        <translation>Тёмно-синий</translation>
     </message>
     <message>
         <source>Purple</source>
-        <translation type="unfinished"></translation>
+        <translation>Фиолетовый</translation>
     </message>
     <message>
         <source>Teal</source>
-        <translation type="unfinished"></translation>
+        <translation>Сине-зелёный</translation>
     </message>
     <message>
         <source>Gray</source>
-        <translation type="unfinished"></translation>
+        <translation>Серый</translation>
     </message>
     <message>
         <source>Silver</source>
-        <translation type="unfinished"></translation>
+        <translation>Серебристый</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Красный</translation>
     </message>
     <message>
         <source>Lime</source>
-        <translation type="unfinished"></translation>
+        <translation>Лаймовый</translation>
     </message>
     <message>
         <source>Yellow</source>
-        <translation type="unfinished"></translation>
+        <translation>Жёлтый</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Синий</translation>
     </message>
     <message>
         <source>Fuchsia</source>
-        <translation type="unfinished"></translation>
+        <translation>Фуксия</translation>
     </message>
     <message>
         <source>Aqua</source>
-        <translation type="unfinished"></translation>
+        <translation>Морская волна</translation>
     </message>
     <message>
         <source>White</source>
-        <translation type="unfinished"></translation>
+        <translation>Белый</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation type="unfinished"></translation>
+        <translation>Шрифт</translation>
     </message>
     <message>
         <source>&amp;Font:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Шрифт:</translation>
     </message>
     <message>
         <source>Font st&amp;yle:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Начертание:</translation>
     </message>
     <message>
         <source>&amp;Size:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Размер:</translation>
     </message>
     <message>
         <source>Effects</source>
-        <translation type="unfinished"></translation>
+        <translation>Видоизменение</translation>
     </message>
     <message>
         <source>Stri&amp;keout</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Зачёркнутый</translation>
     </message>
     <message>
         <source>&amp;Underline</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Подчёркнутый</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>Другой</translation>
     </message>
     <message>
         <source>&amp;Color:</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Цвет:</translation>
     </message>
 </context>
 <context>
@@ -352,316 +370,318 @@ Choose a font from the list of fonts.</source>
     <message>
         <source>Text Files Only | *.txt|</source>
         <extracomment>The open dialog&apos;s filter: a description, then the pattern after the bar, kept as it is.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Только текстовые файлы | *.txt|</translation>
     </message>
     <message>
         <source> No Text Found</source>
-        <translation type="unfinished"></translation>
+        <translation> Текст не найден</translation>
     </message>
 </context>
 <context>
     <name>ProgressDialog</name>
     <message>
         <source>Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Ход выполнения</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена…</translation>
     </message>
     <message numerus="yes">
         <source>%1 items, %2 done</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1 элемент, выполнено %2</numerusform>
+            <numerusform>%1 элемента, выполнено %2</numerusform>
+            <numerusform>%1 элементов, выполнено %2</numerusform>
         </translation>
     </message>
     <message>
         <source>Another operation is still running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Другая операция ещё выполняется.</translation>
     </message>
 </context>
 <context>
     <name>ProgressText</name>
     <message>
         <source>1 item</source>
-        <translation type="unfinished"></translation>
+        <translation>1 элемент</translation>
     </message>
     <message numerus="yes">
         <source>%1 items</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1 элемент</numerusform>
+            <numerusform>%1 элемента</numerusform>
+            <numerusform>%1 элементов</numerusform>
         </translation>
     </message>
     <message>
         <source>%1 done; counting the rest: %2 in %3 so far</source>
-        <translation type="unfinished"></translation>
+        <translation>Выполнено: %1; подсчёт остального: пока %2 в %3</translation>
     </message>
     <message>
         <source>%1 of %2</source>
         <comment>items</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 из %2</translation>
     </message>
     <message>
         <source>%1 of %2, %3</source>
         <comment>bytes, items</comment>
-        <translation type="unfinished"></translation>
+        <translation>%1 из %2, %3</translation>
     </message>
     <message>
         <source>%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 с</translation>
     </message>
     <message>
         <source>%1 min %2 s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 мин %2 с</translation>
     </message>
     <message>
         <source>%1 h %2 min</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ч %2 мин</translation>
     </message>
     <message>
         <source>%1/s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1/с</translation>
     </message>
     <message>
         <source>%1 items/s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 элем./с</translation>
     </message>
     <message>
         <source>%1, about %2 left</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, осталось около %2</translation>
     </message>
 </context>
 <context>
     <name>TextFile</name>
     <message>
         <source>Cannot open &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть «%1»: %2.</translation>
     </message>
     <message>
         <source>Cannot read &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся прочитать «%1»: %2.</translation>
     </message>
     <message>
         <source>Cannot save &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся сохранить «%1»: %2.</translation>
     </message>
     <message>
         <source>a named pipe</source>
-        <translation type="unfinished"></translation>
+        <translation>именованный канал</translation>
     </message>
     <message>
         <source>a socket</source>
-        <translation type="unfinished"></translation>
+        <translation>сокет</translation>
     </message>
     <message>
         <source>a device</source>
-        <translation type="unfinished"></translation>
+        <translation>устройство</translation>
     </message>
     <message>
         <source>something else</source>
-        <translation type="unfinished"></translation>
+        <translation>что-то иное</translation>
     </message>
     <message>
         <source>Cannot open &quot;%1&quot;: it is %2, not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть «%1»: это %2, а не обычный файл.</translation>
     </message>
     <message>
         <source>Cannot save &quot;%1&quot;: it is %2, not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся сохранить «%1»: это %2, а не обычный файл.</translation>
     </message>
     <message>
         <source>Cannot open &quot;%1&quot;: the file (%2 MiB) is larger than the memory this program may use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удаётся открыть «%1»: файл (%2 МиБ) больше памяти, доступной этой программе.</translation>
     </message>
     <message>
         <source> Its old content is kept in &quot;%1~&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation> Прежнее содержимое сохранено в «%1~».</translation>
     </message>
 </context>
 <context>
     <name>main</name>
     <message>
         <source>A two-pane file manager: copy, move and delete files and folders, and write, find and replace text in its editor.</source>
-        <translation type="unfinished"></translation>
+        <translation>Двухпанельный файловый менеджер: копирование, перемещение и удаление файлов и папок, набор, поиск и замена текста во встроенном редакторе.</translation>
     </message>
 </context>
 <context>
     <name>vostrel::Form1</name>
     <message>
         <source>From:</source>
-        <translation type="unfinished"></translation>
+        <translation>Из:</translation>
     </message>
     <message>
         <source>&amp;Copy </source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Копировать</translation>
     </message>
     <message>
         <source>&amp;Delete </source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Удалить</translation>
     </message>
     <message>
         <source>&amp;Move File/Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Переместить</translation>
     </message>
     <message>
         <source>&amp;Create</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Создать</translation>
     </message>
     <message>
         <source>&amp;Open File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Открыть</translation>
     </message>
     <message>
         <source>To:</source>
-        <translation type="unfinished"></translation>
+        <translation>В:</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Папка</translation>
     </message>
     <message>
         <source>%1 drive</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 диск</translation>
     </message>
     <message>
         <source>%1 folders</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 папки</translation>
     </message>
     <message>
         <source>%1 files</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 файлы</translation>
     </message>
     <message>
         <source>Copy A File Or Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать файл или папку</translation>
     </message>
     <message>
         <source>Delete A File Or Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить файл или папку</translation>
     </message>
     <message>
         <source>Move A File Or Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Переместить файл или папку</translation>
     </message>
     <message>
         <source>Create Text Files And Save Them</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать и сохранить текстовые файлы</translation>
     </message>
     <message>
         <source>Open A text File</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть текстовый файл</translation>
     </message>
     <message>
         <source>Select A Dir Path</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите папку</translation>
     </message>
     <message>
         <source>The drive %1 is not ready or cannot be opened.
 
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Диск %1 не готов или не может быть открыт.
+
+%2</translation>
     </message>
 </context>
 <context>
     <name>vostrel::Form2</name>
     <message>
         <source>Create File</source>
-        <translation type="unfinished"></translation>
+        <translation>Создание файла</translation>
     </message>
     <message>
         <source>&amp;Create</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Создать</translation>
     </message>
     <message>
         <source>Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Текст</translation>
     </message>
     <message>
         <source>&amp;Copy To Clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>В &amp;буфер обмена</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Отмена</translation>
     </message>
     <message>
         <source>&amp;File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Файл</translation>
     </message>
     <message>
         <source>&amp;Create File</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Создать файл</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Правка</translation>
     </message>
     <message>
         <source>Cut</source>
-        <translation type="unfinished"></translation>
+        <translation>Вырезать</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Копировать</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставить</translation>
     </message>
     <message>
         <source>Undo</source>
-        <translation type="unfinished"></translation>
+        <translation>Отменить</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Найти</translation>
     </message>
 </context>
 <context>
     <name>vostrel::Form3</name>
     <message>
         <source>Enter The Word You Wish To Find:</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите слово для поиска:</translation>
     </message>
     <message>
         <source>&amp;Find</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Найти</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Отмена</translation>
     </message>
     <message>
         <source>&amp;Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Заменить</translation>
     </message>
     <message>
         <source>No Match Found</source>
-        <translation type="unfinished"></translation>
+        <translation>Совпадений не найдено</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Поиск</translation>
     </message>
     <message>
         <source>With What Word To Replace The Current One?</source>
-        <translation type="unfinished"></translation>
+        <translation>На какое слово заменить текущее?</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation type="unfinished"></translation>
+        <translation>Замена</translation>
     </message>
 </context>
 </TS>

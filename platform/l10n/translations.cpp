@@ -33,8 +33,11 @@ QString envText(const char* name) {
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
+// Only the catalog of that very name: the translator's own search would also take "vostrel_de" for
+// "vostrel_de_AT", and the languages are tried in the user's order here.
 bool load(QTranslator* translator, const QString& name, const QString& folder) {
-    return translator->load(name, folder);
+    const QString file = folder + u'/' + name + QStringLiteral(".qm");
+    return QFileInfo::exists(file) && translator->load(file);
 }
 
 void keep(QTranslator* translator) {
