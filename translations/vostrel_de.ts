@@ -608,7 +608,7 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     </message>
     <message>
         <source>&amp;Copy To Clipboard</source>
-        <translation>In die &amp;Zwischenablage</translation>
+        <translation>&amp;Zwischenablage</translation>
     </message>
     <message>
         <source>&amp;Cancel</source>
