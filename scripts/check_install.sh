@@ -53,12 +53,16 @@ for f in bin/vostrel bin/vostrel-register-control lib/vostrel/Pendlow.so lib/vos
   share/applications/org.vostrel.Vostrel.desktop share/metainfo/org.vostrel.Vostrel.metainfo.xml \
   share/icons/hicolor/scalable/apps/org.vostrel.Vostrel.svg \
   share/icons/hicolor/48x48/apps/org.vostrel.Vostrel.png share/man/man1/vostrel.1 \
-  share/vostrel/component-registry; do
+  share/vostrel/component-registry share/vostrel/translations/vostrel_de.qm \
+  share/vostrel/translations/vostrel_ru.qm share/man/de/man1/vostrel.1 share/man/ru/man1/vostrel.1; do
   [ -e "$stage/$f" ] || fail "the staging install has no $f"
 done
 # Moved elsewhere, the tree still finds its libraries: their path is relative to the program.
 mv "$stage" "$scratch/moved"
 "$scratch/moved/bin/vostrel" --version
+# ... and its translations, which are found from the program's folder too.
+LC_ALL=de_DE.UTF-8 "$scratch/moved/bin/vostrel" --help | grep -q "Dateimanager mit zwei Bereichen" ||
+  fail "the moved tree does not find its German translation"
 mv "$scratch/moved" "$stage"
 start_installed "$stage/bin/vostrel" "$stage/share" "$stage/lib/vostrel/Pendlow.so"
 
