@@ -1,11 +1,37 @@
 #include "platform/sysdlg/dialog_thread.h"
 
+#include "platform/l10n/translations.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace platform::sysdlg {
+
+namespace {
+
+// A host without the toolkit gets the dialogs in its user's language as the program does. The catalogs
+// are found from this library: it sits beside the program in a build tree, and in a private folder of
+// the library directory once installed, two levels below the prefix.
+void installHostTranslations() {
+    Dl_info self{};
+    if (!::dladdr(reinterpret_cast<void*>(&installHostTranslations), &self) || !self.dli_fname)
+        return;
+    const QString folder = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
+    for (const QString& programFolder : {folder, folder + QStringLiteral("/../../bin")}) {
+        const QString catalogs = catalogFolder(programFolder);
+        if (QDir(catalogs).exists()) {
+            installTranslations(wantedLanguages(LocaleEnvironment::current()), catalogs);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 bool ensureApplication() {
     if (QCoreApplication* existing = QCoreApplication::instance())
@@ -21,7 +47,11 @@ bool ensureApplication() {
     static int argc = 1;
     static char name[] = "pendlow";
     static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
+    static QApplication* application = [] {
+        auto* made = new QApplication(argc, argv);
+        installHostTranslations();
+        return made;
+    }();
     return application != nullptr;
 }
 
