@@ -28,22 +28,7 @@ for locale in de_DE ru_RU; do
 done
 export LOCPATH=$scratch/locale
 
-# wait_for_window PID NAME-PATTERN: the id of the program's visible window of that name, once there is one.
-wait_for_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  [ -n "$id" ] || { echo "no window $2 appeared" >&2; exit 1; }
-  echo "$id"
-}
-shot() {
-  xdotool windowraise "$1" 2>/dev/null || true
-  sleep 0.3
-  import -window "$1" "$out/$2.png"
-}
+source scripts/screenshot_windows.sh
 
 # language, the editor's title, the find message's title
 for row in "de_DE|Datei erstellen|Suchen" "ru_RU|Создание файла|Поиск"; do
