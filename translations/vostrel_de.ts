@@ -418,12 +418,7 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     </message>
     <message>
         <source>%1 done; counting the rest: %2 in %3 so far</source>
-        <translation>%1 erledigt; der Rest wird gezählt: bisher %2 in %3</translation>
-    </message>
-    <message>
-        <source>%1 of %2</source>
-        <comment>items</comment>
-        <translation>%1 von %2</translation>
+        <translation>%1 erledigt; der Rest wird gezählt: bisher %2, %3</translation>
     </message>
     <message>
         <source>%1 of %2, %3</source>
@@ -453,6 +448,17 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     <message>
         <source>%1, about %2 left</source>
         <translation>%1, noch etwa %2</translation>
+    </message>
+    <message>
+        <source>%1 of 1 item</source>
+        <translation>%1 von 1 Element</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %2 items</source>
+        <translation>
+            <numerusform>%1 von %2 Element</numerusform>
+            <numerusform>%1 von %2 Elementen</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -420,12 +420,7 @@ Choose a font from the list of fonts.</source>
     </message>
     <message>
         <source>%1 done; counting the rest: %2 in %3 so far</source>
-        <translation>Выполнено: %1; подсчёт остального: пока %2 в %3</translation>
-    </message>
-    <message>
-        <source>%1 of %2</source>
-        <comment>items</comment>
-        <translation>%1 из %2</translation>
+        <translation>Выполнено: %1; подсчёт остального: пока %2, %3</translation>
     </message>
     <message>
         <source>%1 of %2, %3</source>
@@ -455,6 +450,18 @@ Choose a font from the list of fonts.</source>
     <message>
         <source>%1, about %2 left</source>
         <translation>%1, осталось около %2</translation>
+    </message>
+    <message>
+        <source>%1 of 1 item</source>
+        <translation>%1 из 1 элемента</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %2 items</source>
+        <translation>
+            <numerusform>%1 из %2 элемента</numerusform>
+            <numerusform>%1 из %2 элементов</numerusform>
+            <numerusform>%1 из %2 элементов</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -52,7 +52,12 @@ QString amountText(const ProgressSnapshot& p, std::uint64_t bytesCounted, std::u
     // What is done never reads as more than the whole, also when files grow or a move removes after
     // copying.
     const std::uint64_t itemsDone = std::min(p.itemsDone, p.itemsTotal);
-    const QString itemPart = QCoreApplication::translate("ProgressText", "%1 of %2", "items").arg(count(itemsDone), items(p.itemsTotal));
+    // A count after "of" takes a case of its own in some languages ("из 5 элементов"), so it has its own text.
+    const QString itemPart =
+        p.itemsTotal == 1
+            ? QCoreApplication::translate("ProgressText", "%1 of 1 item").arg(count(itemsDone))
+            : QCoreApplication::translate("ProgressText", "%1 of %2 items", nullptr, pluralCount(p.itemsTotal))
+                  .arg(count(itemsDone), count(p.itemsTotal));
     if (p.bytesTotal == 0)
         return itemPart;
     return QCoreApplication::translate("ProgressText", "%1 of %2, %3", "bytes, items")

@@ -171,27 +171,38 @@ TEST_F(Translations, TheWindowsSpeakTheLanguageOfTheLocale) {
     }
 }
 
-// Russian has three plural forms, chosen by the last two digits; German two.
+// Russian has three plural forms, chosen by the last two digits, and a count after "of" takes the
+// genitive ("1 из 2 элементов", where two items alone are "2 элемента"); German two forms.
 TEST_F(Translations, CountsTakeThePluralFormOfTheirNumber) {
     struct Case {
         const char* language;
         std::uint64_t items;
-        const char* text;
+        const char* total;   // "1 of N items"
+        const char* counted; // "N items" while counting
     };
     const Case cases[] = {
-        {"ru", 1, "1 из %1 элемент"},    {"ru", 2, "1 из %1 элемента"},  {"ru", 5, "1 из %1 элементов"},
-        {"ru", 11, "1 из %1 элементов"}, {"ru", 21, "1 из %1 элемент"},  {"ru", 104, "1 из %1 элемента"},
-        {"ru", 4'000'000'021, "1 из %1 элемент"},
-        {"de", 1, "1 von %1 Element"},   {"de", 2, "1 von %1 Elemente"}, {"de", 21, "1 von %1 Elemente"},
+        {"ru", 1, "1 из %1 элемента", "%1 элемент"},
+        {"ru", 2, "1 из %1 элементов", "%1 элемента"},
+        {"ru", 5, "1 из %1 элементов", "%1 элементов"},
+        {"ru", 11, "1 из %1 элементов", "%1 элементов"},
+        {"ru", 21, "1 из %1 элемента", "%1 элемент"},
+        {"ru", 104, "1 из %1 элементов", "%1 элемента"},
+        {"ru", 4'000'000'021, "1 из %1 элемента", "%1 элемент"},
+        {"de", 1, "1 von %1 Element", "%1 Element"},
+        {"de", 2, "1 von %1 Elementen", "%1 Elemente"},
+        {"de", 21, "1 von %1 Elementen", "%1 Elemente"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.items));
         ASSERT_FALSE(installTranslations({QString::fromLatin1(c.language)}, builtCatalogs()).isEmpty());
-        ProgressSnapshot progress;
-        progress.totalKnown = true;
-        progress.itemsDone = 1;
-        progress.itemsTotal = c.items;
-        EXPECT_EQ(amountText(progress, 0, c.items),
-                  QString::fromUtf8(c.text).arg(QLocale().toString(static_cast<qulonglong>(c.items))));
+        const QString count = QLocale().toString(static_cast<qulonglong>(c.items));
+        ProgressSnapshot known;
+        known.totalKnown = true;
+        known.itemsDone = 1;
+        known.itemsTotal = c.items;
+        EXPECT_EQ(amountText(known, 0, c.items), QString::fromUtf8(c.total).arg(count));
+        ProgressSnapshot counting;
+        EXPECT_TRUE(amountText(counting, 0, c.items).endsWith(QString::fromUtf8(c.counted).arg(count)))
+            << amountText(counting, 0, c.items).toStdString();
     }
 }
