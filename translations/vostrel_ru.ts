@@ -522,7 +522,7 @@ Choose a font from the list of fonts.</source>
     <name>vostrel::Form1</name>
     <message>
         <source>From:</source>
-        <translation>Из:</translation>
+        <translation>Откуда:</translation>
     </message>
     <message>
         <source>&amp;Copy </source>
@@ -546,7 +546,7 @@ Choose a font from the list of fonts.</source>
     </message>
     <message>
         <source>To:</source>
-        <translation>В:</translation>
+        <translation>Куда:</translation>
     </message>
     <message>
         <source>File</source>

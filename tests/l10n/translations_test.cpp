@@ -143,7 +143,7 @@ TEST_F(Translations, TheWindowsSpeakTheLanguageOfTheLocale) {
         {"en_US.UTF-8", "", "&Copy ", "From:", "From: drive", "Create File", "Enter The Word You Wish To Find:"},
         {"de_DE.UTF-8", "", "&Kopieren", "Von:", "Von: Laufwerk", "Datei erstellen",
          "Geben Sie das gesuchte Wort ein:"},
-        {"ru_RU.UTF-8", "", "&Копировать", "Из:", "Из: диск", "Создание файла", "Введите слово для поиска:"},
+        {"ru_RU.UTF-8", "", "&Копировать", "Откуда:", "Откуда: диск", "Создание файла", "Введите слово для поиска:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
