@@ -75,11 +75,11 @@ Do you want to replace it?</source>
     <name>FileChooser</name>
     <message>
         <source>Open</source>
-        <translation>Открытие</translation>
+        <translation>Открыть</translation>
     </message>
     <message>
         <source>Save As</source>
-        <translation>Сохранение</translation>
+        <translation>Сохранить как</translation>
     </message>
     <message>
         <source>Look in:</source>
@@ -389,7 +389,7 @@ Choose a font from the list of fonts.</source>
     </message>
     <message>
         <source>Cancelling...</source>
-        <translation>Отмена…</translation>
+        <translation>Отменяется…</translation>
     </message>
     <message numerus="yes">
         <source>%1 items, %2 done</source>
