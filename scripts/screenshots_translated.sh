@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the real program in German and Russian under a virtual display: the main window, the
-# editor with its find dialog, and a message box (the find dialog's "no match").
+# editor with its find dialog, a message box (the find dialog's "no match") and the open dialog.
 #   scripts/screenshots_translated.sh [BUILD_DIR] [OUT_DIR]   (writes OUT_DIR/<window>-<language>.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +29,7 @@ done
 export LOCPATH=$scratch/locale
 
 source scripts/screenshot_windows.sh
+"$build/bin/regctl" "$build/bin/Pendlow.so" >/dev/null
 
 # language, the editor's title, the find message's title
 for row in "de_DE|Datei erstellen|Suchen" "ru_RU|Создание файла|Поиск"; do
@@ -58,6 +59,15 @@ for row in "de_DE|Datei erstellen|Suchen" "ru_RU|Создание файла|П�
   message=$(wait_for_window "$app" "^$message_title\$")
   sleep 0.5
   shot "$message" "message-$language"
+  xdotool windowfocus --sync "$message"
+  sleep 0.3
+  xdotool key Return
+  # The open dialog of "Open File", shown by the dialog control.
+  xdotool windowraise "$main"
+  xdotool mousemove --sync 240 308 click 1
+  chooser=$(wait_for_window "$app" '^Vosterl$')
+  sleep 0.5
+  shot "$chooser" "open-dialog-$language"
   kill "$app"
   wait "$app" 2>/dev/null || true
 done
