@@ -9,6 +9,10 @@
 #include <QCommandLineParser>
 
 namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(main) }; // the translator's context of this file's texts
+} // namespace
+
+namespace {
 
 void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Vostrel"));
@@ -17,7 +21,7 @@ void nameApplication() {
 
 void describeOptions(QCommandLineParser& options) {
     options.setApplicationDescription(
-        QCoreApplication::translate("main", "A two-pane file manager: copy, move and delete files and folders, "
+        Texts::tr("A two-pane file manager: copy, move and delete files and folders, "
                                             "and write, find and replace text in its editor."));
     options.addHelpOption();
     options.addVersionOption();

@@ -8,6 +8,10 @@
 
 #include <sys/stat.h>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileOperation) }; // the translator's context of this file's texts
+} // namespace
+
 namespace vostrel {
 
 namespace {
@@ -25,17 +29,17 @@ bool isDelete(FileOperation operation) {
 QString operationName(FileOperation operation) {
     switch (operation) {
     case FileOperation::CopyFile:
-        return QCoreApplication::translate("FileOperation", "Copying the file");
+        return Texts::tr("Copying the file");
     case FileOperation::CopyFolder:
-        return QCoreApplication::translate("FileOperation", "Copying the folder");
+        return Texts::tr("Copying the folder");
     case FileOperation::DeleteFile:
-        return QCoreApplication::translate("FileOperation", "Deleting the file");
+        return Texts::tr("Deleting the file");
     case FileOperation::DeleteFolder:
-        return QCoreApplication::translate("FileOperation", "Deleting the folder");
+        return Texts::tr("Deleting the folder");
     case FileOperation::MoveFile:
-        return QCoreApplication::translate("FileOperation", "Moving the file");
+        return Texts::tr("Moving the file");
     case FileOperation::MoveFolder:
-        return QCoreApplication::translate("FileOperation", "Moving the folder");
+        return Texts::tr("Moving the folder");
     }
     return {};
 }
@@ -43,7 +47,7 @@ QString operationName(FileOperation operation) {
 QString pathLines(FileOperation operation, const OperationPaths& paths) {
     if (isDelete(operation))
         return paths.source;
-    return QCoreApplication::translate("FileOperation", "From: %1\nTo: %2").arg(paths.source, paths.destination);
+    return Texts::tr("From: %1\nTo: %2").arg(paths.source, paths.destination);
 }
 
 } // namespace
@@ -97,22 +101,22 @@ Message successMessage(FileOperation operation, const OperationPaths& paths) {
     const QString& d = paths.destination;
     switch (operation) {
     case FileOperation::CopyFile:
-        return {QCoreApplication::translate("FileOperation", "The File %1  Has Been successfully Copyed To  %2").arg(s, d),
+        return {Texts::tr("The File %1  Has Been successfully Copyed To  %2").arg(s, d),
                 Information};
     case FileOperation::CopyFolder:
-        return {QCoreApplication::translate("FileOperation", "The Folder  %1Has Been successfully Copyed To %2").arg(s, d),
+        return {Texts::tr("The Folder  %1Has Been successfully Copyed To %2").arg(s, d),
                 OkOnly};
     case FileOperation::DeleteFile:
-        return {QCoreApplication::translate("FileOperation", "The File  %1Has Been successfully Deleted").arg(s),
+        return {Texts::tr("The File  %1Has Been successfully Deleted").arg(s),
                 Information};
     case FileOperation::DeleteFolder:
-        return {QCoreApplication::translate("FileOperation", "The Folder %1  Has Been successfully Deleted").arg(s),
+        return {Texts::tr("The Folder %1  Has Been successfully Deleted").arg(s),
                 Information};
     case FileOperation::MoveFile:
-        return {QCoreApplication::translate("FileOperation", "The File %1  Has Been successfully Moved To  %2").arg(s, d),
+        return {Texts::tr("The File %1  Has Been successfully Moved To  %2").arg(s, d),
                 Information};
     case FileOperation::MoveFolder:
-        return {QCoreApplication::translate("FileOperation", "The Folder %1  Has Been successfully Moved To  %2").arg(s, d),
+        return {Texts::tr("The Folder %1  Has Been successfully Moved To  %2").arg(s, d),
                 Information};
     }
     return {};
@@ -121,10 +125,10 @@ Message successMessage(FileOperation operation, const OperationPaths& paths) {
 Message failureMessage(FileOperation operation, const OperationPaths& paths, const platform::Error& error) {
     using namespace platform::MsgBoxStyle;
     if (error.isCancelled())
-        return {QCoreApplication::translate("FileOperation", "%1 was cancelled.\n\n%2")
+        return {Texts::tr("%1 was cancelled.\n\n%2")
                     .arg(operationName(operation), pathLines(operation, paths)),
                 Exclamation};
-    return {QCoreApplication::translate("FileOperation", "%1 failed.\n\n%2\n\n%3")
+    return {Texts::tr("%1 failed.\n\n%2\n\n%3")
                 .arg(operationName(operation), pathLines(operation, paths), platform::errorText(error)),
             Critical};
 }

@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(OpenFiles) }; // the translator's context of this file's texts
+} // namespace
+
 namespace vostrel {
 
 namespace {
@@ -65,7 +69,7 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
     }
     putText(cm, cmMembers::DialogTitle, caption);
     //: The open dialog's filter: a description, then the pattern after the bar, kept as it is.
-    putText(cm, cmMembers::Filter, QCoreApplication::translate("OpenFiles", "Text Files Only | *.txt|"));
+    putText(cm, cmMembers::Filter, Texts::tr("Text Files Only | *.txt|"));
     const com::Ptr<IDispatch> before = fileNames(cm);
     com::Variant ignored;
     ComDispatchCall(cm, cmMembers::ShowOpen, nullptr, 0, ignored.put(), nullptr);
@@ -85,7 +89,7 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
     Form2& editor = platform::FormInstance<Form2>::show();
     if (editor.rtb()->Text().isEmpty()) {
         editor.setVisible(false);
-        platform::MsgBox(QCoreApplication::translate("OpenFiles", " No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
+        platform::MsgBox(Texts::tr(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
                          window);
     }
 }

@@ -8,23 +8,27 @@
 namespace platform::Clipboard {
 
 namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(Clipboard) }; // the translator's context of this file's texts
+} // namespace
+
+namespace {
 
 Result<QClipboard*> systemClipboard(const QString& operation) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return errorFromText(0, QCoreApplication::translate("Clipboard", "%1: there is no connection to the display.").arg(operation));
+        return errorFromText(0, Texts::tr("%1: there is no connection to the display.").arg(operation));
     return QGuiApplication::clipboard();
 }
 
 } // namespace
 
 Result<void> Clear() {
-    QClipboard* clipboard = TRY(systemClipboard(QCoreApplication::translate("Clipboard", "The clipboard could not be emptied")));
+    QClipboard* clipboard = TRY(systemClipboard(Texts::tr("The clipboard could not be emptied")));
     clipboard->clear();
     return {};
 }
 
 Result<void> SetText(const QString& text) {
-    const QString operation = QCoreApplication::translate("Clipboard", "The text could not be put on the clipboard");
+    const QString operation = Texts::tr("The text could not be put on the clipboard");
     QClipboard* clipboard = TRY(systemClipboard(operation));
     auto* data = new QMimeData;
     data->setText(text);
@@ -34,7 +38,7 @@ Result<void> SetText(const QString& text) {
     const QMimeData* held = clipboard->mimeData();
     if (held == data || (held && held->hasText() && held->text() == text))
         return {};
-    return errorFromText(0, QCoreApplication::translate("Clipboard", "%1: another program holds the clipboard.").arg(operation));
+    return errorFromText(0, Texts::tr("%1: another program holds the clipboard.").arg(operation));
 }
 
 bool GetFormat(int format) {

@@ -10,6 +10,10 @@
 
 #include <sys/stat.h>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(CommonDialog) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform {
 
 namespace {
@@ -40,7 +44,7 @@ bool exists(const QString& path) {
 
 bool confirmReplace(const QString& path, const QString& title, QWidget* parent) {
     const QString prompt =
-        QCoreApplication::translate("CommonDialog", "%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+        Texts::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
     const int style = MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2;
     return MsgBox(prompt, style, title, parent) == MsgBoxResult::Yes;
 }

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(ProgressText) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform {
 
 namespace {
@@ -22,8 +26,8 @@ QString count(std::uint64_t n) {
 }
 
 QString items(std::uint64_t n) {
-    return n == 1 ? QCoreApplication::translate("ProgressText", "1 item")
-                  : QCoreApplication::translate("ProgressText", "%1 items", nullptr, pluralCount(n)).arg(count(n));
+    return n == 1 ? Texts::tr("1 item")
+                  : Texts::tr("%1 items", nullptr, pluralCount(n)).arg(count(n));
 }
 
 } // namespace
@@ -46,43 +50,44 @@ QString amountText(const ProgressSnapshot& p, std::uint64_t bytesCounted, std::u
     if (!p.totalKnown) {
         const QString done = p.bytesDone > 0 ? size(p.bytesDone) + QStringLiteral(", ") + items(p.itemsDone)
                                              : items(p.itemsDone);
-        return QCoreApplication::translate("ProgressText", "%1 done; counting the rest: %2 in %3 so far")
+        return Texts::tr("%1 done; counting the rest: %2 in %3 so far")
             .arg(done, size(bytesCounted), items(itemsCounted));
     }
     // What is done never reads as more than the whole, also when files grow or a move removes after
     // copying.
     const std::uint64_t itemsDone = std::min(p.itemsDone, p.itemsTotal);
-    // A count after "of" takes a case of its own in some languages ("из 5 элементов"), so it has its own text.
+    // A count after "of" takes a case of its own in some languages ("из 5 элементов"), so it has a text
+    // of its own.
     const QString itemPart =
         p.itemsTotal == 1
-            ? QCoreApplication::translate("ProgressText", "%1 of 1 item").arg(count(itemsDone))
-            : QCoreApplication::translate("ProgressText", "%1 of %2 items", nullptr, pluralCount(p.itemsTotal))
+            ? Texts::tr("%1 of 1 item").arg(count(itemsDone))
+            : Texts::tr("%1 of %2 items", nullptr, pluralCount(p.itemsTotal))
                   .arg(count(itemsDone), count(p.itemsTotal));
     if (p.bytesTotal == 0)
         return itemPart;
-    return QCoreApplication::translate("ProgressText", "%1 of %2, %3", "bytes, items")
+    return Texts::tr("%1 of %2, %3", "bytes, items")
         .arg(size(std::min(p.bytesDone, p.bytesTotal)), size(p.bytesTotal), itemPart);
 }
 
 QString durationText(double seconds) {
     const auto whole = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
     if (whole < 60)
-        return QCoreApplication::translate("ProgressText", "%1 s").arg(whole);
+        return Texts::tr("%1 s").arg(whole);
     if (whole < 3600)
-        return QCoreApplication::translate("ProgressText", "%1 min %2 s").arg(whole / 60).arg(whole % 60);
-    return QCoreApplication::translate("ProgressText", "%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
+        return Texts::tr("%1 min %2 s").arg(whole / 60).arg(whole % 60);
+    return Texts::tr("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
 }
 
 QString rateText(const ProgressSnapshot& p, std::optional<double> perSecond) {
     if (!perSecond)
         return {};
     const QString speed = p.measuredInBytes()
-                              ? QCoreApplication::translate("ProgressText", "%1/s").arg(size(static_cast<std::uint64_t>(*perSecond)))
-                              : QCoreApplication::translate("ProgressText", "%1 items/s").arg(count(static_cast<std::uint64_t>(*perSecond)));
+                              ? Texts::tr("%1/s").arg(size(static_cast<std::uint64_t>(*perSecond)))
+                              : Texts::tr("%1 items/s").arg(count(static_cast<std::uint64_t>(*perSecond)));
     if (!p.totalKnown || *perSecond <= 0 || p.done() >= p.total())
         return speed;
     const double left = static_cast<double>(p.total() - p.done()) / *perSecond;
-    return QCoreApplication::translate("ProgressText", "%1, about %2 left").arg(speed, durationText(left));
+    return Texts::tr("%1, about %2 left").arg(speed, durationText(left));
 }
 
 void ThroughputMeter::sample(Clock::time_point at, std::uint64_t done) {

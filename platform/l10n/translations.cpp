@@ -90,9 +90,11 @@ QString installTranslations(const QStringList& languages, const QString& folder)
         auto* toolkit = new QTranslator(application);
         const QString toolkitFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
         bool toolkitFound = false;
-        for (const QString& name : namesOf(language))
-            if ((toolkitFound = load(toolkit, QString::fromLatin1(toolkitCatalogName) + u'_' + name, toolkitFolder)))
+        for (const QString& name : namesOf(language)) {
+            toolkitFound = load(toolkit, QString::fromLatin1(toolkitCatalogName) + u'_' + name, toolkitFolder);
+            if (toolkitFound)
                 break;
+        }
         if (toolkitFound)
             keep(toolkit);
         else

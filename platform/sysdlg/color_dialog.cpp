@@ -9,6 +9,10 @@
 #include <QCoreApplication>
 
 namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(ColorDialog) }; // the translator's context of this file's texts
+} // namespace
+
+namespace {
 
 QColor qcolor(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -27,7 +31,7 @@ std::optional<platform::sysdlg::ColorChoice> showDialog(const platform::sysdlg::
                                                           : QColor(Qt::black),
                         platform::sysdlg::ownerWindow(request.record.hwndOwner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(QCoreApplication::translate("ColorDialog", "Color"));
+    dialog.setWindowTitle(Texts::tr("Color"));
     dialog.setObjectName(QStringLiteral("colorDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

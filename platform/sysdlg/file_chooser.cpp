@@ -21,6 +21,10 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform::sysdlg {
 
 namespace {
@@ -147,22 +151,22 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
       m_check(std::move(check)), m_model(new ChooserListModel(this)) {
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
-    setWindowTitle(title.isEmpty() ? (open ? QCoreApplication::translate("FileChooser", "Open") : QCoreApplication::translate("FileChooser", "Save As")) : title);
+    setWindowTitle(title.isEmpty() ? (open ? Texts::tr("Open") : Texts::tr("Save As")) : title);
     setObjectName(QStringLiteral("fileDialog"));
 
     m_lookIn = new QLineEdit(this);
     m_lookIn->setObjectName(QStringLiteral("lookInEdit"));
-    m_lookIn->setAccessibleName(QCoreApplication::translate("FileChooser", "Look in:"));
+    m_lookIn->setAccessibleName(Texts::tr("Look in:"));
     auto* up =
         new QPushButton(QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent), QString(), this);
     up->setObjectName(QStringLiteral("upButton"));
-    up->setAccessibleName(QCoreApplication::translate("FileChooser", "Up one level"));
-    up->setToolTip(QCoreApplication::translate("FileChooser", "Up one level"));
+    up->setAccessibleName(Texts::tr("Up one level"));
+    up->setToolTip(Texts::tr("Up one level"));
     up->setAutoDefault(false);
 
     m_view = new QListView(this);
     m_view->setObjectName(QStringLiteral("fileListView"));
-    m_view->setAccessibleName(QCoreApplication::translate("FileChooser", "Files"));
+    m_view->setAccessibleName(Texts::tr("Files"));
     m_view->setModel(m_model);
     m_view->setUniformItemSizes(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -172,28 +176,28 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
-    m_name->setAccessibleName(QCoreApplication::translate("FileChooser", "File name:"));
+    m_name->setAccessibleName(Texts::tr("File name:"));
     m_types = new QComboBox(this);
     m_types->setObjectName(QStringLiteral("fileTypeCombo"));
-    m_types->setAccessibleName(open ? QCoreApplication::translate("FileChooser", "Files of type:") : QCoreApplication::translate("FileChooser", "Save as type:"));
+    m_types->setAccessibleName(open ? Texts::tr("Files of type:") : Texts::tr("Save as type:"));
     for (const FileFilter& filter : m_filters)
         m_types->addItem(pathFromBytes(filter.description));
     m_types->setEnabled(!m_filters.empty());
 
     auto* buttons = new QDialogButtonBox(this);
-    m_accept = buttons->addButton(open ? QCoreApplication::translate("FileChooser", "&Open") : QCoreApplication::translate("FileChooser", "&Save"),
+    m_accept = buttons->addButton(open ? Texts::tr("&Open") : Texts::tr("&Save"),
                                   QDialogButtonBox::AcceptRole);
     m_accept->setDefault(true);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QCoreApplication::translate("FileChooser", "Look in:"), this));
+    top->addWidget(new QLabel(Texts::tr("Look in:"), this));
     top->addWidget(m_lookIn, 1);
     top->addWidget(up);
     auto* form = new QFormLayout;
-    form->addRow(QCoreApplication::translate("FileChooser", "File name:"), m_name);
-    form->addRow(open ? QCoreApplication::translate("FileChooser", "Files of type:") : QCoreApplication::translate("FileChooser", "Save as type:"), m_types);
+    form->addRow(Texts::tr("File name:"), m_name);
+    form->addRow(open ? Texts::tr("Files of type:") : Texts::tr("Save as type:"), m_types);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);

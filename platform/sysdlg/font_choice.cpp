@@ -86,8 +86,8 @@ int startingPointSize(const CHOOSEFONTA& record, const LOGFONTA& font) {
     return std::clamp(tenths, range.min, std::max(range.min, range.max));
 }
 
-constexpr const char* noSuchFont =
-    QT_TRANSLATE_NOOP("FontPicker", "There is no font with that name.\nChoose a font from the list of fonts.");
+constexpr const char* noSuchFont = QT_TRANSLATE_NOOP(
+    "FontPicker", "There is no font with that name.\nChoose a font from the list of fonts.");
 
 std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
                                    const std::vector<std::string>& offered) {

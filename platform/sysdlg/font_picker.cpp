@@ -11,6 +11,10 @@
 #include <QListWidget>
 #include <QPixmap>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FontPicker) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform::sysdlg {
 
 namespace {
@@ -49,21 +53,29 @@ void selectRow(QListWidget* list, const QString& text) {
 
 const std::vector<NamedColor>& fontColors() {
     static const std::vector<NamedColor> colors = {
-        {0x000000, QT_TRANSLATE_NOOP("FontPicker", "Black")}, {0x000080, QT_TRANSLATE_NOOP("FontPicker", "Maroon")},
-        {0x008000, QT_TRANSLATE_NOOP("FontPicker", "Green")}, {0x008080, QT_TRANSLATE_NOOP("FontPicker", "Olive")},
-        {0x800000, QT_TRANSLATE_NOOP("FontPicker", "Navy")}, {0x800080, QT_TRANSLATE_NOOP("FontPicker", "Purple")},
-        {0x808000, QT_TRANSLATE_NOOP("FontPicker", "Teal")}, {0x808080, QT_TRANSLATE_NOOP("FontPicker", "Gray")},
-        {0xC0C0C0, QT_TRANSLATE_NOOP("FontPicker", "Silver")}, {0x0000FF, QT_TRANSLATE_NOOP("FontPicker", "Red")},
-        {0x00FF00, QT_TRANSLATE_NOOP("FontPicker", "Lime")}, {0x00FFFF, QT_TRANSLATE_NOOP("FontPicker", "Yellow")},
-        {0xFF0000, QT_TRANSLATE_NOOP("FontPicker", "Blue")}, {0xFF00FF, QT_TRANSLATE_NOOP("FontPicker", "Fuchsia")},
-        {0xFFFF00, QT_TRANSLATE_NOOP("FontPicker", "Aqua")}, {0xFFFFFF, QT_TRANSLATE_NOOP("FontPicker", "White")},
+        {0x000000, QT_TRANSLATE_NOOP("FontPicker", "Black")},
+        {0x000080, QT_TRANSLATE_NOOP("FontPicker", "Maroon")},
+        {0x008000, QT_TRANSLATE_NOOP("FontPicker", "Green")},
+        {0x008080, QT_TRANSLATE_NOOP("FontPicker", "Olive")},
+        {0x800000, QT_TRANSLATE_NOOP("FontPicker", "Navy")},
+        {0x800080, QT_TRANSLATE_NOOP("FontPicker", "Purple")},
+        {0x808000, QT_TRANSLATE_NOOP("FontPicker", "Teal")},
+        {0x808080, QT_TRANSLATE_NOOP("FontPicker", "Gray")},
+        {0xC0C0C0, QT_TRANSLATE_NOOP("FontPicker", "Silver")},
+        {0x0000FF, QT_TRANSLATE_NOOP("FontPicker", "Red")},
+        {0x00FF00, QT_TRANSLATE_NOOP("FontPicker", "Lime")},
+        {0x00FFFF, QT_TRANSLATE_NOOP("FontPicker", "Yellow")},
+        {0xFF0000, QT_TRANSLATE_NOOP("FontPicker", "Blue")},
+        {0xFF00FF, QT_TRANSLATE_NOOP("FontPicker", "Fuchsia")},
+        {0xFFFF00, QT_TRANSLATE_NOOP("FontPicker", "Aqua")},
+        {0xFFFFFF, QT_TRANSLATE_NOOP("FontPicker", "White")},
     };
     return colors;
 }
 
 FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string> offered, QWidget* parent)
     : QDialog(parent), m_record(request.record), m_offered(std::move(offered)) {
-    setWindowTitle(QCoreApplication::translate("FontPicker", "Font"));
+    setWindowTitle(Texts::tr("Font"));
     setObjectName(QStringLiteral("fontDialog"));
     auto* grid = new QGridLayout(this);
 
@@ -76,7 +88,7 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     m_styles = new QListWidget(this);
     m_styles->setObjectName(QStringLiteral("styleList"));
     for (const Style& style : styles)
-        m_styles->addItem(QCoreApplication::translate("FontPicker", style.name));
+        m_styles->addItem(Texts::tr(style.name));
     m_sizeEdit = new QLineEdit(this);
     m_sizeEdit->setObjectName(QStringLiteral("sizeEdit"));
     m_sizes = new QListWidget(this);
@@ -92,7 +104,7 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     }
 
     auto labelled = [this](const char* text, QWidget* buddy) {
-        auto* label = new QLabel(QCoreApplication::translate("FontPicker", text), this);
+        auto* label = new QLabel(Texts::tr(text), this);
         label->setBuddy(buddy);
         return label;
     };
@@ -107,29 +119,29 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
 
     int row = 3;
     if (m_record.Flags & CF_EFFECTS) {
-        auto* effects = new QGroupBox(QCoreApplication::translate("FontPicker", "Effects"), this);
+        auto* effects = new QGroupBox(Texts::tr("Effects"), this);
         auto* box = new QGridLayout(effects);
-        m_strikeOut = new QCheckBox(QCoreApplication::translate("FontPicker", "Stri&keout"), effects);
+        m_strikeOut = new QCheckBox(Texts::tr("Stri&keout"), effects);
         m_strikeOut->setObjectName(QStringLiteral("strikeOut"));
-        m_underline = new QCheckBox(QCoreApplication::translate("FontPicker", "&Underline"), effects);
+        m_underline = new QCheckBox(Texts::tr("&Underline"), effects);
         m_underline->setObjectName(QStringLiteral("underline"));
         m_color = new QComboBox(effects);
         m_color->setObjectName(QStringLiteral("colorBox"));
         for (const NamedColor& color : fontColors()) {
             QPixmap swatch(12, 12);
             swatch.fill(qcolor(color.value));
-            m_color->addItem(QIcon(swatch), QCoreApplication::translate("FontPicker", color.name), uint(color.value));
+            m_color->addItem(QIcon(swatch), Texts::tr(color.name), uint(color.value));
         }
         const int start = m_color->findData(uint(m_record.rgbColors & 0xFFFFFF));
         if (start >= 0) {
             m_color->setCurrentIndex(start);
         } else {
-            m_color->addItem(QCoreApplication::translate("FontPicker", "Custom"), uint(m_record.rgbColors & 0xFFFFFF));
+            m_color->addItem(Texts::tr("Custom"), uint(m_record.rgbColors & 0xFFFFFF));
             m_color->setCurrentIndex(m_color->count() - 1);
         }
         box->addWidget(m_strikeOut, 0, 0);
         box->addWidget(m_underline, 1, 0);
-        box->addWidget(new QLabel(QCoreApplication::translate("FontPicker", "&Color:"), effects), 2, 0);
+        box->addWidget(new QLabel(Texts::tr("&Color:"), effects), 2, 0);
         box->addWidget(m_color, 3, 0);
         grid->addWidget(effects, row, 0);
     }
@@ -204,7 +216,7 @@ FontChoice FontPicker::choice() const {
 void FontPicker::done(int result) {
     if (result == QDialog::Accepted) {
         if (auto why = refusal(choice(), m_record, m_offered)) {
-            const QString sentence = QCoreApplication::translate("FontPicker", why->sentence);
+            const QString sentence = Texts::tr(why->sentence);
             m_problem->setText(why->smallest.empty() ? sentence
                                                      : sentence.arg(qt(why->smallest), qt(why->largest)));
             return; // stays open, as the user has to choose again

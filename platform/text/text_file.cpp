@@ -24,6 +24,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(TextFile) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform {
 
 namespace {
@@ -34,10 +38,10 @@ constexpr int kMaxLinkDepth = 40; // as the kernel's own limit on links in a pat
 QString cannotText(const char* action) {
     const QLatin1String verb(action);
     if (verb == QLatin1String("open"))
-        return QCoreApplication::translate("TextFile", "Cannot open \"%1\": %2.");
+        return Texts::tr("Cannot open \"%1\": %2.");
     if (verb == QLatin1String("read"))
-        return QCoreApplication::translate("TextFile", "Cannot read \"%1\": %2.");
-    return QCoreApplication::translate("TextFile", "Cannot save \"%1\": %2.");
+        return Texts::tr("Cannot read \"%1\": %2.");
+    return Texts::tr("Cannot save \"%1\": %2.");
 }
 
 Error systemError(const char* action, const QString& path, int code) {
@@ -70,13 +74,13 @@ Result<std::string> followLinks(std::string path, const QString& shownPath) {
 
 // A node that is not a regular file is neither read nor written over.
 Error notRegular(const char* action, const QString& path, mode_t mode) {
-    const QString kind = S_ISFIFO(mode)                    ? QCoreApplication::translate("TextFile", "a named pipe")
-                       : S_ISSOCK(mode)                  ? QCoreApplication::translate("TextFile", "a socket")
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? QCoreApplication::translate("TextFile", "a device")
-                                                         : QCoreApplication::translate("TextFile", "something else");
+    const QString kind = S_ISFIFO(mode)                    ? Texts::tr("a named pipe")
+                       : S_ISSOCK(mode)                  ? Texts::tr("a socket")
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? Texts::tr("a device")
+                                                         : Texts::tr("something else");
     const QString sentence = QLatin1String(action) == QLatin1String("open")
-                                 ? QCoreApplication::translate("TextFile", "Cannot open \"%1\": it is %2, not a regular file.")
-                                 : QCoreApplication::translate("TextFile", "Cannot save \"%1\": it is %2, not a regular file.");
+                                 ? Texts::tr("Cannot open \"%1\": it is %2, not a regular file.")
+                                 : Texts::tr("Cannot save \"%1\": it is %2, not a regular file.");
     return errorFromText(EINVAL, sentence
                                      .arg(path, kind));
 }
@@ -100,7 +104,7 @@ std::uint64_t memoryLimit() {
 Error tooLarge(const QString& path, std::uint64_t size) {
     constexpr double kMiB = 1024.0 * 1024.0;
     return errorFromText(ENOMEM,
-                         QCoreApplication::translate("TextFile", "Cannot open \"%1\": the file (%2 MiB) is larger than the memory this "
+                         Texts::tr("Cannot open \"%1\": the file (%2 MiB) is larger than the memory this "
                                         "program may use.")
                              .arg(path, QString::number(static_cast<double>(size) / kMiB, 'f', 0)));
 }
@@ -184,7 +188,8 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
                               fs::system::fdatasync(file);
         if (!restored && backup.commit(fs::Replace::No, fs::Durability::Flushed))
             return errorFromText(result.error().code(),
-                                 errorText(result.error()) + QCoreApplication::translate("TextFile", " Its old content is kept in \"%1~\".").arg(path));
+                                 errorText(result.error()) +
+                                     Texts::tr(" Its old content is kept in \"%1~\".").arg(path));
     }
     return result;
 }

@@ -140,7 +140,8 @@ TEST_F(Translations, TheWindowsSpeakTheLanguageOfTheLocale) {
     };
     const Case cases[] = {
         {"C.UTF-8", "de", "&Copy ", "From:", "From: drive", "Create File", "Enter The Word You Wish To Find:"},
-        {"en_US.UTF-8", "", "&Copy ", "From:", "From: drive", "Create File", "Enter The Word You Wish To Find:"},
+        {"en_US.UTF-8", "", "&Copy ", "From:", "From: drive", "Create File",
+         "Enter The Word You Wish To Find:"},
         {"de_DE.UTF-8", "", "&Kopieren", "Von:", "Von: Laufwerk", "Datei erstellen",
          "Geben Sie das gesuchte Wort ein:"},
         {"ru_RU.UTF-8", "", "&Копировать", "Откуда:", "Откуда: диск", "Создание файла", "Введите слово для поиска:"},
