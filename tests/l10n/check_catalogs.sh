@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every catalog is complete and holds exactly the texts in the code: lupdate run on copies of the catalogs
 # changes nothing (a new text would come in unfinished, a text gone from the code would be dropped), and
-# no entry is unfinished, obsolete or empty.
+# no entry is unfinished, obsolete or empty; and every translation keeps its source's placeholders, access
+# key and line breaks.
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -24,5 +25,6 @@ for ts in "$tree"/translations/vostrel_*.ts; do
     status=1
   fi
 done
+python3 "$tree/tests/l10n/check_placeholders.py" "$tree"/translations/vostrel_*.ts || status=1
 [ "$status" = 0 ] && echo "catalogs complete: $(ls "$tree"/translations/vostrel_*.ts | wc -l) languages"
 exit "$status"
