@@ -80,6 +80,8 @@ QString catalogFolder(const QString& programFolder) {
 QString installTranslations(const QStringList& languages, const QString& folder) {
     removeTranslations();
     auto* application = QCoreApplication::instance();
+    if (!application)
+        return {}; // the translators live as long as the application they are installed on
     for (const QString& language : languages) {
         auto* program = new QTranslator(application);
         if (!load(program, QString::fromLatin1(catalogName) + u'_' + language, folder)) {
