@@ -5,8 +5,10 @@
 # already holds that very file, and starts Vostrel with the arguments given. VOSTREL_BUILD_DIR names
 # another build folder than build/.
 set -euo pipefail
+# The program starts in the folder it was called from, where its panes open and its file names are.
+called_from=$PWD
 cd "$(dirname "$0")/.."
-build=${VOSTREL_BUILD_DIR:-build}
+build=$(realpath -m "${VOSTREL_BUILD_DIR:-build}")
 VOSTREL_PACKAGES="run build" VOSTREL_SETUP_ONLY=1 scripts/setup.sh
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOSTREL_TESTS=OFF -DVOSTREL_BENCH=OFF >/dev/null
@@ -17,4 +19,5 @@ registry="${XDG_DATA_HOME:-$HOME/.local/share}/vostrel/component-registry"
 if ! grep -qP "^class\t.*\tprogid=Pendlow\.UserControl1\tmodule=\Q$module\E\t" "$registry" 2>/dev/null; then
   "$build/bin/regctl" "$module"
 fi
+cd "$called_from"
 exec "$build/bin/vostrel" "$@"
