@@ -16,16 +16,29 @@ void describeOptions(QCommandLineParser& options) {
                        "and replace text in its editor."));
     options.addHelpOption();
     options.addVersionOption();
-    options.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Text files to open in the editor."),
+    options.addPositionalArgument(QStringLiteral("files"),
+                                  QStringLiteral("Text files to open in the editor."),
                                   QStringLiteral("[FILE...]"));
 }
 
 // The toolkit's own options (those of its application classes and of its X and Wayland plugins), known
 // here so that they are not taken for mistakes before the toolkit has started and taken them out.
 void acceptToolkitOptions(QCommandLineParser& options) {
-    const char* const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                     "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon",
-                                     "icon", "session", "display", "name", "style", "stylesheet",
+    const char* const withValue[] = {"platform",
+                                     "platformpluginpath",
+                                     "platformtheme",
+                                     "plugin",
+                                     "qwindowgeometry",
+                                     "geometry",
+                                     "qwindowtitle",
+                                     "title",
+                                     "qwindowicon",
+                                     "icon",
+                                     "session",
+                                     "display",
+                                     "name",
+                                     "style",
+                                     "stylesheet",
                                      "qmljsdebugger"};
     const char* const flags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
     for (const char* name : withValue) {
@@ -41,7 +54,8 @@ void acceptToolkitOptions(QCommandLineParser& options) {
 }
 
 void printLine(const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1)),
+    std::fprintf(stderr, "%s: %s\n",
+                 qPrintable(QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1)),
                  qPrintable(text));
 }
 

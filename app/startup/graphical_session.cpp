@@ -69,14 +69,16 @@ QString described(const char* variable, const QString& value, bool looked, bool 
         return QStringLiteral("%1 is not set").arg(QLatin1String(variable));
     if (!looked)
         return QStringLiteral("%1=%2").arg(QLatin1String(variable), value);
-    return QStringLiteral("%1=%2 %3").arg(QLatin1String(variable), value,
-                                          answers ? QStringLiteral("answers") : QStringLiteral("does not answer"));
+    return QStringLiteral("%1=%2 %3")
+        .arg(QLatin1String(variable), value,
+             answers ? QStringLiteral("answers") : QStringLiteral("does not answer"));
 }
 
 } // namespace
 
 QString missingGraphicalSession(const SessionRequest& request) {
-    const QString platform = request.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : request.platform;
+    const QString platform =
+        request.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : request.platform;
     const QString display = request.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : request.display;
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
 
@@ -94,7 +96,9 @@ QString missingGraphicalSession(const SessionRequest& request) {
         // A list tried in turn, each entry a plugin name with its options after a colon.
         for (const QString& entry : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString name = entry.section(QLatin1Char(':'), 0, 0);
-            if (name == QLatin1String("xcb") ? tryX() : name.startsWith(QLatin1String("wayland")) ? tryWayland() : true)
+            if (name == QLatin1String("xcb")                ? tryX()
+                : name.startsWith(QLatin1String("wayland")) ? tryWayland()
+                                                            : true)
                 return {};
         }
     } else {
@@ -108,11 +112,12 @@ QString missingGraphicalSession(const SessionRequest& request) {
 
     QStringList found;
     found << (request.display.isEmpty() ? described("DISPLAY", display, lookedAtX, xAnswers)
-                                         : QStringLiteral("-display %1 does not answer").arg(display));
+                                        : QStringLiteral("-display %1 does not answer").arg(display));
     found << described("WAYLAND_DISPLAY", wayland, lookedAtWayland && !wayland.isEmpty(), waylandAnswered);
     found << (request.platform.isEmpty() ? described("QT_QPA_PLATFORM", platform, false, false)
-                                          : QStringLiteral("-platform %1").arg(platform));
-    return QStringLiteral("needs a graphical session and found none (%1)").arg(found.join(QStringLiteral(", ")));
+                                         : QStringLiteral("-platform %1").arg(platform));
+    return QStringLiteral("needs a graphical session and found none (%1)")
+        .arg(found.join(QStringLiteral(", ")));
 }
 
 } // namespace vostrel

@@ -2,8 +2,8 @@
 // the user's own entries come first, changes go to the user's file only, and a system file someone else
 // could have changed is not believed.
 
-#include "platform/com/registry_store.h"
 #include "platform/com/cpp/ptr.h"
+#include "platform/com/registry_store.h"
 #include "registry_fixture.h"
 
 #include <sys/stat.h>
@@ -145,8 +145,9 @@ TEST_F(SystemRegistryTest, ModulesNamedRelativeToTheSystemFileMoveWithTheTree) {
     // An installed tree: share/vostrel/component-registry naming lib/vostrel/<module> from where it lies.
     copyModule("tree/lib/vostrel");
     const std::string relative = "../../lib/vostrel/com_test_module.so";
-    const std::string testObject = "class\tclsid={D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5}\tprogid=Vostrel.TestObject"
-                                   "\tcontrol=0\tcreatable=1\tmodule=";
+    const std::string testObject =
+        "class\tclsid={D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5}\tprogid=Vostrel.TestObject"
+        "\tcontrol=0\tcreatable=1\tmodule=";
     writeSystemFile("tree/share", testObject + relative + "\n" + typeLibLine("1.0", relative));
     std::filesystem::rename(root() + "/tree", root() + "/moved");
     // Reached through a link to its folder, the file still names modules from where it really lies.
@@ -163,7 +164,8 @@ TEST_F(SystemRegistryTest, ModulesNamedRelativeToTheSystemFileMoveWithTheTree) {
         ASSERT_EQ(ComFindTypeLib(&LIBID_Shared, &library), S_OK);
         EXPECT_EQ(std::string(library.modulePath), moved);
         com::Ptr<IUnknown> object;
-        const HRESULT hr = ComCreateInstanceFromProgID(u"Vostrel.TestObject", &IID_IUnknown, object.putVoid());
+        const HRESULT hr =
+            ComCreateInstanceFromProgID(u"Vostrel.TestObject", &IID_IUnknown, object.putVoid());
         EXPECT_EQ(hr, S_OK) << describe(hr);
         EXPECT_TRUE(isLoaded(moved));
     }
