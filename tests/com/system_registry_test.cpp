@@ -1,6 +1,6 @@
 // The system registry files in the data folders: an installed package's classes are found by every user,
-// the user's own entries come first, changes go to the user's file only, and a system file someone else
-// could have changed is not believed.
+// the user's own entries come first, changes go to the user's file only, a system file someone else
+// could have changed is not believed, and modules a system file names relative to itself move with it.
 
 #include "platform/com/cpp/ptr.h"
 #include "platform/com/registry_store.h"
