@@ -37,7 +37,7 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORMTHEME DISPLA
 # run EXPECTED-STATUS ARGS...: runs the program (bounded in time) and keeps its output.
 run() {
   local expected=$1 status=0; shift
-  timeout 20 "$bin/vostrel" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+  timeout "${timeLimit:-20}" "$bin/vostrel" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
   [[ $status == "$expected" ]] || { echo "vostrel $* exited $status, not $expected: $(cat "$work/err")" >&2; return 1; }
 }
 oneLineNaming() { # the standard error is one line naming each of the words given
@@ -54,6 +54,9 @@ QT_QPA_PLATFORM=xcb check "xcb asked for" run 1
 check "xcb asked for: the message" oneLineNaming "QT_QPA_PLATFORM=xcb"
 check "a wrong option without a display" run 1 --bogus
 check "a wrong option: the message" oneLineNaming "bogus"
+# The toolkit's own options are no mistake: asked for a platform that needs no display, it starts (and
+# is still running when the time is up).
+timeLimit=3 check "the toolkit's -platform option" run 124 -platform offscreen:fontengine=freetype
 check "--help without a display" run 0 --help
 check "--help prints on standard output" grep -q -- --version "$work/out"
 
