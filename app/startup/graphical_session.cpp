@@ -92,13 +92,17 @@ QString missingGraphicalSession(const SessionRequest& request) {
         return waylandAnswered = waylandAnswers();
     };
 
+    const auto answers = [&](const QString& plugin) {
+        if (plugin == QLatin1String("xcb"))
+            return tryX();
+        if (plugin.startsWith(QLatin1String("wayland")))
+            return tryWayland();
+        return true; // offscreen, vnc, eglfs and the like have no display server to ask
+    };
     if (!platform.isEmpty()) {
         // A list tried in turn, each entry a plugin name with its options after a colon.
         for (const QString& entry : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString name = entry.section(QLatin1Char(':'), 0, 0);
-            if (name == QLatin1String("xcb")                ? tryX()
-                : name.startsWith(QLatin1String("wayland")) ? tryWayland()
-                                                            : true)
+            if (answers(entry.section(QLatin1Char(':'), 0, 0)))
                 return {};
         }
     } else {
