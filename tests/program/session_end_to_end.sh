@@ -104,7 +104,17 @@ wmClass=$(xprop -id "$form" WM_CLASS)
 desktopClass=$(sed -n 's/^StartupWMClass=//p' "$source/packaging/org.vostrel.Vostrel.desktop")
 check "the windows' class is the desktop entry's StartupWMClass ($wmClass)" \
   grep -qF "\"$desktopClass\"" <<<"${wmClass:-none}"
-check "the window has the program's icon" bash -c "xprop -id $form _NET_WM_ICON | grep -q 'Icon ('"
+hasIcon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon ('; }
+check "the main window has the program's icon" hasIcon "$form"
+sleep 1 # laid out and painted, so that it takes the click
+xdotool mousemove --sync 240 252 click 1 # "&Create"
+editor=""
+for _ in $(seq 100); do
+  editor=$(xdotool search --all --onlyvisible --pid "$program" --name '^Create File$' 2>/dev/null | head -n1 || true)
+  [[ -n $editor ]] && break
+  sleep 0.05
+done
+check "the editor has the program's icon" hasIcon "${editor:-0}"
 check "ended without an operation by SIGTERM" endsBy TERM
 
 # 3. SIGTERM while a large file is copied. Written data (no holes to skip), large enough that the copy
