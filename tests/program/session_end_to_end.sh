@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program as a desktop starts and ends it: without a display it says so in one line and exits 1;
 # a wrong option exits 1 with a display or without; under a virtual display its windows carry the
-# program's X class and icon and it takes file names; and SIGTERM in the middle of copying a large file
+# program's X class and icon, it takes file names and Ctrl+C ends it; and SIGTERM in the middle of copying a large file
 # cancels the copy as its Cancel button does (nothing left in the destination, the source untouched)
 # before the program ends by that signal.
 #
@@ -97,7 +97,10 @@ endsBy() {
 mkdir -p "$work/work/from" "$work/work/to"
 printf 'some text\n' >"$work/work/notes.txt"
 cd "$work/work"
-"$bin/vostrel" notes.txt >"$work/vostrel.log" 2>&1 &
+# Started as from a terminal, where Ctrl+C sends SIGINT (a background job of a script ignores it, and a
+# signal ignored at the start stays ignored).
+python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
+  "$bin/vostrel" notes.txt >"$work/vostrel.log" 2>&1 &
 program=$!
 form=$(waitForForm1)
 wmClass=$(xprop -id "$form" WM_CLASS)
@@ -115,7 +118,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 check "the editor has the program's icon" hasIcon "${editor:-0}"
-check "ended without an operation by SIGTERM" endsBy TERM
+check "ended with the editor open by SIGINT" endsBy INT
 
 # 3. SIGTERM while a large file is copied. Written data (no holes to skip), large enough that the copy
 # is still under way when the signal comes.
