@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The program as a desktop starts and ends it: without a display it says so in one line and exits 1;
 # a wrong option exits 1 with a display or without; under a virtual display its windows carry the
-# program's X class and icon, it takes file names and Ctrl+C ends it; and SIGTERM in the middle of copying a large file
-# cancels the copy as its Cancel button does (nothing left in the destination, the source untouched)
-# before the program ends by that signal.
+# program's X class and icon, it takes file names and Ctrl+C ends it; and SIGTERM in the middle of
+# copying a large file cancels the copy as its Cancel button does (nothing left in the destination, the
+# source untouched) before the program ends by that signal.
 #
 # Usage: session_end_to_end.sh <folder holding vostrel, regctl and Pendlow.so>
 set -euo pipefail
