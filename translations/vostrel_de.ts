@@ -366,6 +366,29 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     </message>
 </context>
 <context>
+    <name>GraphicalSession</name>
+    <message>
+        <source>%1 is not set</source>
+        <translation>%1 ist nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>answers</source>
+        <translation>antwortet</translation>
+    </message>
+    <message>
+        <source>does not answer</source>
+        <translation>antwortet nicht</translation>
+    </message>
+    <message>
+        <source>-display %1 does not answer</source>
+        <translation>-display %1 antwortet nicht</translation>
+    </message>
+    <message>
+        <source>needs a graphical session and found none (%1)</source>
+        <translation>benötigt eine grafische Sitzung und hat keine gefunden (%1)</translation>
+    </message>
+</context>
+<context>
     <name>OpenFiles</name>
     <message>
         <source>Text Files Only | *.txt|</source>
@@ -513,6 +536,18 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     <message>
         <source>A two-pane file manager: copy, move and delete files and folders, and write, find and replace text in its editor.</source>
         <translation>Ein Dateimanager mit zwei Bereichen: Dateien und Ordner kopieren, verschieben und löschen, in seinem Editor Text schreiben, suchen und ersetzen.</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Text files to open in the editor.</source>
+        <translation>Textdateien, die im Editor geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>[FILE...]</source>
+        <translation>[DATEI...]</translation>
     </message>
 </context>
 <context>

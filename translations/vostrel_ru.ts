@@ -366,6 +366,29 @@ Choose a font from the list of fonts.</source>
     </message>
 </context>
 <context>
+    <name>GraphicalSession</name>
+    <message>
+        <source>%1 is not set</source>
+        <translation>%1 не задана</translation>
+    </message>
+    <message>
+        <source>answers</source>
+        <translation>отвечает</translation>
+    </message>
+    <message>
+        <source>does not answer</source>
+        <translation>не отвечает</translation>
+    </message>
+    <message>
+        <source>-display %1 does not answer</source>
+        <translation>-display %1 не отвечает</translation>
+    </message>
+    <message>
+        <source>needs a graphical session and found none (%1)</source>
+        <translation>требуется графический сеанс, но он не найден (%1)</translation>
+    </message>
+</context>
+<context>
     <name>OpenFiles</name>
     <message>
         <source>Text Files Only | *.txt|</source>
@@ -516,6 +539,18 @@ Choose a font from the list of fonts.</source>
     <message>
         <source>A two-pane file manager: copy, move and delete files and folders, and write, find and replace text in its editor.</source>
         <translation>Двухпанельный файловый менеджер: копирование, перемещение и удаление файлов и папок, набор, поиск и замена текста во встроенном редакторе.</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>файлы</translation>
+    </message>
+    <message>
+        <source>Text files to open in the editor.</source>
+        <translation>Текстовые файлы, открываемые в редакторе.</translation>
+    </message>
+    <message>
+        <source>[FILE...]</source>
+        <translation>[ФАЙЛ...]</translation>
     </message>
 </context>
 <context>
