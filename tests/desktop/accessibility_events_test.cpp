@@ -1,7 +1,10 @@
-// What a screen reader learns from the editor's box while a person types: every change of the text as
-// an event of the right kind with its position and text, the selection and the caret, and lines read
-// whole. The events are caught in the process, where the platform's bridge would take them.
+// What a screen reader is told, caught in the process where the platform's bridge would take it: from
+// the editor's box while a person types, every change of the text as an event of the right kind with
+// its position and text, the selection, and lines read whole; from the forms, where the focus goes on
+// landing on a list and on opening a popup menu.
 
+#include "platform/forms/folder_list.h"
+#include "platform/forms/popup_menu.h"
 #include "platform/text/rich_text_accessible.h"
 #include "platform/text/rich_text_box.h"
 #include "platform/text/rich_text_view.h"
@@ -12,6 +15,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,6 +45,8 @@ std::ostream& operator<<(std::ostream& out, const Heard& h) {
 }
 
 std::vector<Heard>* g_heard = nullptr;
+// A focus event is kept as the role and name of what took the focus.
+constexpr QAccessible::Event e_focus = QAccessible::Focus;
 
 // Reads each event as the platform's bridge does: by its type, as the class that type stands for.
 void listen(QAccessibleEvent* event) {
@@ -59,6 +68,12 @@ void listen(QAccessibleEvent* event) {
         g_heard->push_back({e->type(), e->changePosition(), e->textRemoved(), e->textInserted()});
         break;
     }
+    case QAccessible::Focus: {
+        QAccessibleInterface* focused = event->accessibleInterface();
+        g_heard->push_back({e_focus, focused ? focused->role() : -1, {},
+                            focused ? focused->text(QAccessible::Name) : QString()});
+        break;
+    }
     case QAccessible::TextSelectionChanged: {
         auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
         g_heard->push_back({e->type(), e->selectionStart(), {}, QString::number(e->selectionEnd())});
@@ -76,30 +91,61 @@ Heard updated(int at, const char* gone, const char* put) {
 }
 Heard selected(int start, int end) { return {QAccessible::TextSelectionChanged, start, {}, QString::number(end)}; }
 
-class AccessibleTextTest : public ::testing::Test {
+Heard focused(QAccessible::Role role, const char* name) {
+    return {QAccessible::Focus, static_cast<int>(role), {}, QString::fromUtf8(name)};
+}
+
+// Qt hands its accessibility events to a listener only while its bridge to assistive technology is on,
+// which takes the accessibility bus (see accessibility_bus.sh).
+bool bridgeIsOn() {
+    static bool waited = false;
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!waited && !QAccessible::isActive() && waiting.elapsed() < 10000)
+        QTest::qWait(20);
+    waited = true;
+    return QAccessible::isActive();
+}
+
+class Listening : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Qt hands its accessibility events to a listener only while its bridge to assistive technology
-        // is on, which takes the accessibility bus (see accessibility_bus.sh).
-        static bool waited = false;
-        QElapsedTimer waiting;
-        waiting.start();
-        while (!waited && !QAccessible::isActive() && waiting.elapsed() < 10000)
-            QTest::qWait(20);
-        waited = true;
-        if (!QAccessible::isActive())
+        if (!bridgeIsOn())
             GTEST_SKIP() << "no accessibility bus: run under accessibility_bus.sh";
-        box.setAccessibleName(QStringLiteral("Text"));
-        box.resize(400, 200);
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        view()->setFocus();
         previous = QAccessible::installUpdateHandler(listen);
         g_heard = &heard;
     }
     void TearDown() override {
         g_heard = nullptr;
-        QAccessible::installUpdateHandler(previous);
+        if (QAccessible::isActive())
+            QAccessible::installUpdateHandler(previous);
+    }
+    std::vector<Heard> focusChanges() {
+        std::vector<Heard> out;
+        for (const Heard& h : heard) {
+            if (h.type == QAccessible::Focus)
+                out.push_back(h);
+        }
+        heard.clear();
+        return out;
+    }
+
+    std::vector<Heard> heard;
+    QAccessible::UpdateHandler previous = nullptr;
+};
+
+class AccessibleTextTest : public Listening {
+protected:
+    void SetUp() override {
+        Listening::SetUp();
+        if (IsSkipped())
+            return;
+        box.setAccessibleName(QStringLiteral("Text"));
+        box.resize(400, 200);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        view()->setFocus();
+        heard.clear();
     }
 
     RichTextView* view() { return box.editor(); }
@@ -108,7 +154,7 @@ protected:
     std::vector<Heard> changes() {
         std::vector<Heard> out;
         for (const Heard& h : heard) {
-            if (h.type != QAccessible::TextSelectionChanged)
+            if (h.type != QAccessible::TextSelectionChanged && h.type != QAccessible::Focus)
                 out.push_back(h);
         }
         heard.clear();
@@ -121,8 +167,6 @@ protected:
 
     TempDir dir;
     RichTextBox box;
-    std::vector<Heard> heard;
-    QAccessible::UpdateHandler previous = nullptr;
 };
 
 TEST_F(AccessibleTextTest, EveryEditIsToldAsWhatItChanged) {
@@ -193,7 +237,12 @@ TEST_F(AccessibleTextTest, SelectionChangesAreToldEvenWhereTheCaretStays) {
     QTest::keyClick(view(), Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(view(), Qt::Key_Left); // collapses to the caret, which stays at 1
     EXPECT_EQ(view()->position(), 1u);
-    EXPECT_EQ(heard, (std::vector<Heard>{selected(2, 3), selected(1, 3), selected(1, 1)}));
+    std::vector<Heard> selections;
+    for (const Heard& h : heard) {
+        if (h.type == QAccessible::TextSelectionChanged)
+            selections.push_back(h);
+    }
+    EXPECT_EQ(selections, (std::vector<Heard>{selected(2, 3), selected(1, 3), selected(1, 1)}));
 }
 
 TEST_F(AccessibleTextTest, AHugeTextIsToldAndReadInBoundedParts) {
@@ -215,6 +264,55 @@ TEST_F(AccessibleTextTest, AHugeTextIsToldAndReadInBoundedParts) {
     EXPECT_TRUE(text()->text(big + 10, big + 20).isEmpty());
     EXPECT_TRUE(text()->textAfterOffset(big, QAccessible::LineBoundary, &start, &end).isEmpty());
     EXPECT_EQ(start, -1);
+}
+
+TEST_F(Listening, LandingOnAListMovesTheReaderToItsCurrentEntry) {
+    TempDir dir;
+    dir.createFile(QStringLiteral("sub/a.txt"));
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* folders = new platform::FolderList(&window);
+    folders->setAccessibleName(QStringLiteral("folders"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(folders);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(folders->setPath(dir.path()).ok());
+    ASSERT_TRUE(folders->currentIndex().isValid());
+    const QString current = folders->entryName(folders->currentIndex().row());
+    before->setFocus();
+    QTest::qWait(20);
+    heard.clear();
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTest::qWait(20);
+    const std::vector<Heard> told = focusChanges();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], focused(QAccessible::List, "folders"));
+    EXPECT_EQ(told[1], focused(QAccessible::ListItem, current.toUtf8().constData()));
+}
+
+TEST_F(Listening, APopupMenuOpensWithItsFirstItemCurrent) {
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("File"))->setObjectName(QStringLiteral("file"));
+    menu.addAction(QStringLiteral("Folder"))->setObjectName(QStringLiteral("folder"));
+    QAction* active = nullptr;
+    QTimer::singleShot(100, &menu, [&] {
+        active = menu.activeAction();
+        menu.close();
+    });
+    QTimer::singleShot(5000, &menu, [&] { menu.close(); }); // a fault must fail the test, not hang it
+    platform::PopupMenu(menu);
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->text(), QStringLiteral("File"));
+    const std::vector<Heard> told = focusChanges();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), focused(QAccessible::MenuItem, "File"));
 }
 
 } // namespace
