@@ -70,7 +70,9 @@ QString accessibleText(const text::TextModel& model, std::uint64_t from, std::ui
 }
 
 TextChangeNotice::TextChangeNotice(const RichTextView& view, std::uint64_t from, std::uint64_t to)
-    : m_from(std::min(from, to)), m_to(std::max(from, to)) {
+    : m_listening(QAccessible::isActive()), m_from(std::min(from, to)), m_to(std::max(from, to)) {
+    if (!m_listening)
+        return;
     const text::TextModel& model = view.model();
     m_lengthBefore = model.length();
     m_to = std::min(m_to, m_lengthBefore);
@@ -86,6 +88,8 @@ TextChangeNotice::TextChangeNotice(const RichTextView& view, std::uint64_t from,
 }
 
 void TextChangeNotice::send(RichTextView* view) const {
+    if (!m_listening || !QAccessible::isActive())
+        return;
     try {
         const auto lengthNow = static_cast<std::int64_t>(view->model().length());
         const auto removedCount = static_cast<std::int64_t>(m_to - m_from);

@@ -29,15 +29,16 @@ inline constexpr std::uint64_t kMostSent = 1024 * 1024;
 QString accessibleText(const text::TextModel& model, std::uint64_t from, std::uint64_t to);
 
 // What one edit of the view changes, told to assistive technology: made just before the edit (it keeps
-// the text about to go), sent once the edit is made. Like the toolkit's own widgets it tells whether or
-// not a screen reader runs (the toolkit drops what nobody listens to); what it keeps is bounded: a
-// change longer than kMostSent is told as its first kMostSent characters.
+// the text about to go), sent once the edit is made. It costs nothing while no assistive technology
+// listens; what it keeps is bounded: a change longer than kMostSent is told as its first kMostSent
+// characters.
 class TextChangeNotice {
 public:
     TextChangeNotice(const RichTextView& view, std::uint64_t from, std::uint64_t to);
     void send(RichTextView* view) const;
 
 private:
+    bool m_listening = false;
     std::uint64_t m_from = 0;
     std::uint64_t m_to = 0;
     std::uint64_t m_lengthBefore = 0;

@@ -167,6 +167,12 @@ void RichTextView::reportSelection() {
     if (m_selection == m_reported)
         return;
     m_reported = m_selection;
+    if (QAccessible::isActive())
+        tellSelection();
+    emit selectionChanged();
+}
+
+void RichTextView::tellSelection() {
     // A reader learns of a selection that grows, shrinks or goes away from the selection event (Left on
     // a selection made leftwards leaves the caret where it stands), of the caret from its own.
     const text::Selection shown{selectionStart(), selectionEnd()};
@@ -178,7 +184,6 @@ void RichTextView::reportSelection() {
     m_reportedSelection = shown;
     QAccessibleTextCursorEvent event(this, offsetOf(m_selection.position));
     QAccessible::updateAccessibility(&event);
-    emit selectionChanged();
 }
 
 int RichTextView::visibleLines() const {

@@ -110,6 +110,7 @@ private:
     // Every edit goes through here: the model's, then what of the view it changes.
     void edit(std::uint64_t from, std::uint64_t to, const QString& text, text::EditKind kind);
     void reportSelection();
+    void tellSelection(); // to assistive technology
     // After an edit inside one line (`line`, from `column` on, its length changed by `delta`) only that
     // line is laid out and painted again; after any other change everything.
     void textChanged(const TextChangeNotice& notice, bool withinLine = false, std::uint64_t line = 0,
