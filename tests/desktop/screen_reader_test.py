@@ -151,6 +151,10 @@ def walk_the_main_window(window, docs):
     said = heard_after(lambda: xdotool("windowfocus", "--sync", window))
     # Each control of the pane by its own name, the drive list with its drive.
     expect("the drive list on landing", said, "From: drive", "combo box", mount_point(docs))
+    said = key("alt+Down")
+    expect("the drive list opened, at its drive", said, "From: drive", mount_point(docs))
+    said = key("Escape")
+    expect("the drive list closed again", said, "From: drive combo box")
     said = key("Tab")
     expect("the folder list and its current entry on landing", said, "From: folders", "docs")
     said = key("Down")
