@@ -64,6 +64,15 @@ def heard_after(action):
     before = len(speech_lines())
     action()
     time.sleep(SETTLE)
+    # On a busy machine the reader lags: wait while it is still speaking, up to a bound.
+    deadline = time.monotonic() + 4
+    count = len(speech_lines())
+    while time.monotonic() < deadline:
+        time.sleep(0.4)
+        now = len(speech_lines())
+        if now == count:
+            break
+        count = now
     return " | ".join(speech_lines()[before:])
 
 
