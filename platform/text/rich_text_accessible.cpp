@@ -81,9 +81,14 @@ TextChangeNotice::TextChangeNotice(const RichTextView& view, std::uint64_t from,
         m_removed = accessibleText(model, m_from, m_to);
         m_after = accessibleText(model, m_to, m_to + 2);
     } catch (...) {
-        // Without the text that goes, the change is still told, with its length right.
-        m_removed = QString(static_cast<qsizetype>(std::min(m_to - m_from, kMostSent)), QLatin1Char(' '));
+        // Without the text that goes, the change is still told, with its length right; without even that
+        // it is not told at all, and the edit goes ahead.
         m_after.clear();
+        try {
+            m_removed = QString(static_cast<qsizetype>(std::min(m_to - m_from, kMostSent)), QLatin1Char(' '));
+        } catch (...) {
+            m_listening = false;
+        }
     }
 }
 

@@ -17,9 +17,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,9 @@ void listen(QAccessibleEvent* event) {
     }
     case QAccessible::Focus: {
         QAccessibleInterface* focused = event->accessibleInterface();
-        g_heard->push_back({e_focus, focused ? focused->role() : -1, {},
+        g_heard->push_back({e_focus,
+                            focused ? focused->role() : -1,
+                            {},
                             focused ? focused->text(QAccessible::Name) : QString()});
         break;
     }
@@ -84,12 +86,18 @@ void listen(QAccessibleEvent* event) {
     }
 }
 
-Heard inserted(int at, const char* text) { return {QAccessible::TextInserted, at, {}, QString::fromUtf8(text)}; }
-Heard removed(int at, const char* text) { return {QAccessible::TextRemoved, at, QString::fromUtf8(text), {}}; }
+Heard inserted(int at, const char* text) {
+    return {QAccessible::TextInserted, at, {}, QString::fromUtf8(text)};
+}
+Heard removed(int at, const char* text) {
+    return {QAccessible::TextRemoved, at, QString::fromUtf8(text), {}};
+}
 Heard updated(int at, const char* gone, const char* put) {
     return {QAccessible::TextUpdated, at, QString::fromUtf8(gone), QString::fromUtf8(put)};
 }
-Heard selected(int start, int end) { return {QAccessible::TextSelectionChanged, start, {}, QString::number(end)}; }
+Heard selected(int start, int end) {
+    return {QAccessible::TextSelectionChanged, start, {}, QString::number(end)};
+}
 
 Heard focused(QAccessible::Role role, const char* name) {
     return {QAccessible::Focus, static_cast<int>(role), {}, QString::fromUtf8(name)};
@@ -149,7 +157,9 @@ protected:
     }
 
     RichTextView* view() { return box.editor(); }
-    QAccessibleTextInterface* text() { return QAccessible::queryAccessibleInterface(view())->textInterface(); }
+    QAccessibleTextInterface* text() {
+        return QAccessible::queryAccessibleInterface(view())->textInterface();
+    }
     // The text changes heard since the last call, the selection events left out.
     std::vector<Heard> changes() {
         std::vector<Heard> out;
@@ -171,8 +181,8 @@ protected:
 
 TEST_F(AccessibleTextTest, EveryEditIsToldAsWhatItChanged) {
     QTest::keyClicks(view(), QStringLiteral("Hello"));
-    EXPECT_EQ(changes(), (std::vector<Heard>{inserted(0, "H"), inserted(1, "e"), inserted(2, "l"), inserted(3, "l"),
-                                             inserted(4, "o")}));
+    EXPECT_EQ(changes(), (std::vector<Heard>{inserted(0, "H"), inserted(1, "e"), inserted(2, "l"),
+                                             inserted(3, "l"), inserted(4, "o")}));
 
     QTest::keyClick(view(), Qt::Key_Backspace);
     QTest::keyClick(view(), Qt::Key_Home);
@@ -227,7 +237,8 @@ TEST_F(AccessibleTextTest, ALineIsReadWholeAtTheCaret) {
     int start = -1, end = -1;
     EXPECT_EQ(text()->textAtOffset(text()->cursorPosition(), QAccessible::LineBoundary, &start, &end),
               QStringLiteral("Line two"));
-    EXPECT_EQ(text()->textAtOffset(3, QAccessible::LineBoundary, &start, &end), QStringLiteral("Hello world\n"));
+    EXPECT_EQ(text()->textAtOffset(3, QAccessible::LineBoundary, &start, &end),
+              QStringLiteral("Hello world\n"));
 }
 
 TEST_F(AccessibleTextTest, SelectionChangesAreToldEvenWhereTheCaretStays) {

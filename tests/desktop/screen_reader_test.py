@@ -95,7 +95,8 @@ def expect_not(what, said, part):
 
 
 def set_up_speech():
-    config = os.path.join(os.environ.get("XDG_CONFIG_HOME", os.path.join(home, ".config")), "speech-dispatcher")
+    config_home = os.environ.get("XDG_CONFIG_HOME", os.path.join(home, ".config"))
+    config = os.path.join(config_home, "speech-dispatcher")
     shutil.copytree("/etc/speech-dispatcher", config, dirs_exist_ok=True)
     with open(os.path.join(config, "speechd.conf"), "a") as conf:
         conf.write('\nAudioOutputMethod "libao"\nDefaultModule espeak-ng\n')
@@ -225,7 +226,8 @@ def main():
         walk_the_main_window(window, docs)
         open_the_editor()
         if processes[-1].poll() is not None:
-            failures.append(f"the program ended (status {processes[-1].returncode}) while the reader listened")
+            status = processes[-1].returncode
+            failures.append(f"the program ended (status {status}) while the reader listened")
     for line in failures:
         print("FAILED: " + line, file=sys.stderr)
     return 1 if failures else 0
