@@ -154,10 +154,10 @@ TEST_F(Translations, TheWindowsSpeakTheLanguageOfTheLocale) {
         vostrel::Form1 form;
         EXPECT_EQ(captionOf<QPushButton>(&form, "Command1"), QString::fromUtf8(c.copy));
         EXPECT_EQ(captionOf<QLabel>(&form, "Label1"), QString::fromUtf8(c.from));
-        // Accessible names follow the shown caption, access key taken out.
+        // Accessible names follow the shown caption, access key and padding taken out.
         auto* command1 = form.findChild<QPushButton*>(QStringLiteral("Command1"));
         ASSERT_NE(command1, nullptr);
-        EXPECT_EQ(command1->accessibleName(), shownCaption(command1->text()));
+        EXPECT_EQ(command1->accessibleName(), shownCaption(command1->text()).trimmed());
         auto* drive1 = form.findChild<QWidget*>(QStringLiteral("Drive1"));
         ASSERT_NE(drive1, nullptr);
         EXPECT_EQ(drive1->accessibleName(), QString::fromUtf8(c.pane));
