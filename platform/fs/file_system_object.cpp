@@ -9,6 +9,7 @@
 #include "platform/fs/single_entry_copy.h"
 #include "platform/fs/system.h"
 #include "platform/fs/temporary_name.h"
+#include "platform/fs/trash.h"
 #include "platform/fs/tree_copy.h"
 #include "platform/fs/tree_removal.h"
 #include "platform/fs/volume_checks.h"
@@ -273,6 +274,44 @@ Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& m
     return removeListed(placed.folder.get(), listing, path, meter);
 }
 
+// The same as deleteFile, with the file moved to the Trash where its volume has one.
+Result<void> trashFile(const std::string& path, Force force, ProgressMeter& meter) {
+    const Entry entry = TRY(placeFile(path));
+    if (force == Force::No && !entry.stat.isLink() && !entry.stat.ownerWritable())
+        return refusal(EACCES, "the file is read-only");
+    if (TRY(moveToTrash(entry.placed.folder.get(), entry.placed.folderStat, entry.placed.name, entry.stat, path)) ==
+        Trashed::NoTrash)
+        TRY_VOID(worded(system::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0)));
+    meter.addItem();
+    return {};
+}
+
+// The same as deleteFolder, with the folder moved to the Trash where its volume has one. The whole
+// tree is checked as for a delete first, so that what a delete would refuse is refused here too, and
+// the Trash never holds a tree that a delete of it would stop half-way in (a volume mounted inside).
+Result<void> trashFolder(const std::string& path, Force force, ProgressMeter& meter) {
+    const Entry entry = TRY(placeFolder(path));
+    const Placed& placed = entry.placed;
+    if (entry.stat.isLink()) {
+        // A folder reached through a link: the link goes, what it leads to stays.
+        if (TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, entry.stat, path)) ==
+            Trashed::NoTrash)
+            TRY_VOID(worded(system::unlinkat(placed.folder.get(), placed.name.c_str(), 0)));
+        meter.addItem();
+        return {};
+    }
+    TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, parentPath(path)));
+    TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), path));
+    const FolderListing listing =
+        TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, path, meter));
+    if (TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, entry.stat, path)) ==
+        Trashed::InTrash) {
+        meter.addItem();
+        return {};
+    }
+    return removeListed(placed.folder.get(), listing, path, meter);
+}
+
 // Moving a file, link, pipe, socket or device to another volume: copy it to its place, make sure the
 // copy is on disk, then remove the source.
 Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Placed& to,
@@ -469,6 +508,16 @@ Result<void> FileSystemObject::DeleteFile(const Path& path, Force force) {
 Result<void> FileSystemObject::DeleteFolder(const Path& path, Force force) {
     return run(m_progress, Operation::Delete, path, {},
                [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, meter); });
+}
+
+Result<void> FileSystemObject::TrashFile(const Path& path, Force force) {
+    return run(m_progress, Operation::Delete, path, {},
+               [&](ProgressMeter& meter) { return trashFile(path.bytes(), force, meter); });
+}
+
+Result<void> FileSystemObject::TrashFolder(const Path& path, Force force) {
+    return run(m_progress, Operation::Delete, path, {},
+               [&](ProgressMeter& meter) { return trashFolder(path.bytes(), force, meter); });
 }
 
 Result<void> FileSystemObject::MoveFile(const Path& source, const Path& destination) {
