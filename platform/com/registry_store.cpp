@@ -1,6 +1,7 @@
 #include "platform/com/registry_store.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module_trust.h"
+#include "platform/fs/data_home.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/replacing_file.h"
 
@@ -11,7 +12,6 @@
 #include <linux/fs.h>
 #include <map>
 #include <mutex>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -26,20 +26,6 @@ namespace com::registry {
 namespace {
 
 constexpr const char* source = "Component registry";
-
-std::string dataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* entry = getpwuid(getuid());
-        home = entry ? entry->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return {};
-    return std::string(home) + "/.local/share";
-}
 
 HRESULT fail(HRESULT hr, const std::string& what, const std::string& path, int error) {
     const std::string message = what + " \"" + path + "\": " + platform::fs::reasonText(error) + ".";
@@ -59,7 +45,7 @@ bool makeFolders(const std::string& path) {
 } // namespace
 
 std::string filePath() {
-    const std::string folder = dataFolder();
+    const std::string folder = platform::fs::dataHome();
     if (folder.empty()) {
         ComSetError(E_FAIL, source,
                     "The component registry has no folder: neither XDG_DATA_HOME nor HOME names one.");

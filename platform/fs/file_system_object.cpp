@@ -249,53 +249,34 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
     return copied;
 }
 
-Result<void> deleteFile(const std::string& path, Force force, ProgressMeter& meter) {
+enum class Removal { Permanent, ToTrash };
+
+// Moves the entry to the Trash when asked to and its volume has one; false when it is still there.
+Result<bool> trashed(Removal removal, const Placed& placed, const FileStat& stat, const std::string& path) {
+    if (removal == Removal::Permanent)
+        return false;
+    return TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, stat, path)) == Trashed::InTrash;
+}
+
+Result<void> deleteFile(const std::string& path, Force force, Removal removal, ProgressMeter& meter) {
     const Entry entry = TRY(placeFile(path));
     if (force == Force::No && !entry.stat.isLink() && !entry.stat.ownerWritable())
         return refusal(EACCES, "the file is read-only");
-    TRY_VOID(worded(system::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0)));
-    meter.addItem();
-    return {};
-}
-
-Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& meter) {
-    const Entry entry = TRY(placeFolder(path));
-    const Placed& placed = entry.placed;
-    if (entry.stat.isLink()) {
-        // A folder reached through a link: the link goes, what it leads to stays.
-        TRY_VOID(worded(system::unlinkat(placed.folder.get(), placed.name.c_str(), 0)));
-        meter.addItem();
-        return {};
-    }
-    TRY_VOID(checkFolderAllowsRemoval(placed.folder.get(), placed.folderStat, parentPath(path)));
-    TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), path));
-    const FolderListing listing =
-        TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, path, meter));
-    return removeListed(placed.folder.get(), listing, path, meter);
-}
-
-// The same as deleteFile, with the file moved to the Trash where its volume has one.
-Result<void> trashFile(const std::string& path, Force force, ProgressMeter& meter) {
-    const Entry entry = TRY(placeFile(path));
-    if (force == Force::No && !entry.stat.isLink() && !entry.stat.ownerWritable())
-        return refusal(EACCES, "the file is read-only");
-    if (TRY(moveToTrash(entry.placed.folder.get(), entry.placed.folderStat, entry.placed.name, entry.stat, path)) ==
-        Trashed::NoTrash)
+    if (!TRY(trashed(removal, entry.placed, entry.stat, path)))
         TRY_VOID(worded(system::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0)));
     meter.addItem();
     return {};
 }
 
-// The same as deleteFolder, with the folder moved to the Trash where its volume has one. The whole
-// tree is checked as for a delete first, so that what a delete would refuse is refused here too, and
-// the Trash never holds a tree that a delete of it would stop half-way in (a volume mounted inside).
-Result<void> trashFolder(const std::string& path, Force force, ProgressMeter& meter) {
+// The whole tree is checked before anything goes, for the Trash too: what a delete would refuse is
+// refused there as well, and the Trash never takes a tree that its emptying would stop half-way in
+// (a volume mounted inside).
+Result<void> deleteFolder(const std::string& path, Force force, Removal removal, ProgressMeter& meter) {
     const Entry entry = TRY(placeFolder(path));
     const Placed& placed = entry.placed;
     if (entry.stat.isLink()) {
         // A folder reached through a link: the link goes, what it leads to stays.
-        if (TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, entry.stat, path)) ==
-            Trashed::NoTrash)
+        if (!TRY(trashed(removal, placed, entry.stat, path)))
             TRY_VOID(worded(system::unlinkat(placed.folder.get(), placed.name.c_str(), 0)));
         meter.addItem();
         return {};
@@ -304,8 +285,7 @@ Result<void> trashFolder(const std::string& path, Force force, ProgressMeter& me
     TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), path));
     const FolderListing listing =
         TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, path, meter));
-    if (TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, entry.stat, path)) ==
-        Trashed::InTrash) {
+    if (TRY(trashed(removal, placed, entry.stat, path))) {
         meter.addItem();
         return {};
     }
@@ -502,22 +482,22 @@ Result<void> FileSystemObject::CopyFolder(const Path& source, const Path& destin
 
 Result<void> FileSystemObject::DeleteFile(const Path& path, Force force) {
     return run(m_progress, Operation::Delete, path, {},
-               [&](ProgressMeter& meter) { return deleteFile(path.bytes(), force, meter); });
+               [&](ProgressMeter& meter) { return deleteFile(path.bytes(), force, Removal::Permanent, meter); });
 }
 
 Result<void> FileSystemObject::DeleteFolder(const Path& path, Force force) {
     return run(m_progress, Operation::Delete, path, {},
-               [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, meter); });
+               [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, Removal::Permanent, meter); });
 }
 
 Result<void> FileSystemObject::TrashFile(const Path& path, Force force) {
     return run(m_progress, Operation::Delete, path, {},
-               [&](ProgressMeter& meter) { return trashFile(path.bytes(), force, meter); });
+               [&](ProgressMeter& meter) { return deleteFile(path.bytes(), force, Removal::ToTrash, meter); });
 }
 
 Result<void> FileSystemObject::TrashFolder(const Path& path, Force force) {
     return run(m_progress, Operation::Delete, path, {},
-               [&](ProgressMeter& meter) { return trashFolder(path.bytes(), force, meter); });
+               [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, Removal::ToTrash, meter); });
 }
 
 Result<void> FileSystemObject::MoveFile(const Path& source, const Path& destination) {

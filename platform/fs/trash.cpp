@@ -1,5 +1,6 @@
 #include "platform/fs/trash.h"
 
+#include "platform/fs/data_home.h"
 #include "platform/fs/dir_reader.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
@@ -8,13 +9,11 @@
 #include "platform/fs/volume_checks.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -53,19 +52,6 @@ std::optional<UniqueFd> ownFolder(int parent, const std::string& name, dev_t dev
 
 std::string childPath(const std::string& folder, std::string_view name) {
     return folder == "/" ? folder + std::string(name) : folder + '/' + std::string(name);
-}
-
-// The user's data folder by the base directory rules.
-std::string dataHome() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return data;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* entry = ::getpwuid(::getuid());
-        home = entry ? entry->pw_dir : nullptr;
-    }
-    return home && home[0] == '/' ? std::string(home) + "/.local/share" : std::string();
 }
 
 // The folder of `path` that exists, `path` itself or the nearest above it.
