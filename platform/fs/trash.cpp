@@ -143,6 +143,22 @@ std::optional<TrashFolders> homeTrash(dev_t dev) {
     return completed(std::move(*trash), childPath(data, "Trash"), std::string(), dev);
 }
 
+// The administrator's shared trash of a volume, only as the specification allows it: a real folder
+// with the sticky bit, so that no user can take another's part of it; our part of it is ours alone.
+std::optional<TrashFolders> sharedTrash(int topFolder, const std::string& top, const std::string& uid,
+                                        const std::string& recordBase, dev_t dev) {
+    auto shared = system::openat(topFolder, ".Trash", kOpenOwnFolder);
+    if (!shared)
+        return std::nullopt;
+    const auto stat = system::fstat(shared.value().get());
+    if (!stat || !(stat.value().mode & S_ISVTX) || stat.value().dev != dev || stat.value().mountRoot)
+        return std::nullopt;
+    std::optional<UniqueFd> own = ownFolder(shared.value().get(), uid, dev);
+    if (!own)
+        return std::nullopt;
+    return completed(std::move(*own), childPath(childPath(top, ".Trash"), uid), recordBase, dev);
+}
+
 std::optional<TrashFolders> volumeTrash(const std::string& top, dev_t dev) {
     auto topFolder = system::open(top.c_str(), O_RDONLY | O_DIRECTORY);
     if (!topFolder)
@@ -152,18 +168,8 @@ std::optional<TrashFolders> volumeTrash(const std::string& top, dev_t dev) {
         return std::nullopt;
     const std::string uid = std::to_string(::geteuid());
     const std::string recordBase = top == "/" ? top : top + '/';
-    // The administrator's shared trash, only as the specification allows it: a real folder with the
-    // sticky bit, so that no user can take another's part of it.
-    const auto shared = system::fstatat(topFolder.value().get(), ".Trash", AT_SYMLINK_NOFOLLOW);
-    if (shared && shared.value().isDir() && (shared.value().mode & S_ISVTX) && shared.value().dev == dev) {
-        if (auto sharedFolder = system::openat(topFolder.value().get(), ".Trash", kOpenOwnFolder)) {
-            if (std::optional<UniqueFd> own = ownFolder(sharedFolder.value().get(), uid, dev)) {
-                if (auto folders = completed(std::move(*own), childPath(childPath(top, ".Trash"), uid),
-                                             recordBase, dev))
-                    return folders;
-            }
-        }
-    }
+    if (auto folders = sharedTrash(topFolder.value().get(), top, uid, recordBase, dev))
+        return folders;
     const std::string ownName = ".Trash-" + uid;
     std::optional<UniqueFd> own = ownFolder(topFolder.value().get(), ownName, dev);
     if (!own)

@@ -80,7 +80,7 @@ TEST_F(Trash, AnotherTrashClientListsWhatWasTrashedAndPutsItBackByteForByte) {
     ASSERT_EQ(outcome(fso.TrashFile(q(box.path("work/plain.txt")), Force::No)), "ok");
     ASSERT_EQ(outcome(fso.TrashFile(q(box.path("work/with space and %.txt")), Force::No)), "ok");
     ASSERT_EQ(outcome(fso.TrashFolder(q(box.path("work/linked")), Force::No)), "ok"); // the link alone
-    ASSERT_EQ(outcome(fso.TrashFolder(q(box.path("work/tree")), Force::No)), "ok");
+    ASSERT_EQ(outcome(fso.TrashFolder(q(box.path("work/tree") + "/"), Force::No)), "ok"); // as a pane names it
     EXPECT_TRUE(namesIn(box.path("work")).empty());
     EXPECT_EQ(namesIn(homeTrash("files")),
               (std::multiset<std::string>{"linked", "plain.txt", "tree", "with space and %.txt"}));
