@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 using namespace fs_test;
 using platform::fs::FileSystemObject;
@@ -39,11 +39,22 @@ bool haveTrashCli() {
     return std::system("command -v trash-list >/dev/null && command -v trash-restore >/dev/null") == 0;
 }
 
+// Whether `text` has the shape of `pattern`, where '9' stands for any digit.
+bool hasShape(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
 // The record's text as the specification lays it out, with any date.
 void expectRecord(const std::string& record, const std::string& encodedPath) {
-    static const std::regex date("DeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
-    ASSERT_EQ(record.substr(0, record.find("DeletionDate=")), "[Trash Info]\nPath=" + encodedPath + "\n");
-    EXPECT_TRUE(std::regex_match(record.substr(record.find("DeletionDate=")), date)) << record;
+    const std::string head = "[Trash Info]\nPath=" + encodedPath + "\n";
+    ASSERT_EQ(record.substr(0, head.size()), head);
+    EXPECT_TRUE(hasShape(record.substr(head.size()), "DeletionDate=9999-99-99T99:99:99\n")) << record;
 }
 
 } // namespace
@@ -88,7 +99,7 @@ TEST_F(Trash, AnotherTrashClientListsWhatWasTrashedAndPutsItBackByteForByte) {
                  box.path("work/with%20space%20and%20%25.txt"));
     // The folder's size: the bytes of its files and links (the link holds "../top.txt").
     const std::string sizes = contentOf(homeTrash("directorysizes"));
-    EXPECT_TRUE(std::regex_match(sizes, std::regex("17 [0-9]+ tree\n"))) << sizes;
+    EXPECT_TRUE(hasShape(sizes, "17 " + std::string(sizes.size() - 9, '9') + " tree\n")) << sizes;
 
     const std::string listed = outputOf("trash-list");
     for (const char* name : {"plain.txt", "with space and %.txt", "linked", "tree"})
