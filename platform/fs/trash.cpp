@@ -363,6 +363,15 @@ Result<Trashed> moveToTrash(int folder, const FileStat& folderStat, const std::s
         return Trashed::NoTrash;
     if (entry.isDir() && TRY(worded(isWithinFolder(folders->trash.get(), entry))))
         return holdsTheTrash(folders->shown);
+    // What is in the Trash already has nowhere further to go: it is deleted for good, and an entry of
+    // the Trash itself loses its record with it (the checks that could refuse the delete were made).
+    const FileStat trashed = TRY(worded(system::fstat(folders->files.get())));
+    if (folderStat.sameFileAs(trashed)) {
+        (void)system::unlinkat(folders->info.get(), (name + std::string(kInfoSuffix)).c_str(), 0);
+        return Trashed::NoTrash;
+    }
+    if (TRY(worded(isWithinFolder(folder, trashed))))
+        return Trashed::NoTrash;
     const std::string recordPath = originalPath.substr(folders->recordBase.size());
 
     for (int variant = 1; variant <= kMostNameVariants; ++variant) {

@@ -13,8 +13,8 @@
 //
 // Every trash folder is reached from its parent's descriptor without following a link, and must be a
 // folder of ours on the entry's own volume; one that is not (a link, a file, another user's folder, a
-// mount) is not used. Where no trash can be used, nothing is changed and the caller is told so, to
-// remove the entry as it would have without a trash.
+// mount) is not used. Where no trash can be used, and for what is in the trash already, nothing is
+// changed and the caller is told so, to remove the entry as it would have without a trash.
 
 #include "platform/core/result.h"
 #include "platform/fs/file_stat.h"

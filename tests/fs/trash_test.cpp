@@ -127,6 +127,21 @@ TEST_F(Trash, EntriesOfOneNameAndNamesThatAreNotUtf8EachKeepTheirRecord) {
     expectRecord(contentOf(homeTrash("info/caf\xe9.trashinfo")), box.path("three/caf%E9"));
 }
 
+// What is in the Trash already is deleted for good: an entry of the Trash with its record, a file
+// inside a trashed folder alone.
+TEST_F(Trash, WhatIsInTheTrashAlreadyIsDeletedForGood) {
+    box.file("work/once.txt", "once");
+    box.file("work/folder/inner.txt", "inner");
+    FileSystemObject fso;
+    ASSERT_EQ(outcome(fso.TrashFile(q(box.path("work/once.txt")), Force::No)), "ok");
+    ASSERT_EQ(outcome(fso.TrashFolder(q(box.path("work/folder")), Force::No)), "ok");
+    ASSERT_EQ(outcome(fso.TrashFile(q(homeTrash("files/once.txt")), Force::No)), "ok");
+    ASSERT_EQ(outcome(fso.TrashFile(q(homeTrash("files/folder/inner.txt")), Force::No)), "ok");
+    EXPECT_EQ(namesIn(homeTrash("files")), (std::multiset<std::string>{"folder"}));
+    EXPECT_TRUE(namesIn(homeTrash("files/folder")).empty());
+    EXPECT_EQ(namesIn(homeTrash("info")), (std::multiset<std::string>{"folder.trashinfo"}));
+}
+
 // What a delete refuses, trashing refuses too, with the same words; and a folder that holds the Trash
 // cannot go into it.
 TEST_F(Trash, RefusesWhatADeleteRefusesAndAFolderHoldingTheTrash) {
