@@ -399,6 +399,10 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
         <source> No Text Found</source>
         <translation> Kein Text gefunden</translation>
     </message>
+    <message>
+        <source>An earlier save of &quot;%1&quot; did not finish; its old content is kept in &quot;%2&quot;.</source>
+        <translation>Ein früheres Speichern von „%1“ wurde nicht abgeschlossen; der alte Inhalt bleibt in „%2“ erhalten.</translation>
+    </message>
 </context>
 <context>
     <name>ProgressDialog</name>
@@ -527,8 +531,12 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
         <translation>„%1“ kann nicht geöffnet werden: Die Datei (%2 MiB) ist größer als der Speicher, den dieses Programm nutzen darf.</translation>
     </message>
     <message>
-        <source> Its old content is kept in &quot;%1~&quot;.</source>
-        <translation> Der alte Inhalt bleibt in „%1~“ erhalten.</translation>
+        <source> Its old content is kept in &quot;%1&quot;.</source>
+        <translation> Der alte Inhalt bleibt in „%1“ erhalten.</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: the file is read-only.</source>
+        <translation>„%1“ kann nicht gespeichert werden: Die Datei ist schreibgeschützt.</translation>
     </message>
 </context>
 <context>

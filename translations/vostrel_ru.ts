@@ -399,6 +399,10 @@ Choose a font from the list of fonts.</source>
         <source> No Text Found</source>
         <translation> Текст не найден</translation>
     </message>
+    <message>
+        <source>An earlier save of &quot;%1&quot; did not finish; its old content is kept in &quot;%2&quot;.</source>
+        <translation>Предыдущее сохранение «%1» не завершилось; прежнее содержимое сохранено в «%2».</translation>
+    </message>
 </context>
 <context>
     <name>ProgressDialog</name>
@@ -530,8 +534,12 @@ Choose a font from the list of fonts.</source>
         <translation>Не удаётся открыть «%1»: файл (%2 МиБ) больше памяти, доступной этой программе.</translation>
     </message>
     <message>
-        <source> Its old content is kept in &quot;%1~&quot;.</source>
-        <translation> Прежнее содержимое сохранено в «%1~».</translation>
+        <source> Its old content is kept in &quot;%1&quot;.</source>
+        <translation> Прежнее содержимое сохранено в «%1».</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: the file is read-only.</source>
+        <translation>Не удаётся сохранить «%1»: файл доступен только для чтения.</translation>
     </message>
 </context>
 <context>

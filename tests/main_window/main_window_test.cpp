@@ -317,6 +317,10 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
         int style;
         std::function<void()> check;
     };
+    // Where the two deletes put what they remove: the home trash of the test's own data folder.
+    const auto trashed = [](const QString& name) {
+        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/") + name;
+    };
     const std::vector<Row> rows = {
         {"copy a file",
          1,
@@ -347,7 +351,10 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
          {},
          "The File  " + from + "/a.txtHas Been successfully Deleted",
          64,
-         [&] { EXPECT_FALSE(QFile::exists(from + "/a.txt")); }},
+         [&] {
+             EXPECT_FALSE(QFile::exists(from + "/a.txt"));
+             EXPECT_EQ(contentOf(trashed("a.txt")), "alpha"); // and can be put back
+         }},
         {"copy a folder",
          1,
          "folder",
@@ -383,6 +390,7 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
          64,
          [&] {
              EXPECT_FALSE(QFile::exists(from));
+             EXPECT_EQ(contentOf(trashed("from/sub/b.txt")), "beta");
              EXPECT_EQ(dir1()->path(), dir.path());
          }},
     };
