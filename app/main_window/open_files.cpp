@@ -80,7 +80,7 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
     }
 
     Form2& editor = platform::FormInstance<Form2>::show();
-    if (editor.rtb()->Text().isEmpty()) {
+    if (editor.rtb()->isEmpty()) {
         editor.setVisible(false);
         platform::MsgBox(QStringLiteral(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
                          window);

@@ -1,6 +1,7 @@
 #include "platform/text/rich_text_box.h"
 
 #include "platform/text/case_folded_search.h"
+#include "platform/text/model_text.h"
 #include "platform/text/rich_text_accessible.h"
 #include "platform/text/rich_text_view.h"
 #include "platform/text/text_file.h"
@@ -9,18 +10,6 @@
 #include <QResizeEvent>
 
 namespace platform {
-
-namespace {
-
-QString toQString(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string_view toView(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
-}
-
-} // namespace
 
 RichTextBox::RichTextBox(QWidget* parent)
     : QWidget(parent), m_view(new RichTextView(m_model, this)), m_handle(registerWindowHandle(this)) {
@@ -37,7 +26,7 @@ RichTextBox::~RichTextBox() {
 }
 
 QString RichTextBox::Text() const {
-    return toQString(m_model.text(0, m_model.length()));
+    return textBetween(m_model, 0, m_model.length());
 }
 
 void RichTextBox::setText(const QString& text) {
@@ -47,6 +36,10 @@ void RichTextBox::setText(const QString& text) {
 
 bool RichTextBox::isEmpty() const {
     return m_model.length() == 0;
+}
+
+Clipboard::DeferredText RichTextBox::deferredText() const {
+    return platform::deferredText(m_model.snapshot(0, m_model.length()));
 }
 
 std::int64_t RichTextBox::SelLength() const {

@@ -1,6 +1,8 @@
 // The view's keyboard, mouse, input method and drag-and-drop handling.
 #include "platform/text/rich_text_view.h"
 
+#include "platform/text/model_text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -490,7 +492,9 @@ void RichTextView::timerEvent(QTimerEvent* event) {
 void RichTextView::setPrimarySelection() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && hasSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(
+            Clipboard::deferredTextData(deferredText(m_model.snapshot(selectionStart(), selectionEnd()))),
+            QClipboard::Selection);
 }
 
 void RichTextView::startDrag() {

@@ -86,6 +86,10 @@ TEST(LoadFile, LoadingAndSavingGivesBackTheSameBytes) {
             EXPECT_EQ(box.Text(), row.text) << row.name;
         }
         EXPECT_EQ(box.isEmpty(), row.bytes.isEmpty()) << row.name;
+        // What the clipboard is given makes the same text, for this program and (as UTF-8) for others.
+        const Clipboard::DeferredText later = box.deferredText();
+        EXPECT_EQ(later.text(), box.Text()) << row.name;
+        EXPECT_EQ(later.utf8(), box.Text().toUtf8()) << row.name;
         const QString copy = dir.path(QStringLiteral("copy.txt"));
         ASSERT_TRUE(box.SaveFile(copy).ok()) << row.name;
         EXPECT_EQ(contentOf(copy), row.bytes) << row.name;
@@ -101,6 +105,24 @@ TEST(LoadFile, ReplacesTheTextAndTheUndoHistory) {
     box.editor()->undo();
     EXPECT_EQ(box.editor()->position(), 0u) << "the caret stands at the start after a load";
     EXPECT_EQ(box.Text(), QStringLiteral("from the file"));
+}
+
+// The clipboard holds pieces of the document, not its text: later edits, and another file loaded in its
+// place, must leave what was copied as it was.
+TEST(LoadFile, TextTakenForTheClipboardStaysAsItWasThroughEditsAndTheNextLoad) {
+    TempDir dir;
+    RichTextBox box;
+    ASSERT_TRUE(box.LoadFile(dir.createFile(QStringLiteral("a.txt"), acrossPieces())).ok());
+    box.editor()->setSelection(3, 3);
+    box.setSelText(QStringLiteral("typed \u00e9"));
+    const QString before = box.Text();
+    const Clipboard::DeferredText whole = box.deferredText();
+
+    box.editor()->setSelection(0, 10);
+    box.setSelText(QString());
+    ASSERT_TRUE(box.LoadFile(dir.createFile(QStringLiteral("b.txt"), "another file")).ok());
+    EXPECT_EQ(whole.text(), before);
+    EXPECT_EQ(whole.utf8(), before.toUtf8());
 }
 
 TEST(LoadFile, FailureNamesTheFileAndLeavesTheTextAsItWas) {

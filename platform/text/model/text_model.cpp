@@ -211,20 +211,48 @@ std::uint64_t TextModel::lineOf(std::uint64_t position) const {
     return line;
 }
 
-std::u16string TextModel::text(std::uint64_t from, std::uint64_t to) const {
-    std::u16string out;
+std::uint64_t TextModel::textBound(std::uint64_t from, std::uint64_t to) const {
+    return to <= from ? 0 : byteOfUnit(to) - byteOfUnit(from);
+}
+
+std::size_t TextModel::textInto(std::uint64_t from, std::uint64_t to, char16_t* out) const {
     if (to <= from)
-        return out;
+        return 0;
     const std::uint64_t byteFrom = byteOfUnit(from);
     const std::uint64_t byteTo = byteOfUnit(to);
+    std::size_t written = 0;
     m_tree.forEachFrom(byteFrom, [&](const Piece& piece, const Counts& before) {
         const std::uint64_t start = std::max(byteFrom, before.bytes) - before.bytes;
         const std::uint64_t end = std::min(byteTo, before.bytes + piece.counts.bytes) - before.bytes;
         if (end > start)
-            appendUtf16(bytesOf(piece) + start, end - start, encodingOf(piece), out);
+            written += decodeUtf16(bytesOf(piece) + start, end - start, encodingOf(piece), out + written);
         return before.bytes + piece.counts.bytes < byteTo;
     });
+    return written;
+}
+
+std::u16string TextModel::text(std::uint64_t from, std::uint64_t to) const {
+    std::u16string out(textBound(from, to), u'\0');
+    out.resize(textInto(from, to, out.data()));
     return out;
+}
+
+TextSnapshot TextModel::snapshot(std::uint64_t from, std::uint64_t to) const {
+    TextSnapshot taken;
+    if (to <= from)
+        return taken;
+    taken.m_original = m_original;
+    taken.m_encoding = m_encoding;
+    taken.m_pieces = piecesBetween(byteOfUnit(from), byteOfUnit(to));
+    // Only the added bytes the pieces use are kept, packed, so that a large setText is not held twice.
+    for (Piece& piece : taken.m_pieces) {
+        if (piece.source != Piece::Added)
+            continue;
+        const char* bytes = bytesOf(piece);
+        piece.offset = taken.m_added.size();
+        taken.m_added.append(bytes, piece.counts.bytes);
+    }
+    return taken;
 }
 
 std::vector<Piece> TextModel::piecesBetween(std::uint64_t from, std::uint64_t to) const {
@@ -412,16 +440,8 @@ Result<void> TextModel::save(const WriteBytes& write) const {
         }
         if (!flushRun())
             return false;
-        if (encoding == TextEncoding::Latin1) { // to UTF-8
-            for (std::size_t i = 0; i < size; ++i) {
-                const auto byte = static_cast<unsigned char>(bytes[i]);
-                if (byte < 0x80) {
-                    gathered.push_back(static_cast<char>(byte));
-                } else {
-                    gathered.push_back(static_cast<char>(0xc0 | (byte >> 6)));
-                    gathered.push_back(static_cast<char>(0x80 | (byte & 0x3f)));
-                }
-            }
+        if (encoding == TextEncoding::Latin1) {
+            appendLatin1AsUtf8(bytes, size, gathered);
         } else { // UTF-8 of characters up to U+00FF, to Latin-1
             for (std::size_t i = 0; i < size; ++i) {
                 const auto byte = static_cast<unsigned char>(bytes[i]);

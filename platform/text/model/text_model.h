@@ -9,6 +9,7 @@
 #include "platform/core/result.h"
 #include "platform/text/model/piece_tree.h"
 #include "platform/text/model/text_kinds.h"
+#include "platform/text/model/text_snapshot.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,13 @@ public:
     std::uint64_t characterStart(std::uint64_t position) const;
     // The text between two positions, line breaks spelled as they are in the document.
     std::u16string text(std::uint64_t from, std::uint64_t to) const;
+    // The same written into a buffer of textBound() units (one per byte: an upper bound, found at the
+    // cost of two lookups), so that a caller's own string is filled in one pass; returns the units
+    // written.
+    std::uint64_t textBound(std::uint64_t from, std::uint64_t to) const;
+    std::size_t textInto(std::uint64_t from, std::uint64_t to, char16_t* out) const;
+    // The stretch as it now stands, its text made later (see text_snapshot.h).
+    TextSnapshot snapshot(std::uint64_t from, std::uint64_t to) const;
 
     // Replaces [from, to) with `text`, whose line breaks (LF, CR LF or CR) are written as the break of
     // the line at `from`. `before` is the selection to restore on undo. Returns the position after the
@@ -106,7 +114,8 @@ private:
                       std::uint64_t offset);
     bool mergeIntoLastStep(const UndoStep& step);
 
-    std::unique_ptr<char[]> m_original;
+    // Shared with snapshots, which may outlive a load of another file.
+    std::shared_ptr<const char[]> m_original;
     std::size_t m_originalSize = 0;
     TextEncoding m_encoding = TextEncoding::Utf8;
     LineBreakStyle m_lineBreaks = LineBreakStyle::Lf;
