@@ -7,7 +7,14 @@
 #include "platform/text/text_file.h"
 #include "platform/text/window_handles.h"
 
+#include "platform/bridge/path_text.h"
+#include "platform/forms/long_operation.h"
+
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace platform {
 
@@ -64,9 +71,25 @@ std::int64_t RichTextBox::Find(const QString& word) {
     return found;
 }
 
+// The read and the scan run on a worker while the windows keep painting under a busy cursor; a load
+// that takes longer than a second shows its progress, and a cancel leaves the text as it was.
 Result<void> RichTextBox::LoadFile(const QString& path) {
-    FileContent content = TRY(readRegularFile(path));
-    m_model.load(std::move(content.bytes), content.size);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    std::optional<text::PreparedText> prepared;
+    const auto load = [&](fs::Progress& progress) -> Result<void> {
+        FileContent content = TRY(readRegularFile(path, &progress));
+        const std::size_t size = content.size;
+        prepared = text::TextModel::prepare(std::move(content.bytes), size);
+        progress.advanced(size, 1);
+        return {};
+    };
+    const auto countSize = [bytes = pathToBytes(path)](WorkTally& tally, const std::atomic<bool>& stop) {
+        countWork(bytes, CountBytes::Yes, tally, stop);
+    };
+    TRY_VOID(runLongOperation(window(), QStringLiteral("Opening %1").arg(path), load, countSize,
+                              std::chrono::seconds(1)));
+    m_model.load(std::move(*prepared));
     m_view->textReplaced();
     return {};
 }

@@ -2,6 +2,7 @@
 #include "platform/text/text_file.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/fs/file_system_object.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
 #include "platform/fs/replacing_file.h"
@@ -176,7 +177,7 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
 
 } // namespace
 
-Result<FileContent> readRegularFile(const QString& path) {
+Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress) {
     const std::string bytesPath = pathToBytes(path);
     // Non-blocking, so that a named pipe with no writer opens at once, to be refused.
     auto opened = fs::system::open(bytesPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -213,12 +214,20 @@ Result<FileContent> readRegularFile(const QString& path) {
             content.bytes = std::move(larger);
             capacity = grown;
         }
-        auto got = fs::system::read(file, content.bytes.get() + content.size, capacity - content.size);
+        // Read a part at a time when someone watches, so that the progress moves and a cancel is heard.
+        constexpr std::size_t kWatchedPart = 8 << 20;
+        const std::size_t wanted = progress ? std::min(kWatchedPart, capacity - content.size) : capacity - content.size;
+        auto got = fs::system::read(file, content.bytes.get() + content.size, wanted);
         if (!got)
             return systemError("read", path, got.error().code);
         if (got.value() == 0)
             break;
         content.size += got.value();
+        if (progress) {
+            progress->advanced(content.size, 0);
+            if (progress->cancelRequested())
+                return Error::cancelled();
+        }
     }
     return content;
 }

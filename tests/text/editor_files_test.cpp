@@ -1,7 +1,9 @@
 // The editor's files: only regular files are read or written over, and a save keeps a file's other
 // names and its owner by writing into the file itself, restoring it when the write fails part-way.
 #include "platform/bridge/error_text.h"
+#include "platform/fs/file_system_object.h"
 #include "platform/text/rich_text_box.h"
+#include "platform/text/text_file.h"
 
 #include "support/temp_dir.h"
 
@@ -75,6 +77,33 @@ TEST(EditorFiles, LoadingRefusesWhatIsNoRegularFileAtOnceAndKeepsTheText) {
         EXPECT_TRUE(message.contains(c.path) && message.contains(QLatin1String(c.said))) << message.toStdString();
         EXPECT_EQ(box.Text(), QStringLiteral("keep me")) << c.name;
     }
+}
+
+// A watched read reports its bytes as it goes and stops at the first part after a cancel is asked for.
+TEST(EditorFiles, AWatchedReadReportsItsProgressAndStopsOnCancel) {
+    struct Watch final : fs::Progress {
+        std::vector<std::uint64_t> reported;
+        bool cancel = false;
+        void advanced(std::uint64_t bytesDone, std::uint64_t) override { reported.push_back(bytesDone); }
+        bool cancelRequested() const override { return cancel; }
+    };
+    TempDir dir;
+    const QByteArray bytes(20 << 20, 'x'); // three parts of the watched read
+    const QString path = dir.createFile(QStringLiteral("big.txt"), bytes);
+
+    Watch watched;
+    const Result<FileContent> whole = readRegularFile(path, &watched);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(whole.value().size, std::size_t(bytes.size()));
+    ASSERT_GE(watched.reported.size(), 3u);
+    EXPECT_EQ(watched.reported.back(), std::uint64_t(bytes.size()));
+
+    Watch cancelled;
+    cancelled.cancel = true;
+    const Result<FileContent> stopped = readRegularFile(path, &cancelled);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(stopped.error().isCancelled());
+    EXPECT_EQ(cancelled.reported.size(), 1u);
 }
 
 TEST(EditorFiles, AFileLargerThanMemoryIsRefusedWithAMessage) {

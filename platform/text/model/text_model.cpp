@@ -101,8 +101,8 @@ TextEncoding TextModel::encodingOf(const Piece& piece) const {
     return piece.source == Piece::Original ? m_encoding : TextEncoding::Utf8;
 }
 
-void TextModel::assignChunks(const char* bytes, std::size_t size, Piece::Source source, TextEncoding encoding,
-                             std::uint64_t offset) {
+std::vector<Piece> TextModel::piecesOf(const char* bytes, std::size_t size, Piece::Source source,
+                                       TextEncoding encoding, std::uint64_t offset) {
     const std::vector<Chunk> chunks = chunksOf(bytes, size, encoding);
     std::vector<Piece> pieces(chunks.size());
     inRanges(chunks.size(), size >= kParallelBytes, [&](std::size_t first, std::size_t last) {
@@ -112,10 +112,10 @@ void TextModel::assignChunks(const char* bytes, std::size_t size, Piece::Source 
             pieces[i].counts = countBytes(bytes + chunks[i].from, chunks[i].to - chunks[i].from, encoding);
         }
     });
-    m_tree.assign(pieces);
+    return pieces;
 }
 
-void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
+PreparedText TextModel::prepare(std::unique_ptr<char[]> bytes, std::size_t size) {
     const char* data = bytes.get();
     // The UTF-8 check runs over the same chunks the pieces will be, in parallel for large files: a chunk
     // starts on a character's first byte, so a valid file is valid chunk by chunk.
@@ -127,13 +127,21 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
                 valid = false;
         }
     });
-    m_original = std::move(bytes);
-    m_originalSize = size;
-    m_encoding = valid ? TextEncoding::Utf8 : TextEncoding::Latin1;
-    m_lineBreaks = firstLineBreak(data, size);
+    PreparedText prepared;
+    prepared.encoding = valid ? TextEncoding::Utf8 : TextEncoding::Latin1;
+    prepared.lineBreaks = firstLineBreak(data, size);
+    prepared.pieces = piecesOf(data, size, Piece::Original, prepared.encoding, 0);
+    prepared.bytes = std::move(bytes);
+    return prepared;
+}
+
+void TextModel::load(PreparedText prepared) {
+    m_original = std::move(prepared.bytes);
+    m_encoding = prepared.encoding;
+    m_lineBreaks = prepared.lineBreaks;
     m_added.clear();
     m_added.shrink_to_fit();
-    assignChunks(data, size, Piece::Original, m_encoding, 0);
+    m_tree.assign(prepared.pieces);
     ++m_generation;
     m_undo.clear();
     m_redo.clear();
@@ -142,7 +150,7 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
 
 void TextModel::setText(std::u16string_view text, LineBreakStyle lineBreaks) {
     m_added = encodeWithBreaks(text, spelling(lineBreaks));
-    assignChunks(m_added.data(), m_added.size(), Piece::Added, TextEncoding::Utf8, 0);
+    m_tree.assign(piecesOf(m_added.data(), m_added.size(), Piece::Added, TextEncoding::Utf8, 0));
     ++m_generation;
     m_undo.clear();
     m_redo.clear();

@@ -33,6 +33,15 @@ enum class EditKind { Typing, Deleting, Other };
 // The simple case folding of every UTF-16 unit (65,536 entries), line breaks folding to U+2029.
 using FoldTable = const char16_t*;
 
+// A file's bytes made ready to be loaded: checked for UTF-8 and cut into counted pieces. Made by
+// TextModel::prepare(), which touches no model, so that it can run off the user-interface thread.
+struct PreparedText {
+    std::unique_ptr<char[]> bytes;
+    TextEncoding encoding = TextEncoding::Utf8;
+    LineBreakStyle lineBreaks = LineBreakStyle::Lf;
+    std::vector<Piece> pieces;
+};
+
 class TextModel {
 public:
     TextModel();
@@ -41,7 +50,10 @@ public:
 
     // Takes the file's bytes: UTF-8 when they are valid UTF-8, Latin-1 otherwise. The undo history
     // is emptied.
-    void load(std::unique_ptr<char[]> bytes, std::size_t size);
+    void load(std::unique_ptr<char[]> bytes, std::size_t size) { load(prepare(std::move(bytes), size)); }
+    // The same in two steps: the scan of the bytes (the whole cost, on any thread), then taking them.
+    static PreparedText prepare(std::unique_ptr<char[]> bytes, std::size_t size);
+    void load(PreparedText prepared);
     // Replaces the whole text, each line break written in `lineBreaks` style; the encoding stays.
     void setText(std::u16string_view text, LineBreakStyle lineBreaks);
 
@@ -110,13 +122,12 @@ private:
     void keepLineBreakWhole(std::uint64_t joint);
     Piece appendAdded(std::string_view bytes);
     std::string lineBreakAt(std::uint64_t position) const;
-    void assignChunks(const char* bytes, std::size_t size, Piece::Source source, TextEncoding encoding,
-                      std::uint64_t offset);
+    static std::vector<Piece> piecesOf(const char* bytes, std::size_t size, Piece::Source source,
+                                       TextEncoding encoding, std::uint64_t offset);
     bool mergeIntoLastStep(const UndoStep& step);
 
     // Shared with snapshots, which may outlive a load of another file.
     std::shared_ptr<const char[]> m_original;
-    std::size_t m_originalSize = 0;
     TextEncoding m_encoding = TextEncoding::Utf8;
     LineBreakStyle m_lineBreaks = LineBreakStyle::Lf;
     std::string m_added;
