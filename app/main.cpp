@@ -1,7 +1,9 @@
-// Vostrel starts by loading and showing its main window. The command line takes only what every Linux
-// program answers, --help and --version, which print and exit before any window is made.
+// Vostrel starts by loading and showing its main window. The command line takes what every Linux program
+// answers, --help and --version, which print and exit before any window is made, and text files to open
+// in the editor.
 
 #include "app/main_window/main_window.h"
+#include "app/main_window/open_files.h"
 #include "platform/forms/form_instance.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@ void describeOptions(QCommandLineParser& options) {
                        "and replace text in its editor."));
     options.addHelpOption();
     options.addVersionOption();
+    options.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Text files to open in the editor."),
+                                  QStringLiteral("[FILE...]"));
 }
 
 // --help and --version are answered without a display, so they work over ssh and in a build log; the
@@ -52,6 +56,10 @@ int main(int argc, char** argv) {
     // The program ends when its main window is unloaded, not when its last window closes (the editor
     // may close while the main window stays).
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::FormInstance<vostrel::Form1>::show();
+    vostrel::Form1& mainWindow = platform::FormInstance<vostrel::Form1>::show();
+    const QStringList files = options.positionalArguments();
+    if (!files.isEmpty()) // once the main window is up, as if its user had opened them
+        QMetaObject::invokeMethod(&app, [files, &mainWindow] { vostrel::openTextFiles(files, &mainWindow); },
+                                  Qt::QueuedConnection);
     return app.exec();
 }

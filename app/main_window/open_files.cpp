@@ -53,6 +53,20 @@ std::optional<QString> itemText(IDispatch* collection, LONG index) {
     return QString(reinterpret_cast<const QChar*>(b), qsizetype(SysStringLen(b)));
 }
 
+// Each load replaces the editor's whole text; a refused file is passed over.
+void loadIntoEditor(const QString& path) {
+    (void)platform::FormInstance<Form2>::get().rtb()->LoadFile(path);
+}
+
+void showEditorOrSayNoText(QWidget* window) {
+    Form2& editor = platform::FormInstance<Form2>::show();
+    if (editor.rtb()->isEmpty()) {
+        editor.setVisible(false);
+        platform::MsgBox(QStringLiteral(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
+                         window);
+    }
+}
+
 } // namespace
 
 void openTextFiles(DialogControlHost& host, QWidget* window) {
@@ -72,19 +86,17 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
     if (chosen && chosen.get() != before.get()) {
         const LONG count = countOf(chosen.get()).value_or(0);
         for (LONG i = 1; i <= count; ++i) {
-            const std::optional<QString> path = itemText(fileNames(cm).get(), i);
-            if (path)
-                (void)platform::FormInstance<Form2>::get().rtb()->LoadFile(
-                    *path); // a refused file is passed over
+            if (const std::optional<QString> path = itemText(fileNames(cm).get(), i))
+                loadIntoEditor(*path);
         }
     }
+    showEditorOrSayNoText(window);
+}
 
-    Form2& editor = platform::FormInstance<Form2>::show();
-    if (editor.rtb()->isEmpty()) {
-        editor.setVisible(false);
-        platform::MsgBox(QStringLiteral(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
-                         window);
-    }
+void openTextFiles(const QStringList& paths, QWidget* window) {
+    for (const QString& path : paths)
+        loadIntoEditor(path);
+    showEditorOrSayNoText(window);
 }
 
 } // namespace vostrel
