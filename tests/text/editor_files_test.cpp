@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -79,31 +83,44 @@ TEST(EditorFiles, LoadingRefusesWhatIsNoRegularFileAtOnceAndKeepsTheText) {
     }
 }
 
-// A watched read reports its bytes as it goes and stops at the first part after a cancel is asked for.
-TEST(EditorFiles, AWatchedReadReportsItsProgressAndStopsOnCancel) {
+// A large file is read in ranges side by side: every byte lands in its place, the bytes read are
+// reported as the read goes on, and a cancel stops it before the end.
+TEST(EditorFiles, ALargeReadReportsItsProgressAndStopsOnCancel) {
     struct Watch final : fs::Progress {
+        std::mutex lock;
         std::vector<std::uint64_t> reported;
         bool cancel = false;
-        void advanced(std::uint64_t bytesDone, std::uint64_t) override { reported.push_back(bytesDone); }
+        void advanced(std::uint64_t bytesDone, std::uint64_t) override {
+            const std::lock_guard held(lock);
+            reported.push_back(bytesDone);
+        }
         bool cancelRequested() const override { return cancel; }
     };
     TempDir dir;
-    const QByteArray bytes(20 << 20, 'x'); // three parts of the watched read
+    QByteArray bytes(72 << 20, '\0'); // nine parts of 8 MiB, each byte telling where it stands
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + (i / 4093 + i) % 26);
     const QString path = dir.createFile(QStringLiteral("big.txt"), bytes);
 
-    Watch watched;
-    const Result<FileContent> whole = readRegularFile(path, &watched);
-    ASSERT_TRUE(whole.ok());
-    EXPECT_EQ(whole.value().size, std::size_t(bytes.size()));
-    ASSERT_GE(watched.reported.size(), 3u);
-    EXPECT_EQ(watched.reported.back(), std::uint64_t(bytes.size()));
+    for (fs::Progress* watch : {static_cast<fs::Progress*>(nullptr), static_cast<fs::Progress*>(new Watch)}) {
+        const std::unique_ptr<fs::Progress> owned(watch);
+        const Result<FileContent> whole = readRegularFile(path, watch);
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(whole.value().size, std::size_t(bytes.size()));
+        EXPECT_EQ(std::memcmp(whole.value().bytes.get(), bytes.constData(), whole.value().size), 0);
+        if (auto* watched = static_cast<Watch*>(watch)) {
+            EXPECT_GE(watched->reported.size(), 9u);
+            EXPECT_EQ(*std::max_element(watched->reported.begin(), watched->reported.end()),
+                      std::uint64_t(bytes.size()));
+        }
+    }
 
     Watch cancelled;
     cancelled.cancel = true;
     const Result<FileContent> stopped = readRegularFile(path, &cancelled);
     ASSERT_FALSE(stopped.ok());
     EXPECT_TRUE(stopped.error().isCancelled());
-    EXPECT_EQ(cancelled.reported.size(), 1u);
+    EXPECT_LT(*std::max_element(cancelled.reported.begin(), cancelled.reported.end()), std::uint64_t(bytes.size()));
 }
 
 TEST(EditorFiles, AFileLargerThanMemoryIsRefusedWithAMessage) {
