@@ -5,7 +5,12 @@
 
 #include "support/temp_dir.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +128,23 @@ TEST(LoadFile, TextTakenForTheClipboardStaysAsItWasThroughEditsAndTheNextLoad) {
     ASSERT_TRUE(box.LoadFile(dir.createFile(QStringLiteral("b.txt"), "another file")).ok());
     EXPECT_EQ(whole.text(), before);
     EXPECT_EQ(whole.utf8(), before.toUtf8());
+}
+
+// The windows are served while a file loads: what was waiting (a repaint, here a timer) runs during the
+// load, under a busy cursor that goes when the load is over.
+TEST(LoadFile, TheWindowsAreServedUnderABusyCursorWhileAFileLoads) {
+    TempDir dir;
+    const QString path = dir.createFile(QStringLiteral("large.txt"), QByteArray(40 << 20, 'x'));
+    RichTextBox box;
+    std::optional<Qt::CursorShape> cursorMeanwhile;
+    QTimer::singleShot(0, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorMeanwhile = cursor ? cursor->shape() : Qt::ArrowCursor;
+    });
+    ASSERT_TRUE(box.LoadFile(path).ok());
+    EXPECT_EQ(cursorMeanwhile, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(box.model().length(), std::uint64_t(40 << 20));
 }
 
 TEST(LoadFile, FailureNamesTheFileAndLeavesTheTextAsItWas) {
