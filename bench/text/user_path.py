@@ -9,7 +9,8 @@ the ratios to ours are printed.
   idle    the last moment the process used CPU before going quiet: painted and idle
   peak    the peak resident memory, as a multiple of the file's size
 
-Usage: user_path.py VOSTREL_BIN_DIR FILE [ROUNDS]. Needs Xvfb, xdotool, dbus-daemon; peers that are not
+Usage: user_path.py VOSTREL_BIN_DIR FILE [ROUNDS [NAME,NAME...]] (the names as printed, to run only
+those). Needs Xvfb, xdotool, dbus-daemon; peers that are not
 installed are left out.
 """
 import os
@@ -52,8 +53,8 @@ def child_of(pid):
 
 def visible_window(pid, name, env):
     command = ["xdotool", "search", "--onlyvisible", "--pid", str(pid)]
-    if name:
-        command += ["--name", name]
+    if name:  # both: xdotool takes a window that meets any one condition unless told --all
+        command += ["--all", "--name", name]
     result = subprocess.run(command, capture_output=True, text=True, env=env)
     return result.returncode == 0 and result.stdout.strip() != ""
 
@@ -107,6 +108,7 @@ def measure(command, window_name, env, work, exits_itself=False):
 def main():
     bin_dir, text = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    only = sys.argv[4].split(",") if len(sys.argv) > 4 else None
     size = os.path.getsize(text)
     work = tempfile.mkdtemp(prefix="vostrel-user-path-")
     env = dict(os.environ)
@@ -133,7 +135,7 @@ def main():
                     ("mousepad", ["mousepad", text], None, False),
                     ("gedit", ["gedit", text], None, False),
                     ("kate", ["kate", "-n", text], None, False)]
-        programs = [p for p in programs if shutil.which(p[1][0])]
+        programs = [p for p in programs if shutil.which(p[1][0]) and (not only or p[0] in only)]
         results = {name: [] for name, *_ in programs}
         for _ in range(rounds):
             for name, command, window, exits in programs:
