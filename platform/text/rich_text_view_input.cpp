@@ -500,8 +500,7 @@ void RichTextView::setPrimarySelection() const {
 void RichTextView::startDrag() {
     const std::uint64_t from = selectionStart();
     const std::uint64_t to = selectionEnd();
-    auto* mime = new QMimeData;
-    mime->setText(selectedText());
+    QMimeData* mime = Clipboard::deferredTextData(deferredText(m_model.snapshot(from, to)));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     m_dragging = true;
