@@ -1,6 +1,7 @@
 #include "platform/vfs/connect_location.h"
 
 #include "platform/bridge/error_text.h"
+#include "platform/bridge/path_text.h"
 #include "platform/vfs/gio_handles.h"
 #include "platform/vfs/location.h"
 #include "platform/vfs/mount_questions.h"
@@ -10,9 +11,11 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
+#include <dirent.h>
 #include <memory>
 
 namespace platform {
@@ -180,6 +183,47 @@ Result<void> mountEnclosingVolume(GFile* file, const SharedState& state) {
     return failure(state->location, sentence(QString::fromUtf8(error->message)));
 }
 
+Result<void> checkFolder(GFile* file, GFile* root, const QString& shown) {
+    GError* error = nullptr;
+    GObjectHandle<GFileInfo> info(
+        g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, &error));
+    // Right after a server was disconnected and connected again, GIO may still hold the old mount's
+    // address for a moment; each failed call drops some of it, and asking again reaches the new mount.
+    for (int attempt = 0; attempt < 10 && !info && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
+         ++attempt) {
+        g_clear_error(&error);
+        QThread::msleep(50);
+        info.reset(g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, &error));
+    }
+    const QString folder = QLatin1Char('/') + takeGPath(g_file_get_relative_path(root, file));
+    if (!info) {
+        GErrorHandle held(error);
+        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND))
+            return failure(shown, sentence(QString::fromUtf8(error->message)));
+    } else if (g_file_info_get_file_type(info.get()) == G_FILE_TYPE_DIRECTORY) {
+        return {};
+    }
+    return failure(shown, QStringLiteral("the server has no folder \"%1\".").arg(folder));
+}
+
+// When a server is connected again soon after it was disconnected, the FUSE folder answers its first
+// calls with "Input/output error" (it still holds the old mount) and may act on the wrong folder while
+// it does. Reading the folder until it answers lets that pass before the user's operations reach it.
+void settleFuseFolder(const QString& folder) {
+    const std::string path = pathToBytes(folder);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (DIR* listing = ::opendir(path.c_str())) {
+            const bool read = ::readdir(listing) != nullptr;
+            ::closedir(listing);
+            if (read)
+                return;
+        }
+        if (errno != EIO)
+            return;
+        QThread::msleep(50);
+    }
+}
+
 } // namespace
 
 Result<ConnectedLocation> connectLocation(const QString& typed, QWidget* parent) {
@@ -205,6 +249,9 @@ Result<ConnectedLocation> connectLocation(const QString& typed, QWidget* parent)
                                              "program reaches it, is not there (is gvfsd-fuse running?)."));
     if (connected.folder.isEmpty())
         connected.folder = connected.mountPoint;
+    // The mount is of the server; the folder the location names may still not be there.
+    TRY_VOID(checkFolder(file.get(), root.get(), shown));
+    settleFuseFolder(connected.folder);
     rememberStartFolder(connected.mountPoint, connected.folder);
     return connected;
 }

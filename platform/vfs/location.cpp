@@ -49,8 +49,10 @@ Result<QString> mountLocation(const QString& typed) {
                 return refused(text, notAnArchive());
             fileLocation = file.toEncoded(QUrl::FullyEncoded);
         }
-        // The archive backend takes the file's own location, escaped whole, as its host.
-        return QStringLiteral("archive://") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(fileLocation)));
+        // The archive backend takes the file's own location, escaped whole twice, as its host: in that
+        // form GIO also finds the mount again once it is made.
+        const QByteArray host = QUrl::toPercentEncoding(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(fileLocation))));
+        return QStringLiteral("archive://") + QString::fromLatin1(host);
     }
     static const char* const schemes[] = {"sftp", "smb", "ftp", "ftps", "dav", "davs", "archive", "afp", "nfs"};
     const QUrl url(text, QUrl::StrictMode);
