@@ -103,6 +103,8 @@ void DriveList::disconnectDrive() {
             MsgBox(errorText(done.error()), MsgBoxStyle::Exclamation, {}, window());
         return;
     }
+    // The drive is gone: the list no longer keeps it shown, and moves to the current folder's volume.
+    m_drive.clear();
     reload();
     setDrive(volumeOf(processCurrentFolder(), m_volumes));
 }

@@ -144,7 +144,7 @@ protected:
     TempDir local;
 };
 
-TEST_F(NetworkDriveTest, AConnectedServerIsChosenAndOpensItsFolderAndEveryListFollowsItsMountAndUnmount) {
+TEST_F(NetworkDriveTest, AConnectedServerIsChosenOpensItsFolderAndEveryListFollowsItsMountAndDisconnection) {
     DriveList drives;
     DriveList other;
     const QString localDrive = drives.drive();
@@ -161,13 +161,17 @@ TEST_F(NetworkDriveTest, AConnectedServerIsChosenAndOpensItsFolderAndEveryListFo
     ASSERT_TRUE(folders.openDrive(drive).ok());
     EXPECT_EQ(folders.path(), drive + QStringLiteral("/data"));
 
-    // The other list learns of the mount from the desktop, and of its end.
+    // The other list learns of the mount from the desktop, and of its end when the drive is
+    // disconnected from its own list, which then goes back to the volume of the current folder.
     EXPECT_TRUE(waitFor([&] { return other.findData(drive) >= 0; }));
     EXPECT_EQ(other.drive(), localDrive);
-    session().unmountAll();
+    QSignalSpy changes(&drives, &DriveList::Change);
+    drives.disconnectDrive();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(drives.drive(), localDrive);
     EXPECT_TRUE(waitFor([&] { return other.findData(drive) < 0; }));
-    // The list that has it chosen keeps showing it, as its folder list still names it.
-    EXPECT_EQ(drives.drive(), drive);
+    EXPECT_TRUE(waitFor([&] { return drives.findData(drive) < 0; }));
+    EXPECT_TRUE(told().empty());
 }
 
 TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFoldersGoThere) {
