@@ -4,7 +4,8 @@
 # data and against scp, side by side in one run with a warm cache: one 1 GiB file and a tree of 2,000
 # files of 1 to 8 KiB in 20 folders. The server is an sshd of the run's own on 127.0.0.1, its user shut
 # in a folder of /run; the session is a private bus whose gvfsd mounts the FUSE folder in a scratch
-# runtime folder. Each comparison alternates which command goes first, round by round, and reports the
+# runtime folder. A single file goes as the main window sends it (vfs_op: GIO's transfer), and also
+# through the FUSE folder (fs_op) for comparison. Each comparison alternates which command goes first, round by round, and reports the
 # medians of all runs and their ratio. `gio copy` copies no folders, so the tree is compared with scp -r
 # only (scp speaks the sftp protocol by default here).
 #
@@ -14,10 +15,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 op=$build/bin/fs_op
+vop=$build/bin/vfs_op
 work=${WORK:-/tmp/vostrel-vfs-bench}
 rounds=${ROUNDS:-2}
 runs=${RUNS:-1}
-[ -x "$op" ] || { echo "build fs_op first ($build/bin)"; exit 1; }
+[ -x "$op" ] && [ -x "$vop" ] || { echo "build fs_op and vfs_op first ($build/bin)"; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "run as root (the sftp server shuts its user in a folder)"; exit 1; }
 
 mkdir -p "$work/data" "$work/json"
@@ -106,12 +108,18 @@ clean="rm -rf $out $server/data/*; mkdir -p $out; sync"
 onServer="$clean; cp $big $server/data/big; cp -r $tree $server/data/tree; sync; cat $server/data/big > /dev/null"
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
-compare "1 GiB file to sftp vs gio copy" 1.2 "$clean" "$op copyfile $big $fuse/data/" "gio copy $big $location/data/"
-compare "1 GiB file to sftp vs scp" 0 "$clean" "$op copyfile $big $fuse/data/" "$scp_ $big root@127.0.0.1:/data/"
-compare "1 GiB file from sftp vs gio copy" 1.2 "$onServer" "$op copyfile $fuse/data/big $out/" \
+# A single file goes as the window sends it (vfs_op: GIO's transfer), and through the FUSE folder as the
+# file system object alone would (fs_op), each against gio copy and scp.
+compare "1 GiB file to sftp vs gio copy" 1.2 "$clean" "$vop copyfile $big $fuse/data/" "gio copy $big $location/data/"
+compare "1 GiB file to sftp vs scp" 0 "$clean" "$vop copyfile $big $fuse/data/" "$scp_ $big root@127.0.0.1:/data/"
+compare "1 GiB file to sftp, FUSE, vs gio copy" 0 "$clean" "$op copyfile $big $fuse/data/" \
+  "gio copy $big $location/data/"
+compare "1 GiB file from sftp vs gio copy" 1.2 "$onServer" "$vop copyfile $fuse/data/big $out/" \
   "gio copy $location/data/big $out/"
-compare "1 GiB file from sftp vs scp" 0 "$onServer" "$op copyfile $fuse/data/big $out/" \
+compare "1 GiB file from sftp vs scp" 0 "$onServer" "$vop copyfile $fuse/data/big $out/" \
   "$scp_ root@127.0.0.1:/data/big $out/"
+compare "1 GiB file from sftp, FUSE, vs gio copy" 0 "$onServer" "$op copyfile $fuse/data/big $out/" \
+  "gio copy $location/data/big $out/"
 compare "2,000-file tree to sftp vs scp -r" 0 "$clean" "$op copyfolder $tree $fuse/data/tree" \
   "$scp_ -r $tree root@127.0.0.1:/data/tree"
 compare "2,000-file tree from sftp vs scp -r" 0 "$onServer" "$op copyfolder $fuse/data/tree $out/tree" \

@@ -11,6 +11,7 @@
 #include "platform/forms/drive_list.h"
 #include "platform/forms/folder_list.h"
 #include "platform/fs/file_system_object.h"
+#include "platform/vfs/gio_transfer.h"
 #include "platform/vfs/mount_questions.h"
 #include "platform/vfs/network_mounts.h"
 #include "support/scripted_responder.h"
@@ -333,6 +334,99 @@ TEST_F(NetworkDriveTest, AnArchiveOpensAsADriveOfItsFiles) {
     ASSERT_FALSE(deleted.ok());
     EXPECT_NE(deleted.error().text().find(pathToBytes(inside)), std::string::npos) << deleted.error().text();
     EXPECT_EQ(contentOf(zip), before);
+}
+
+} // namespace
+
+namespace {
+
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A single file between a network drive and another volume goes by the desktop's own transfer, under
+// the rules of the file system object's CopyFile and MoveFile.
+TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMoveRules) {
+    DriveList drives;
+    ASSERT_TRUE(connect(drives, session().sftpLocation(QStringLiteral("/data"))));
+    const QString remote = drives.drive() + QStringLiteral("/data/");
+    const QString onDisk = session().sftpRoot() + QStringLiteral("/data/");
+    const QString file = local.createFile(QStringLiteral("file.bin"), randomBytes(3 << 20));
+    const QString other = local.createFile(QStringLiteral("other/file.bin"), "other content");
+
+    const struct {
+        QString source, destination;
+        bool byGio;
+    } routes[] = {{file, remote, true},
+                  {remote + QStringLiteral("file.bin"), local.path(), true},
+                  {remote + QStringLiteral("a"), remote + QStringLiteral("b"), false},
+                  {file, local.path(QStringLiteral("other/")), false}};
+    for (const auto& route : routes)
+        EXPECT_EQ(goesByGioTransfer(fsPath(route.source), fsPath(route.destination)), route.byGio)
+            << route.source.toStdString() << " to " << route.destination.toStdString();
+
+    ActingProgress progress;
+    ASSERT_TRUE(copyFileByGio(fsPath(file), fsPath(remote), fs::Overwrite::No, &progress).ok());
+    EXPECT_EQ(contentOf(onDisk + QStringLiteral("file.bin")), contentOf(file));
+    EXPECT_EQ(progress.bytes, std::uint64_t(3 << 20));
+    EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("file.bin")}) << "nothing left under another name";
+
+    // An existing file: kept without overwrite, and when read-only; replaced otherwise.
+    Result<void> kept = copyFileByGio(fsPath(other), fsPath(remote), fs::Overwrite::No, nullptr);
+    ASSERT_FALSE(kept.ok());
+    EXPECT_EQ(kept.error().text(), "Cannot copy \"" + pathToBytes(other) + "\" to \"" + pathToBytes(remote) +
+                                       "\": File exists");
+    ASSERT_TRUE(QFile::setPermissions(onDisk + QStringLiteral("file.bin"), QFile::ReadOwner));
+    EXPECT_FALSE(copyFileByGio(fsPath(other), fsPath(remote), fs::Overwrite::Yes, nullptr).ok());
+    EXPECT_EQ(contentOf(onDisk + QStringLiteral("file.bin")), contentOf(file));
+    ASSERT_TRUE(QFile::setPermissions(onDisk + QStringLiteral("file.bin"), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(copyFileByGio(fsPath(other), fsPath(remote), fs::Overwrite::Yes, nullptr).ok());
+    EXPECT_EQ(contentOf(onDisk + QStringLiteral("file.bin")), QByteArray("other content"));
+
+    // A move never replaces; across, its source goes once the copy is complete, either way.
+    EXPECT_FALSE(moveFileByGio(fsPath(other), fsPath(remote), nullptr).ok());
+    EXPECT_TRUE(QFileInfo::exists(other));
+    ASSERT_TRUE(moveFileByGio(fsPath(file), fsPath(remote + QStringLiteral("moved.bin")), nullptr).ok());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const QString back = local.createDir(QStringLiteral("back"));
+    ASSERT_TRUE(moveFileByGio(fsPath(remote + QStringLiteral("moved.bin")), fsPath(back), nullptr).ok());
+    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("moved.bin")));
+    EXPECT_EQ(contentOf(back + QStringLiteral("/moved.bin")).size(), 3 << 20);
+    EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("file.bin")});
+}
+
+TEST_F(NetworkDriveTest, ATransferCancelledOrCutOffLeavesTheSourceWholeAndNothingThere) {
+    DriveList drives;
+    ASSERT_TRUE(connect(drives, session().sftpLocation(QStringLiteral("/data"))));
+    const QString remote = drives.drive() + QStringLiteral("/data/");
+    const QString onDisk = session().sftpRoot() + QStringLiteral("/data/");
+    const QByteArray content = randomBytes(40 << 20);
+    const QString big = local.createFile(QStringLiteral("big.bin"), content);
+
+    ActingProgress cancelling;
+    cancelling.act = [] { return true; };
+    Result<void> cancelled = copyFileByGio(fsPath(big), fsPath(remote), fs::Overwrite::No, &cancelling);
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_TRUE(cancelled.error().isCancelled()) << cancelled.error().text();
+    EXPECT_TRUE(namesIn(onDisk).isEmpty()) << namesIn(onDisk).join(u' ').toStdString();
+
+    ActingProgress cutting;
+    cutting.after = 4 << 20;
+    cutting.act = [] {
+        session().stopSftp();
+        return false;
+    };
+    Result<void> cut = moveFileByGio(fsPath(big), fsPath(remote), &cutting);
+    const bool restarted = session().startSftp();
+    ASSERT_TRUE(cutting.acted);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_FALSE(cut.error().isCancelled());
+    const std::string prefix = "Cannot move \"" + pathToBytes(big) + "\" to \"" + pathToBytes(remote) + "\": ";
+    EXPECT_EQ(cut.error().text().rfind(prefix, 0), 0u) << cut.error().text();
+    EXPECT_GT(cut.error().text().size(), prefix.size()) << "a reason";
+    EXPECT_EQ(contentOf(big), content);
+    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("big.bin")));
+    EXPECT_TRUE(restarted);
 }
 
 } // namespace
