@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace com::registry {
 
@@ -269,6 +270,21 @@ void addUnshadowed(Contents& contents, Contents system) {
     }
 }
 
+// A system file may name its modules relative to the folder it lies in, so that an installed tree keeps
+// its classes when it is moved as a whole. `folder` is that folder with its links resolved, so ".." means
+// the folder above it on the disk, as it does for the loader's $ORIGIN.
+Contents withModulesFrom(const std::string& folder, Contents system) {
+    const auto resolve = [&](std::string& module) {
+        if (!module.empty() && module[0] != '/')
+            module = (std::filesystem::path(folder) / module).lexically_normal().string();
+    };
+    for (ClassRecord& record : system.classes)
+        resolve(record.module);
+    for (TypeLibRecord& record : system.typeLibs)
+        resolve(record.module);
+    return system;
+}
+
 } // namespace
 
 HRESULT load(std::shared_ptr<const Contents>& contents) {
@@ -306,8 +322,10 @@ HRESULT load(std::shared_ptr<const Contents>& contents) {
         return S_OK;
     }
     auto combined = std::make_shared<Contents>(*user.contents);
-    for (const Snapshot& system : systems)
-        addUnshadowed(*combined, *system.contents);
+    for (const Snapshot& system : systems) {
+        const std::string& realPath = system.identity.path;
+        addUnshadowed(*combined, withModulesFrom(realPath.substr(0, realPath.rfind('/')), *system.contents));
+    }
     contents = combined;
     keptCombination() = {std::move(sources), contents};
     return S_OK;
