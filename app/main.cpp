@@ -2,6 +2,7 @@
 // wrong option, no graphical session) is answered before the toolkit's window system is started.
 
 #include "app/main_window/main_window.h"
+#include "app/main_window/open_files.h"
 #include "app/startup/command_line.h"
 #include "app/startup/desktop_identity.h"
 #include "app/startup/termination.h"
@@ -20,13 +21,16 @@ int main(int argc, char** argv) {
         vostrel::nameApplication();
         platform::installUserTranslations();
         vostrel::presentToDesktop();
-        [[maybe_unused]] const QStringList files = vostrel::filesToOpen(app);
+        const QStringList files = vostrel::filesToOpen(app);
         vostrel::endOnTerminationSignals();
 
         // The program ends when its main window is unloaded, not when its last window closes (the editor
         // may close while the main window stays).
         QApplication::setQuitOnLastWindowClosed(false);
-        platform::FormInstance<vostrel::Form1>::show();
+        vostrel::Form1& mainWindow = platform::FormInstance<vostrel::Form1>::show();
+        if (!files.isEmpty()) // once the main window is up, as if its user had opened them
+            QMetaObject::invokeMethod(
+                &app, [files, &mainWindow] { vostrel::openTextFiles(files, &mainWindow); }, Qt::QueuedConnection);
         status = app.exec();
     }
     return vostrel::finalStatus(status);

@@ -72,6 +72,25 @@ Möchten Sie die Datei ersetzen?</translation>
     </message>
 </context>
 <context>
+    <name>DriveList</name>
+    <message>
+        <source>&amp;Connect to Server...</source>
+        <translation>Mit &amp;Server verbinden …</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>&amp;Trennen</translation>
+    </message>
+    <message>
+        <source>Server or archive to open as a drive, for instance sftp://user@server/folder, smb://server/share, ftp://server, davs://server/folder or /home/me/files.zip:</source>
+        <translation>Server oder Archiv, das als Laufwerk geöffnet werden soll, zum Beispiel sftp://benutzer@server/ordner, smb://server/freigabe, ftp://server, davs://server/ordner oder /home/ich/dateien.zip:</translation>
+    </message>
+    <message>
+        <source>Connect to Server</source>
+        <translation>Mit Server verbinden</translation>
+    </message>
+</context>
+<context>
     <name>FileChooser</name>
     <message>
         <source>Open</source>
@@ -389,6 +408,81 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     </message>
 </context>
 <context>
+    <name>NetworkDrives</name>
+    <message>
+        <source>Cannot connect to &quot;%1&quot;: %2</source>
+        <translation>Verbindung mit „%1“ nicht möglich: %2</translation>
+    </message>
+    <message>
+        <source>Connecting to %1…</source>
+        <translation>Verbindung mit %1 wird hergestellt …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbindung wird hergestellt</translation>
+    </message>
+    <message>
+        <source>this session has no virtual file system to mount it with (%1)</source>
+        <translation>diese Sitzung hat kein virtuelles Dateisystem, um es einzuhängen (%1)</translation>
+    </message>
+    <message>
+        <source>the server has no folder &quot;%1&quot;.</source>
+        <translation>der Server hat keinen Ordner „%1“.</translation>
+    </message>
+    <message>
+        <source>it is mounted, but the session&apos;s FUSE folder, through which this program reaches it, is not there (is gvfsd-fuse running?).</source>
+        <translation>es ist eingehängt, aber der FUSE-Ordner der Sitzung, über den dieses Programm es erreicht, fehlt (läuft gvfsd-fuse?).</translation>
+    </message>
+    <message>
+        <source>Cannot disconnect &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht getrennt werden: %2</translation>
+    </message>
+    <message>
+        <source>only an archive file (.zip, .tar.gz, ...) can be opened as a drive.</source>
+        <translation>nur eine Archivdatei (.zip, .tar.gz, ...) kann als Laufwerk geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>no location was given.</source>
+        <translation>es wurde kein Ort angegeben.</translation>
+    </message>
+    <message>
+        <source>this is not a location; write it as sftp://user@server/folder, smb://server/share, ftp://server or a path to an archive file.</source>
+        <translation>das ist kein Ort; schreiben Sie ihn als sftp://benutzer@server/ordner, smb://server/freigabe, ftp://server oder als Pfad zu einer Archivdatei.</translation>
+    </message>
+    <message>
+        <source>the location names no server.</source>
+        <translation>der Ort nennt keinen Server.</translation>
+    </message>
+    <message>
+        <source>Connect to %1</source>
+        <translation>Mit %1 verbinden</translation>
+    </message>
+    <message>
+        <source>&amp;User:</source>
+        <translation>&amp;Benutzer:</translation>
+    </message>
+    <message>
+        <source>&amp;Domain:</source>
+        <translation>&amp;Domäne:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>Connect &amp;anonymously</source>
+        <translation>&amp;Anonym verbinden</translation>
+    </message>
+    <message>
+        <source>C&amp;onnect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+</context>
+<context>
     <name>OpenFiles</name>
     <message>
         <source>Text Files Only | *.txt|</source>
@@ -486,6 +580,13 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
             <numerusform>%1 von %2 Element</numerusform>
             <numerusform>%1 von %2 Elementen</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>RichTextBox</name>
+    <message>
+        <source>Opening %1</source>
+        <translation>%1 wird geöffnet</translation>
     </message>
 </context>
 <context>

@@ -72,6 +72,25 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>DriveList</name>
+    <message>
+        <source>&amp;Connect to Server...</source>
+        <translation>&amp;Подключиться к серверу…</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnect</source>
+        <translation>&amp;Отключить</translation>
+    </message>
+    <message>
+        <source>Server or archive to open as a drive, for instance sftp://user@server/folder, smb://server/share, ftp://server, davs://server/folder or /home/me/files.zip:</source>
+        <translation>Сервер или архив, который открыть как диск, например sftp://пользователь@сервер/папка, smb://сервер/ресурс, ftp://сервер, davs://сервер/папка или /home/я/файлы.zip:</translation>
+    </message>
+    <message>
+        <source>Connect to Server</source>
+        <translation>Подключение к серверу</translation>
+    </message>
+</context>
+<context>
     <name>FileChooser</name>
     <message>
         <source>Open</source>
@@ -389,6 +408,81 @@ Choose a font from the list of fonts.</source>
     </message>
 </context>
 <context>
+    <name>NetworkDrives</name>
+    <message>
+        <source>Cannot connect to &quot;%1&quot;: %2</source>
+        <translation>Не удаётся подключиться к «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Connecting to %1…</source>
+        <translation>Подключение к %1…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Подключение</translation>
+    </message>
+    <message>
+        <source>this session has no virtual file system to mount it with (%1)</source>
+        <translation>в этом сеансе нет виртуальной файловой системы, чтобы его подключить (%1)</translation>
+    </message>
+    <message>
+        <source>the server has no folder &quot;%1&quot;.</source>
+        <translation>на сервере нет папки «%1».</translation>
+    </message>
+    <message>
+        <source>it is mounted, but the session&apos;s FUSE folder, through which this program reaches it, is not there (is gvfsd-fuse running?).</source>
+        <translation>он подключён, но FUSE-папки сеанса, через которую программа к нему обращается, нет (запущен ли gvfsd-fuse?).</translation>
+    </message>
+    <message>
+        <source>Cannot disconnect &quot;%1&quot;: %2</source>
+        <translation>Не удаётся отключить «%1»: %2</translation>
+    </message>
+    <message>
+        <source>only an archive file (.zip, .tar.gz, ...) can be opened as a drive.</source>
+        <translation>как диск можно открыть только файл архива (.zip, .tar.gz, ...).</translation>
+    </message>
+    <message>
+        <source>no location was given.</source>
+        <translation>адрес не указан.</translation>
+    </message>
+    <message>
+        <source>this is not a location; write it as sftp://user@server/folder, smb://server/share, ftp://server or a path to an archive file.</source>
+        <translation>это не адрес; запишите его как sftp://пользователь@сервер/папка, smb://сервер/ресурс, ftp://сервер или как путь к файлу архива.</translation>
+    </message>
+    <message>
+        <source>the location names no server.</source>
+        <translation>в адресе не указан сервер.</translation>
+    </message>
+    <message>
+        <source>Connect to %1</source>
+        <translation>Подключение к %1</translation>
+    </message>
+    <message>
+        <source>&amp;User:</source>
+        <translation>&amp;Пользователь:</translation>
+    </message>
+    <message>
+        <source>&amp;Domain:</source>
+        <translation>&amp;Домен:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Пароль:</translation>
+    </message>
+    <message>
+        <source>Connect &amp;anonymously</source>
+        <translation>Подключиться &amp;анонимно</translation>
+    </message>
+    <message>
+        <source>C&amp;onnect</source>
+        <translation>&amp;Подключить</translation>
+    </message>
+</context>
+<context>
     <name>OpenFiles</name>
     <message>
         <source>Text Files Only | *.txt|</source>
@@ -489,6 +583,13 @@ Choose a font from the list of fonts.</source>
             <numerusform>%1 из %2 элементов</numerusform>
             <numerusform>%1 из %2 элементов</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>RichTextBox</name>
+    <message>
+        <source>Opening %1</source>
+        <translation>Открытие %1</translation>
     </message>
 </context>
 <context>

@@ -123,7 +123,8 @@ void Form2::copyAllToClipboard() {
     platform::Result<void> cleared = platform::Clipboard::Clear();
     if (!cleared.ok())
         return reportFailure(this, cleared);
-    reportFailure(this, platform::Clipboard::SetText(m_rtb->Text()));
+    // Taken now, made when a program pastes it: a large text costs nothing until then.
+    reportFailure(this, platform::Clipboard::SetText(m_rtb->deferredText()));
 }
 
 void Form2::sendEditMessage(std::int32_t message) {

@@ -70,6 +70,24 @@ QStringList backupNotices(const QString& path) {
                 .arg(path, kept.join(QStringLiteral("\", \"")))};
 }
 
+// Each load replaces the editor's whole text; a refused file is passed over. What is to be said of a
+// loaded file (a backup an unfinished save left) is gathered into `notices`.
+void loadIntoEditor(const QString& path, QStringList& notices) {
+    if (platform::FormInstance<Form2>::get().rtb()->LoadFile(path).ok())
+        notices << backupNotices(path);
+}
+
+void showEditorOrSayNoText(const QStringList& notices, QWidget* window) {
+    Form2& editor = platform::FormInstance<Form2>::show();
+    for (const QString& notice : notices)
+        platform::MsgBox(notice, platform::MsgBoxStyle::Information, caption, &editor);
+    if (editor.rtb()->isEmpty()) {
+        editor.setVisible(false);
+        platform::MsgBox(Texts::tr(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
+                         window);
+    }
+}
+
 } // namespace
 
 void openTextFiles(DialogControlHost& host, QWidget* window) {
@@ -91,21 +109,18 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
     if (chosen && chosen.get() != before.get()) {
         const LONG count = countOf(chosen.get()).value_or(0);
         for (LONG i = 1; i <= count; ++i) {
-            const std::optional<QString> path = itemText(fileNames(cm).get(), i);
-            // A refused file is passed over.
-            if (path && platform::FormInstance<Form2>::get().rtb()->LoadFile(*path).ok())
-                notices << backupNotices(*path);
+            if (const std::optional<QString> path = itemText(fileNames(cm).get(), i))
+                loadIntoEditor(*path, notices);
         }
     }
+    showEditorOrSayNoText(notices, window);
+}
 
-    Form2& editor = platform::FormInstance<Form2>::show();
-    for (const QString& notice : notices)
-        platform::MsgBox(notice, platform::MsgBoxStyle::Information, caption, &editor);
-    if (editor.rtb()->Text().isEmpty()) {
-        editor.setVisible(false);
-        platform::MsgBox(Texts::tr(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
-                         window);
-    }
+void openTextFiles(const QStringList& paths, QWidget* window) {
+    QStringList notices;
+    for (const QString& path : paths)
+        loadIntoEditor(path, notices);
+    showEditorOrSayNoText(notices, window);
 }
 
 } // namespace vostrel

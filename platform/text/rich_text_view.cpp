@@ -1,5 +1,6 @@
 #include "platform/text/rich_text_view.h"
 
+#include "platform/text/model_text.h"
 #include "platform/text/rich_text_accessible.h"
 
 #include <QClipboard>
@@ -19,14 +20,6 @@ namespace platform {
 namespace {
 
 constexpr int kMargin = 4;
-
-std::u16string_view toView(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
-}
-
-QString toQString(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 // Offsets of the accessibility events are ints.
 int offsetOf(std::uint64_t position) { return static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)); }
@@ -58,7 +51,7 @@ void RichTextView::setSelection(std::uint64_t anchor, std::uint64_t position) {
 }
 
 QString RichTextView::selectedText() const {
-    return toQString(m_model.text(selectionStart(), selectionEnd()));
+    return textBetween(m_model, selectionStart(), selectionEnd());
 }
 
 void RichTextView::edit(std::uint64_t from, std::uint64_t to, const QString& text, text::EditKind kind) {
@@ -94,7 +87,8 @@ void RichTextView::cut() {
 
 void RichTextView::copy() const {
     if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+        QGuiApplication::clipboard()->setMimeData(
+            Clipboard::deferredTextData(deferredText(m_model.snapshot(selectionStart(), selectionEnd()))));
 }
 
 void RichTextView::paste() {
@@ -378,7 +372,7 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
         const std::uint64_t length = self->m_layouts.lineLength(line);
         if (length > LineLayouts::kLongLine)
             return QVariant();
-        return toQString(m_model.text(lineStart, lineStart + length));
+        return textBetween(m_model, lineStart, lineStart + length);
     }
     case Qt::ImCurrentSelection:
         return selectedText();

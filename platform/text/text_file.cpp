@@ -2,6 +2,8 @@
 #include "platform/text/text_file.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/fs/file_system_object.h"
+#include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
 #include "platform/fs/replacing_file.h"
 #include "platform/fs/system.h"
@@ -18,6 +20,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <atomic>
 #include <new>
 #include <optional>
 #include <string>
@@ -81,9 +87,56 @@ Error tooLarge(const QString& path, std::uint64_t size) {
                              .arg(path, QString::number(static_cast<double>(size) / kMiB, 'f', 0)));
 }
 
+// Reads [0, size) of the file into `buffer`, a range to each of several threads, since copying a file
+// out of the cache into fresh memory is bound by the page faults of one thread, not by the memory's
+// speed. False when the file ended sooner (it shrank meanwhile). `progress` hears of the bytes read
+// from one thread at a time.
+Result<bool> readInRanges(int file, char* buffer, std::size_t size, fs::Progress* progress, const QString& path) {
+    constexpr std::size_t kPart = 8 << 20;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t per = (size / threads + kPart - 1) / kPart * kPart;
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> shrank{false};
+    std::mutex reporting;
+    std::optional<Error> failure; // the first one, under `reporting`
+    const auto readRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to && !stop.load(std::memory_order_relaxed);) {
+            auto got = fs::system::pread(file, buffer + at, std::min(kPart, to - at), static_cast<off_t>(at));
+            const std::lock_guard lock(reporting);
+            if (!got || got.value() == 0) {
+                if (!got && !failure)
+                    failure = fileError("read", path, got.error().code);
+                shrank = got.ok();
+                stop = true;
+                return;
+            }
+            at += got.value();
+            const std::size_t total = done += got.value();
+            if (progress) {
+                progress->advanced(total, 0);
+                if (progress->cancelRequested()) {
+                    if (!failure)
+                        failure = Error::cancelled();
+                    stop = true;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> running;
+    for (std::size_t from = per; from < size; from += per)
+        running.emplace_back(readRange, from, std::min(size, from + per));
+    readRange(0, std::min(size, per));
+    for (std::thread& thread : running)
+        thread.join();
+    if (failure)
+        return std::move(*failure);
+    return !shrank.load();
+}
+
 } // namespace
 
-Result<FileContent> readRegularFile(const QString& path) {
+Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress) {
     const std::string bytesPath = pathToBytes(path);
     // Non-blocking, so that a named pipe with no writer opens at once, to be refused.
     auto opened = fs::system::open(bytesPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -110,6 +163,11 @@ Result<FileContent> readRegularFile(const QString& path) {
     content.bytes.reset(new (std::nothrow) char[capacity]);
     if (!content.bytes)
         return tooLarge(path, size);
+    // A large file is read in ranges side by side; what it holds beyond its size when the read began
+    // (or all of it, if it shrank meanwhile) is read on after, one part after the other.
+    constexpr std::uint64_t kInRanges = 32 << 20;
+    if (size >= kInRanges && TRY(readInRanges(file, content.bytes.get(), size, progress, path)))
+        content.size = size;
     for (;;) {
         if (content.size == capacity) {
             const std::size_t grown = capacity * 2;
@@ -120,12 +178,20 @@ Result<FileContent> readRegularFile(const QString& path) {
             content.bytes = std::move(larger);
             capacity = grown;
         }
-        auto got = fs::system::read(file, content.bytes.get() + content.size, capacity - content.size);
+        // Read a part at a time when someone watches, so that the progress moves and a cancel is heard.
+        constexpr std::size_t kWatchedPart = 8 << 20;
+        const std::size_t wanted = progress ? std::min(kWatchedPart, capacity - content.size) : capacity - content.size;
+        auto got = fs::system::pread(file, content.bytes.get() + content.size, wanted, static_cast<off_t>(content.size));
         if (!got)
             return fileError("read", path, got.error().code);
         if (got.value() == 0)
             break;
         content.size += got.value();
+        if (progress) {
+            progress->advanced(content.size, 0);
+            if (progress->cancelRequested())
+                return Error::cancelled();
+        }
     }
     return content;
 }

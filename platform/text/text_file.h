@@ -27,14 +27,19 @@
 
 namespace platform {
 
+namespace fs {
+class Progress;
+}
+
 // A file's bytes as read, in one buffer.
 struct FileContent {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
 };
 
-// The whole content of a regular file, read in one go.
-Result<FileContent> readRegularFile(const QString& path);
+// The whole content of a regular file, read in one go. With `progress`, the bytes read so far are
+// reported to it as the read goes on, and a cancel it asks for stops the read with Error::cancelled().
+Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress = nullptr);
 
 // The whole content of a file, as bytes.
 Result<QByteArray> readFileBytes(const QString& path);

@@ -1,6 +1,7 @@
 // The editor's files: only regular files are read or written over, and a save keeps a file's other
 // names and its owner by writing into the file itself, restoring it when the write fails part-way.
 #include "platform/bridge/error_text.h"
+#include "platform/fs/file_system_object.h"
 #include "platform/text/kept_backup.h"
 #include "platform/text/rich_text_box.h"
 #include "platform/text/text_file.h"
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -86,6 +91,46 @@ TEST(EditorFiles, LoadingRefusesWhatIsNoRegularFileAtOnceAndKeepsTheText) {
         EXPECT_TRUE(message.contains(c.path) && message.contains(QLatin1String(c.said))) << message.toStdString();
         EXPECT_EQ(box.Text(), QStringLiteral("keep me")) << c.name;
     }
+}
+
+// A large file is read in ranges side by side: every byte lands in its place, the bytes read are
+// reported as the read goes on, and a cancel stops it before the end.
+TEST(EditorFiles, ALargeReadReportsItsProgressAndStopsOnCancel) {
+    struct Watch final : fs::Progress {
+        std::mutex lock;
+        std::vector<std::uint64_t> reported;
+        bool cancel = false;
+        void advanced(std::uint64_t bytesDone, std::uint64_t) override {
+            const std::lock_guard held(lock);
+            reported.push_back(bytesDone);
+        }
+        bool cancelRequested() const override { return cancel; }
+    };
+    TempDir dir;
+    QByteArray bytes(72 << 20, '\0'); // nine parts of 8 MiB, each byte telling where it stands
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + (i / 4093 + i) % 26);
+    const QString path = dir.createFile(QStringLiteral("big.txt"), bytes);
+
+    for (fs::Progress* watch : {static_cast<fs::Progress*>(nullptr), static_cast<fs::Progress*>(new Watch)}) {
+        const std::unique_ptr<fs::Progress> owned(watch);
+        const Result<FileContent> whole = readRegularFile(path, watch);
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(whole.value().size, std::size_t(bytes.size()));
+        EXPECT_EQ(std::memcmp(whole.value().bytes.get(), bytes.constData(), whole.value().size), 0);
+        if (auto* watched = static_cast<Watch*>(watch)) {
+            EXPECT_GE(watched->reported.size(), 9u);
+            EXPECT_EQ(*std::max_element(watched->reported.begin(), watched->reported.end()),
+                      std::uint64_t(bytes.size()));
+        }
+    }
+
+    Watch cancelled;
+    cancelled.cancel = true;
+    const Result<FileContent> stopped = readRegularFile(path, &cancelled);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(stopped.error().isCancelled());
+    EXPECT_LT(*std::max_element(cancelled.reported.begin(), cancelled.reported.end()), std::uint64_t(bytes.size()));
 }
 
 TEST(EditorFiles, AFileLargerThanMemoryIsRefusedWithAMessage) {
