@@ -2,6 +2,7 @@
 
 #include "platform/core/path_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::sysdlg {
@@ -66,6 +67,32 @@ StartingPoint startingPoint(const OPENFILENAMEA& record) {
         out.name = std::move(name);
     }
     return out;
+}
+
+std::string lexicallyNormal(const std::string& path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> kept;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!kept.empty() && kept.back() != "..") {
+                kept.pop_back();
+                continue;
+            }
+            if (absolute)
+                continue;
+        }
+        kept.push_back(std::move(part));
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        out += (i ? "/" : "") + kept[i];
+    return out.empty() && !path.empty() ? std::string(".") : out;
 }
 
 std::string baseName(const std::string& path) {

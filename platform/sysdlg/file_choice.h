@@ -46,6 +46,12 @@ bool fitsCharacters(const std::string& answer, DWORD capacity);
 // nFileOffset and nFileExtension (in characters) and the filter the user ended on.
 void writeAnswer(OPENFILENAMEA& record, const std::string& answer, const FileChoice& choice);
 
+// `path` without "." components, repeated or trailing slashes, and with each ".." taken out together with
+// the component before it, by the text alone: links are never followed, so what the user typed is what
+// comes back ("/a/link/../b" is "/a/b"). ".." above the root stays at the root; a relative path keeps the
+// ".." it starts with.
+std::string lexicallyNormal(const std::string& path);
+
 // The last component of a path and the folder before it ("/" for the root, "" for none).
 std::string baseName(const std::string& path);
 std::string folderOf(const std::string& path);

@@ -208,7 +208,10 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
         if (dir.cdUp())
             enter(dir.path());
     });
-    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(m_lookIn->text()); });
+    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = m_lookIn->text();
+        enter(typed.startsWith(u'/') ? typed : childPath(m_folder, typed));
+    });
     connect(m_types, &QComboBox::currentIndexChanged, this, [this] { relist(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileChooser::selectionChanged);
@@ -233,7 +236,7 @@ void FileChooser::enter(const QString& folder) {
 }
 
 bool FileChooser::list(const QString& folder, QString* whyNot) {
-    const QString cleaned = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
+    const QString cleaned = pathFromBytes(lexicallyNormal(pathToBytes(folder)));
     auto contents = readFolderContents(cleaned);
     if (!contents.ok()) {
         if (whyNot)
@@ -305,7 +308,7 @@ void FileChooser::accept() {
     std::vector<std::string> paths;
     for (const QString& name : names) {
         const QString path = name.startsWith(u'/') ? name : childPath(m_folder, name);
-        paths.push_back(pathToBytes(path));
+        paths.push_back(lexicallyNormal(pathToBytes(path)));
     }
     // A folder typed or picked is entered, not chosen.
     if (paths.size() == 1 && isFolder(paths.front())) {

@@ -61,3 +61,23 @@ TEST(FileChoice, TheAnswerTakesTheFormTheRecordAsksFor) {
     EXPECT_TRUE(fitsCharacters("\xE2\x82\xAC\xE2\x82\xAC" + std::string(1, '\0'), 3));
     EXPECT_FALSE(fitsCharacters("abc" + std::string(1, '\0'), 3));
 }
+
+TEST(FileChoice, DotsAreTakenOutByTheTextAlone) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/d/sub/../b.txt", "/d/b.txt"},
+        {"/d/./sub/./", "/d/sub"},
+        {"/d//sub///x", "/d/sub/x"},
+        {"/d/sub/..", "/d"},
+        {"/..", "/"},
+        {"/../../x", "/x"},
+        {"/", "/"},
+        {"/d/a/b/../../c", "/d/c"},
+        {"/d/\xFF/../\xFE", "/d/\xFE"}, // bytes, not text
+        {"/d/...", "/d/..."},
+        {"a/../..", ".."},
+        {"../a/./b", "../a/b"},
+        {"a/..", "."},
+    };
+    for (const auto& [path, normal] : cases)
+        EXPECT_EQ(lexicallyNormal(path), normal) << path;
+}

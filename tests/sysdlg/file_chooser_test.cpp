@@ -249,3 +249,40 @@ TEST(FileChooser, AFolderThatCannotBeOpenedIsToldAndTheListStays) {
     EXPECT_EQ(lookIn, QString::fromStdString(dir.bytes()));
     EXPECT_EQ(shown, QStringList{"a.txt"});
 }
+
+TEST(FileChooser, DotDotEntersTheParentAndNeitherTheFolderNorTheAnswerKeepsIt) {
+    testing_support::TempDir dir;
+    dir.createFile("b.txt");
+    dir.createFile("sub/inner.txt");
+    // A link inside: ".." after it is taken by the text, so its target's parent is never reached.
+    ASSERT_EQ(::symlink("/usr/share", dir.bytes("sub/link").c_str()), 0);
+    struct Case {
+        const char* typedInLookIn; // nullptr: ".." typed into the name box
+        const char* typedName;
+    };
+    const Case cases[] = {{nullptr, "b.txt"}, {"..", "b.txt"}, {"link/..", "../b.txt"}};
+    for (const Case& c : cases) {
+        OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes("sub"));
+        QString lookIn;
+        whenShown([&](FileChooser& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+            auto* box = dialog.findChild<QLineEdit*>("lookInEdit");
+            if (c.typedInLookIn) {
+                box->setText(c.typedInLookIn);
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                name->setText("..");
+                acceptButton(dialog)->click();
+            }
+            lookIn = box->text();
+            name->setText(c.typedName);
+            acceptButton(dialog)->click();
+        });
+        ASSERT_NE(GetOpenFileNameA(&r.record), 0) << (c.typedInLookIn ? c.typedInLookIn : "..");
+        const std::string expectedFolder = c.typedInLookIn && std::string(c.typedInLookIn) == "link/.."
+                                               ? dir.bytes("sub")
+                                               : dir.bytes();
+        EXPECT_EQ(lookIn, QString::fromStdString(expectedFolder));
+        EXPECT_EQ(r.answer(), dir.bytes("b.txt") + std::string(2, '\0'));
+    }
+}
