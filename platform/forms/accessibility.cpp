@@ -20,6 +20,7 @@ namespace {
 constexpr const char* roleProperty = "platformAccessibleRole";
 constexpr const char* hiddenProperty = "platformAccessibleHidden";
 constexpr const char* labelProperty = "platformAccessibleLabel";
+constexpr const char* byNameProperty = "platformAccessibleByName";
 
 QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
 withLabel(QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations, const QWidget* control,
@@ -167,11 +168,12 @@ private:
     mutable std::unordered_map<int, QAccessible::Id> m_items;
 };
 
-// A drive list. Qt's own combo box interface reads its current text as its name on this platform; a
-// person needs to hear which list it is ("From: drive"), with the chosen drive as its value.
+// A drive list, or another combo box read by name. Qt's own combo box interface reads its current text as
+// its name on this platform; a person needs to hear which list it is ("From: drive"), with the chosen
+// drive as its value.
 class DriveListAccessible final : public QAccessibleWidget {
 public:
-    explicit DriveListAccessible(DriveList* drives) : QAccessibleWidget(drives, QAccessible::ComboBox) {}
+    explicit DriveListAccessible(QComboBox* drives) : QAccessibleWidget(drives, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
@@ -198,7 +200,7 @@ public:
     }
 
 private:
-    DriveList* drives() const { return static_cast<DriveList*>(widget()); }
+    QComboBox* drives() const { return static_cast<QComboBox*>(widget()); }
 };
 
 QAccessibleInterface* formInterface(const QString&, QObject* object) {
@@ -211,6 +213,8 @@ QAccessibleInterface* formInterface(const QString&, QObject* object) {
         return new NameListAccessible(list);
     if (auto* drives = qobject_cast<DriveList*>(widget))
         return new DriveListAccessible(drives);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && box->property(byNameProperty).toBool())
+        return new DriveListAccessible(box);
     return nullptr;
 }
 
@@ -231,6 +235,11 @@ void setAccessibleRole(QWidget* form, QAccessible::Role role) {
 
 void hideFromAccessibility(QWidget* control) {
     control->setProperty(hiddenProperty, true);
+}
+
+void readByName(QComboBox* box) {
+    installFormAccessibility();
+    box->setProperty(byNameProperty, true);
 }
 
 void setLabelledBy(QWidget* control, QLabel* label) {

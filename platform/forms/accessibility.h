@@ -6,7 +6,8 @@
 //   tree), with their items;
 // - a control with nothing to tell (a control's empty surface) can be kept out of the tree;
 // - any number of controls can name a label as their labelled-by relation (a label's buddy is one);
-// - a drive list reads by its name, with the chosen drive as its value;
+// - a drive list, and any combo box asked to (readByName), reads by its name, with the chosen item as its
+//   value;
 // - the folder and file lists are lists of items that report the list's enabled state, so the entries
 //   of a disabled list read as disabled.
 // The interfaces are made when assistive technology first asks, so each call here must come before the
@@ -14,6 +15,7 @@
 
 #include <QAccessible>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -22,6 +24,7 @@ namespace platform {
 void setAccessibleRole(QWidget* form, QAccessible::Role role);
 void hideFromAccessibility(QWidget* control);
 void setLabelledBy(QWidget* control, QLabel* label);
+void readByName(QComboBox* box);
 
 // Installs the interface factory of the forms; the calls above and the lists do it themselves.
 void installFormAccessibility();
