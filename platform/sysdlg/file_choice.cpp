@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <pwd.h>
+
 namespace platform::sysdlg {
 
 namespace {
@@ -93,6 +95,21 @@ std::string lexicallyNormal(const std::string& path) {
     for (std::size_t i = 0; i < kept.size(); ++i)
         out += (i ? "/" : "") + kept[i];
     return out.empty() && !path.empty() ? std::string(".") : out;
+}
+
+std::string expandedHome(const std::string& typed, const std::string& home) {
+    if (typed.empty() || typed.front() != '~')
+        return typed;
+    const std::size_t slash = typed.find('/');
+    const std::string user = typed.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    std::string folder = home;
+    if (!user.empty()) {
+        const passwd* entry = ::getpwnam(user.c_str());
+        if (!entry || !entry->pw_dir)
+            return typed;
+        folder = entry->pw_dir;
+    }
+    return slash == std::string::npos ? folder : folder + typed.substr(slash);
 }
 
 std::string baseName(const std::string& path) {

@@ -52,6 +52,10 @@ void writeAnswer(OPENFILENAMEA& record, const std::string& answer, const FileCho
 // ".." it starts with.
 std::string lexicallyNormal(const std::string& path);
 
+// A typed path with its leading "~" (the home folder `home`) or "~user" (that user's home) in full;
+// anything else, and a user the system does not know, as typed.
+std::string expandedHome(const std::string& typed, const std::string& home);
+
 // The last component of a path and the folder before it ("/" for the root, "" for none).
 std::string baseName(const std::string& path);
 std::string folderOf(const std::string& path);

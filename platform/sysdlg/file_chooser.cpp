@@ -5,19 +5,31 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/folder_reader.h"
 
+#include "platform/forms/form_font.h"
+#include "platform/sysdlg/chooser_places.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
@@ -103,52 +115,24 @@ QString quotedNames(const std::vector<QString>& names) {
     return quoted.join(u' ');
 }
 
+
+// At most this many names are offered to complete a typed path.
+constexpr int completionLimit = 200;
+
+QString homeFolder() {
+    return QDir::homePath();
+}
+
 } // namespace
-
-QString shownName(const QString& name) {
-    QString out = name;
-    for (QChar& c : out) {
-        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
-            c = QChar(0xFFFD);
-    }
-    return out;
-}
-
-void ChooserListModel::reset(std::vector<Entry> entries) {
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
-}
-
-int ChooserListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
-
-QVariant ChooserListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Entry& e = entry(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return shownName(e.name);
-    case Qt::DecorationRole: {
-        static const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-        static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-        return e.folder ? folder : file;
-    }
-    default:
-        return {};
-    }
-}
 
 FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check check, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_flags(record.Flags), m_filters(parseFilters(record.lpstrFilter)),
-      m_check(std::move(check)), m_model(new ChooserListModel(this)) {
+      m_check(std::move(check)), m_model(new ChooserModel(this)) {
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
     setWindowTitle(title.isEmpty() ? (open ? QStringLiteral("Open") : QStringLiteral("Save As")) : title);
     setObjectName(QStringLiteral("fileDialog"));
+    useFormFont(this);
 
     m_lookIn = new QLineEdit(this);
     m_lookIn->setObjectName(QStringLiteral("lookInEdit"));
@@ -157,18 +141,53 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
         new QPushButton(QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent), QString(), this);
     up->setObjectName(QStringLiteral("upButton"));
     up->setAccessibleName(QStringLiteral("Up one level"));
-    up->setToolTip(QStringLiteral("Up one level"));
+    up->setToolTip(QStringLiteral("Up one level (Alt+Up)"));
     up->setAutoDefault(false);
 
-    m_view = new QListView(this);
+    m_places = new QListWidget(this);
+    m_places->setObjectName(QStringLiteral("placesList"));
+    m_places->setAccessibleName(QStringLiteral("Places"));
+    for (const Place& place : chooserPlaces()) {
+        auto* item = new QListWidgetItem(shownName(place.label), m_places);
+        item->setData(Qt::UserRole, place.path);
+        item->setToolTip(shownName(place.path));
+    }
+
+    m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("fileListView"));
     m_view->setAccessibleName(QStringLiteral("Files"));
-    m_view->setModel(m_model);
-    m_view->setUniformItemSizes(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setAllColumnsShowFocus(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setModel(m_model);
+    // Fixed widths: fitting the columns to their contents would read every row of a large folder.
+    QHeaderView* header = m_view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(ChooserModel::NameColumn, QHeaderView::Stretch);
+    header->resizeSection(ChooserModel::SizeColumn, 80);
+    header->resizeSection(ChooserModel::TypeColumn, 90);
+    header->resizeSection(ChooserModel::ModifiedColumn, 120);
+    header->setSortIndicator(ChooserModel::NameColumn, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
     const bool multiple = (m_flags & OFN_ALLOWMULTISELECT) && (m_flags & OFN_EXPLORER);
     m_view->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
                                       : QAbstractItemView::SingleSelection);
+
+    m_showHidden = new QAction(QStringLiteral("Show &Hidden Files"), this);
+    m_showHidden->setObjectName(QStringLiteral("showHiddenAction"));
+    m_showHidden->setCheckable(true);
+    m_showHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_showHidden->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_showHidden);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(m_showHidden);
+        menu.exec(m_view->viewport()->mapToGlobal(at));
+    });
+    connect(m_showHidden, &QAction::toggled, this, [this] { relist(); });
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
@@ -179,6 +198,17 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     for (const FileFilter& filter : m_filters)
         m_types->addItem(pathFromBytes(filter.description));
     m_types->setEnabled(!m_filters.empty());
+
+    // Completion of typed paths in both boxes, from the folder the typed text names.
+    for (QLineEdit* edit : {m_name, m_lookIn}) {
+        auto* candidates = new QStringListModel(this);
+        auto* completer = new QCompleter(candidates, this);
+        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        edit->setCompleter(completer);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, edit, completer, candidates] { complete(edit, completer, candidates); });
+    }
 
     auto* buttons = new QDialogButtonBox(this);
     m_accept = buttons->addButton(open ? QStringLiteral("&Open") : QStringLiteral("&Save"),
@@ -191,27 +221,36 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     top->addWidget(new QLabel(QStringLiteral("Look in:"), this));
     top->addWidget(m_lookIn, 1);
     top->addWidget(up);
+    auto* split = new QSplitter(this);
+    split->addWidget(m_places);
+    split->addWidget(m_view);
+    split->setStretchFactor(1, 1);
+    split->setSizes({130, 470});
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("File name:"), m_name);
     form->addRow(open ? QStringLiteral("Files of type:") : QStringLiteral("Save as type:"), m_types);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(split, 1);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    resize(560, 400);
+    resize(640, 420);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &FileChooser::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FileChooser::reject);
-    connect(up, &QPushButton::clicked, this, [this] {
-        QDir dir(m_folder);
-        if (dir.cdUp())
-            enter(dir.path());
-    });
-    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] {
-        const QString typed = m_lookIn->text();
-        enter(typed.startsWith(u'/') ? typed : childPath(m_folder, typed));
-    });
+    connect(up, &QPushButton::clicked, this, &FileChooser::enterParent);
+    // Alt+Up anywhere in the dialog; Backspace in the list and the places, where it edits no text.
+    auto* altUp = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+    connect(altUp, &QShortcut::activated, this, &FileChooser::enterParent);
+    for (QWidget* target : {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_places)}) {
+        auto* back = new QShortcut(QKeySequence(Qt::Key_Backspace), target, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(back, &QShortcut::activated, this, &FileChooser::enterParent);
+    }
+    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(typedPath(m_lookIn->text())); });
+    connect(m_places, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { enter(item->data(Qt::UserRole).toString()); });
+    connect(m_places, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { enter(item->data(Qt::UserRole).toString()); });
     connect(m_types, &QComboBox::currentIndexChanged, this, [this] { relist(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileChooser::selectionChanged);
@@ -227,6 +266,45 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     m_name->setFocus();
 }
 
+bool FileChooser::showsHidden() const {
+    return m_showHidden->isChecked();
+}
+
+QString FileChooser::typedPath(const QString& typed) const {
+    const std::string expanded = expandedHome(pathToBytes(typed), pathToBytes(homeFolder()));
+    const QString full = pathFromBytes(expanded);
+    return full.startsWith(u'/') ? full : childPath(m_folder, full);
+}
+
+void FileChooser::complete(QLineEdit* edit, QCompleter* completer, QStringListModel* candidates) {
+    const QString typed = edit->text();
+    const qsizetype slash = typed.lastIndexOf(u'/');
+    // A plain name in the name box is completed from the list itself; a path from the folder it names.
+    const QString typedFolder = slash < 0 ? QString() : typed.left(slash + 1);
+    const QString prefix = typed.mid(slash + 1);
+    QStringList offered;
+    auto offer = [&](const QString& name, bool folder) {
+        if (offered.size() < completionLimit && name.startsWith(prefix, Qt::CaseInsensitive))
+            offered << typedFolder + shownName(name) + (folder ? QStringLiteral("/") : QString());
+    };
+    if (slash < 0 && edit == m_name) {
+        for (int row = 0; row < m_model->rowCount() && offered.size() < completionLimit; ++row)
+            offer(m_model->entry(row).name, m_model->entry(row).folder);
+    } else if (slash >= 0 || edit == m_lookIn) {
+        const QString folder = slash < 0 ? m_folder : typedPath(typedFolder);
+        if (auto contents = readFolderContents(folder, showsHidden() ? HiddenEntries::Listed : HiddenEntries::Left); contents.ok()) {
+            for (const QString& name : contents.value().folders)
+                offer(name, true);
+            if (edit == m_name)
+                for (const QString& name : contents.value().files)
+                    offer(name, false);
+        }
+    }
+    candidates->setStringList(offered);
+    if (!offered.isEmpty() && !prefix.isEmpty())
+        completer->complete();
+}
+
 void FileChooser::enter(const QString& folder) {
     QString whyNot;
     if (list(folder, &whyNot))
@@ -235,9 +313,15 @@ void FileChooser::enter(const QString& folder) {
     MsgBox(whyNot, MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation, windowTitle(), this);
 }
 
+void FileChooser::enterParent() {
+    const std::string parent = folderOf(pathToBytes(m_folder));
+    if (!parent.empty() && parent != pathToBytes(m_folder))
+        enter(pathFromBytes(parent));
+}
+
 bool FileChooser::list(const QString& folder, QString* whyNot) {
     const QString cleaned = pathFromBytes(lexicallyNormal(pathToBytes(folder)));
-    auto contents = readFolderContents(cleaned);
+    auto contents = readFolderContents(cleaned, showsHidden() ? HiddenEntries::Listed : HiddenEntries::Left);
     if (!contents.ok()) {
         if (whyNot)
             *whyNot = errorText(contents.error());
@@ -247,7 +331,7 @@ bool FileChooser::list(const QString& folder, QString* whyNot) {
     m_lookIn->setText(shownName(cleaned));
 
     const NameMatcher matches(m_filters.empty() ? nullptr : &m_filters[std::size_t(m_types->currentIndex())]);
-    std::vector<ChooserListModel::Entry> entries;
+    std::vector<ChooserModel::Entry> entries;
     entries.reserve(contents.value().folders.size() + contents.value().files.size());
     for (QString& name : contents.value().folders)
         entries.push_back({std::move(name), true});
@@ -255,7 +339,7 @@ bool FileChooser::list(const QString& folder, QString* whyNot) {
         if (matches(name))
             entries.push_back({std::move(name), false});
     }
-    m_model->reset(std::move(entries));
+    m_model->reset(cleaned, std::move(entries));
     m_selected.clear();
     return true;
 }
@@ -266,9 +350,15 @@ void FileChooser::relist() {
 }
 
 void FileChooser::selectionChanged() {
+    // By row, in the list's order, whichever of a row's cells are selected.
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_view->selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<QString> names;
-    for (const QModelIndex& index : m_view->selectionModel()->selectedRows()) {
-        const auto& e = m_model->entry(index.row());
+    for (const int row : rows) {
+        const auto& e = m_model->entry(row);
         if (!e.folder)
             names.push_back(e.name);
     }
@@ -306,10 +396,10 @@ void FileChooser::accept() {
     if (names.empty())
         return;
     std::vector<std::string> paths;
-    for (const QString& name : names) {
-        const QString path = name.startsWith(u'/') ? name : childPath(m_folder, name);
-        paths.push_back(lexicallyNormal(pathToBytes(path)));
-    }
+    for (const QString& name : names)
+        paths.push_back(pathToBytes(fromList ? childPath(m_folder, name) : typedPath(name)));
+    for (std::string& path : paths)
+        path = lexicallyNormal(path);
     // A folder typed or picked is entered, not chosen.
     if (paths.size() == 1 && isFolder(paths.front())) {
         enter(pathFromBytes(paths.front()));

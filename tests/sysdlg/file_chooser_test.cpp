@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -65,7 +65,7 @@ void whenShown(std::function<void(FileChooser&)> act) {
 }
 
 QStringList listed(FileChooser& dialog) {
-    auto* view = dialog.findChild<QListView*>("fileListView");
+    auto* view = dialog.findChild<QAbstractItemView*>("fileListView");
     QStringList out;
     for (int row = 0; row < view->model()->rowCount(); ++row)
         out << view->model()->index(row, 0).data().toString();
@@ -101,7 +101,7 @@ TEST(FileChooser, ListsNamesThatAreNotUtf8AndReturnsTheirBytes) {
     whenShown([&](FileChooser& dialog) {
         title = dialog.windowTitle();
         shown = listed(dialog);
-        auto* view = dialog.findChild<QListView*>("fileListView");
+        auto* view = dialog.findChild<QAbstractItemView*>("fileListView");
         const int row = int(shown.indexOf(QString::fromUtf16(u"\uFFFD.txt")));
         ASSERT_GE(row, 0);
         view->setCurrentIndex(view->model()->index(row, 0));
@@ -206,7 +206,7 @@ TEST(FileChooser, SeveralFilesPickedInTheListComeBackInTheExplorerForm) {
     OpenFileRecord r(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
     QString nameBox;
     whenShown([&](FileChooser& dialog) {
-        auto* view = dialog.findChild<QListView*>("fileListView");
+        auto* view = dialog.findChild<QAbstractItemView*>("fileListView");
         const QStringList shown = listed(dialog);
         for (const char* name : {"a.txt", "c.txt"})
             view->selectionModel()->select(view->model()->index(int(shown.indexOf(name)), 0),
