@@ -27,6 +27,7 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QTreeView>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -203,11 +204,14 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     for (QLineEdit* edit : {m_name, m_lookIn}) {
         auto* candidates = new QStringListModel(this);
         auto* completer = new QCompleter(candidates, this);
-        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        // Inline: the rest of the first match is put in, selected, as the user types. A popup would be
+        // a window of its own, which takes the keyboard from the dialog where no window manager gives
+        // it back.
+        completer->setCompletionMode(QCompleter::InlineCompletion);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         edit->setCompleter(completer);
         connect(edit, &QLineEdit::textEdited, this,
-                [this, edit, completer, candidates] { complete(edit, completer, candidates); });
+                [this, edit, candidates] { complete(edit, candidates); });
     }
 
     auto* buttons = new QDialogButtonBox(this);
@@ -276,7 +280,7 @@ QString FileChooser::typedPath(const QString& typed) const {
     return full.startsWith(u'/') ? full : childPath(m_folder, full);
 }
 
-void FileChooser::complete(QLineEdit* edit, QCompleter* completer, QStringListModel* candidates) {
+void FileChooser::complete(QLineEdit* edit, QStringListModel* candidates) {
     const QString typed = edit->text();
     const qsizetype slash = typed.lastIndexOf(u'/');
     // A plain name in the name box is completed from the list itself; a path from the folder it names.
@@ -301,8 +305,6 @@ void FileChooser::complete(QLineEdit* edit, QCompleter* completer, QStringListMo
         }
     }
     candidates->setStringList(offered);
-    if (!offered.isEmpty() && !prefix.isEmpty())
-        completer->complete();
 }
 
 void FileChooser::enter(const QString& folder) {

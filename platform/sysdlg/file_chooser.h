@@ -22,7 +22,6 @@
 
 class QAction;
 class QComboBox;
-class QCompleter;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -59,7 +58,7 @@ private:
     // taken out.
     QString typedPath(const QString& typed) const;
     // Offers the names that complete what `edit` holds.
-    void complete(QLineEdit* edit, QCompleter* completer, QStringListModel* candidates);
+    void complete(QLineEdit* edit, QStringListModel* candidates);
 
     FileDialogKind m_kind;
     DWORD m_flags;

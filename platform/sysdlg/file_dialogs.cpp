@@ -3,7 +3,7 @@
 #include "platform/bridge/path_text.h"
 #include "platform/com/cpp/guarded.h"
 #include "platform/core/responder.h"
-#include "platform/dialogs/common_dialog.h"
+#include "platform/dialogs/replace_question.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/sysdlg/dialog_thread.h"
 #include "platform/sysdlg/file_chooser.h"

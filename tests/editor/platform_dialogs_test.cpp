@@ -4,7 +4,7 @@
 #include "modal_driver.h"
 
 #include "platform/clipboard/clipboard.h"
-#include "platform/dialogs/common_dialog.h"
+#include "platform/sysdlg/common_dialog.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "support/scripted_responder.h"

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -285,4 +286,27 @@ TEST(FileChooser, DotDotEntersTheParentAndNeitherTheFolderNorTheAnswerKeepsIt) {
         EXPECT_EQ(lookIn, QString::fromStdString(expectedFolder));
         EXPECT_EQ(r.answer(), dir.bytes("b.txt") + std::string(2, '\0'));
     }
+}
+
+TEST(FileChooser, TypedPathsAreCompletedAndReturnStillChooses) {
+    testing_support::TempDir dir;
+    dir.createFile("notes.txt");
+    dir.createFile("nested/deep.txt");
+    dir.createFile("other.md");
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes());
+    QString completed, added;
+    whenShown([&](FileChooser& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        QTest::keyClicks(name, "nested/d");
+        completed = name->text();
+        added = name->selectedText();
+        name->clear();
+        QTest::keyClicks(name, "notes.txt");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(completed, "nested/deep.txt");
+    EXPECT_EQ(added, "eep.txt");
+    EXPECT_EQ(r.answer(), dir.bytes("notes.txt") + std::string(2, '\0'));
 }
