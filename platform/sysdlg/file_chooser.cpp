@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -246,10 +247,9 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     // Alt+Up anywhere in the dialog; Backspace in the list and the places, where it edits no text.
     auto* altUp = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
     connect(altUp, &QShortcut::activated, this, &FileChooser::enterParent);
-    for (QWidget* target : {static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_places)}) {
-        auto* back = new QShortcut(QKeySequence(Qt::Key_Backspace), target, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(back, &QShortcut::activated, this, &FileChooser::enterParent);
-    }
+    // (The views take Backspace for their own keyboard search before a shortcut sees it.)
+    m_view->installEventFilter(this);
+    m_places->installEventFilter(this);
     connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(typedPath(m_lookIn->text())); });
     connect(m_places, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { enter(item->data(Qt::UserRole).toString()); });
@@ -268,6 +268,16 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     list(folder);
     m_name->setText(pathFromBytes(start.name));
     m_name->setFocus();
+}
+
+bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_view || watched == m_places) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        enterParent();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool FileChooser::showsHidden() const {

@@ -44,6 +44,9 @@ public:
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Lists `folder`; false, with the list as it was, when it cannot be read.
     bool list(const QString& folder, QString* whyNot = nullptr);
