@@ -44,6 +44,32 @@ QString sizeText(qint64 bytes) {
     return QStringLiteral("%1 %2").arg(QString::number(value, 'f', value < 10 ? 1 : 0), QLatin1String(units[unit]));
 }
 
+namespace {
+
+struct Icons {
+    QIcon folder;
+    QIcon file;
+};
+
+const Icons& icons() {
+    static const Icons loaded = [] {
+        Icons out{QApplication::style()->standardIcon(QStyle::SP_DirIcon),
+                  QApplication::style()->standardIcon(QStyle::SP_FileIcon)};
+        // The pixmaps are read when first drawn; drawn once here at the list's size.
+        const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+        out.folder.pixmap(size);
+        out.file.pixmap(size);
+        return out;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+void ChooserModel::loadIcons() {
+    icons();
+}
+
 void ChooserModel::reset(const QString& folder, std::vector<Entry> entries) {
     beginResetModel();
     m_folderBytes = pathToBytes(folder);
@@ -84,11 +110,8 @@ QVariant ChooserModel::data(const QModelIndex& index, int role) const {
         return {};
     const Row& row = m_rows[std::size_t(index.row())];
     const Entry& e = row.entry;
-    if (role == Qt::DecorationRole && index.column() == NameColumn) {
-        static const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-        static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-        return e.folder ? folder : file;
-    }
+    if (role == Qt::DecorationRole && index.column() == NameColumn)
+        return e.folder ? icons().folder : icons().file;
     if (role == Qt::TextAlignmentRole && index.column() == SizeColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)

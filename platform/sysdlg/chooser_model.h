@@ -38,6 +38,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
+    // Loads the entries' icons, which the first paint would otherwise wait for.
+    static void loadIcons();
+
 private:
     struct Details {
         qint64 size = -1; // -1: unreadable

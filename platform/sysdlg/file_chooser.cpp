@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <fnmatch.h>
+#include <future>
+#include <optional>
 #include <sys/stat.h>
 
 namespace platform::sysdlg {
@@ -118,6 +120,24 @@ QString quotedNames(const std::vector<QString>& names) {
 }
 
 
+// Reads `folder` for the list. Touches no widget, so that the first folder is read on a thread of its
+// own while the dialog is being built.
+Result<Listing> readListing(const QString& folder, HiddenEntries hidden, std::optional<FileFilter> filter) {
+    Listing listing{pathFromBytes(lexicallyNormal(pathToBytes(folder))), {}};
+    auto contents = readFolderContents(listing.folder, hidden);
+    if (!contents.ok())
+        return contents.error();
+    const NameMatcher matches(filter ? &*filter : nullptr);
+    listing.entries.reserve(contents.value().folders.size() + contents.value().files.size());
+    for (QString& name : contents.value().folders)
+        listing.entries.push_back({std::move(name), true});
+    for (QString& name : contents.value().files) {
+        if (matches(name))
+            listing.entries.push_back({std::move(name), false});
+    }
+    return listing;
+}
+
 // At most this many names are offered to complete a typed path.
 constexpr int completionLimit = 200;
 
@@ -130,6 +150,17 @@ QString homeFolder() {
 FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check check, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_flags(record.Flags), m_filters(parseFilters(record.lpstrFilter)),
       m_check(std::move(check)), m_model(new ChooserModel(this)) {
+    // The first folder is read while the window is built: on a large folder the reading is most of the
+    // time the user waits.
+    const StartingPoint start = startingPoint(record);
+    QString startFolder = start.folder.empty() ? QDir::currentPath() : pathFromBytes(start.folder);
+    if (!isFolder(pathToBytes(startFolder)))
+        startFolder = QDir::currentPath();
+    const std::size_t startFilter = initialFilter(record.nFilterIndex, m_filters.size());
+    m_startFolder = startFolder;
+    m_firstListing = std::async(std::launch::async, readListing, startFolder, HiddenEntries::Left,
+                                m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter]));
+
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
     setWindowTitle(title.isEmpty() ? (open ? QStringLiteral("Open") : QStringLiteral("Save As")) : title);
@@ -139,8 +170,8 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     m_lookIn = new QLineEdit(this);
     m_lookIn->setObjectName(QStringLiteral("lookInEdit"));
     m_lookIn->setAccessibleName(QStringLiteral("Look in:"));
-    auto* up =
-        new QPushButton(QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent), QString(), this);
+    static const QIcon upIcon = QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent);
+    auto* up = new QPushButton(upIcon, QString(), this);
     up->setObjectName(QStringLiteral("upButton"));
     up->setAccessibleName(QStringLiteral("Up one level"));
     up->setToolTip(QStringLiteral("Up one level (Alt+Up)"));
@@ -260,12 +291,12 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
             &FileChooser::selectionChanged);
     connect(m_view, &QAbstractItemView::activated, this, &FileChooser::open);
 
-    m_types->setCurrentIndex(int(initialFilter(record.nFilterIndex, m_filters.size())));
-    const StartingPoint start = startingPoint(record);
-    QString folder = start.folder.empty() ? QDir::currentPath() : pathFromBytes(start.folder);
-    if (!isFolder(pathToBytes(folder)))
-        folder = QDir::currentPath();
-    list(folder);
+    {
+        const QSignalBlocker quiet(m_types); // the filter is in the listing being read
+        m_types->setCurrentIndex(int(startFilter));
+    }
+    m_lookIn->setText(shownName(startFolder));
+    ChooserModel::loadIcons(); // while the folder is read
     m_name->setText(pathFromBytes(start.name));
     m_name->setFocus();
 }
@@ -278,6 +309,19 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void FileChooser::showEvent(QShowEvent* event) {
+    // The window has been laid out while the first folder was read; its list is filled before it is
+    // first painted.
+    if (m_firstListing.valid()) {
+        Result<Listing> first = m_firstListing.get();
+        if (first.ok())
+            showListing(std::move(first.value()));
+        else
+            list(m_startFolder); // read again for the error; the list stays empty
+    }
+    QDialog::showEvent(event);
 }
 
 bool FileChooser::showsHidden() const {
@@ -332,28 +376,25 @@ void FileChooser::enterParent() {
 }
 
 bool FileChooser::list(const QString& folder, QString* whyNot) {
-    const QString cleaned = pathFromBytes(lexicallyNormal(pathToBytes(folder)));
-    auto contents = readFolderContents(cleaned, showsHidden() ? HiddenEntries::Listed : HiddenEntries::Left);
-    if (!contents.ok()) {
+    std::optional<FileFilter> filter;
+    if (!m_filters.empty())
+        filter = m_filters[std::size_t(m_types->currentIndex())];
+    Result<Listing> listing =
+        readListing(folder, showsHidden() ? HiddenEntries::Listed : HiddenEntries::Left, std::move(filter));
+    if (!listing.ok()) {
         if (whyNot)
-            *whyNot = errorText(contents.error());
+            *whyNot = errorText(listing.error());
         return false;
     }
-    m_folder = cleaned;
-    m_lookIn->setText(shownName(cleaned));
-
-    const NameMatcher matches(m_filters.empty() ? nullptr : &m_filters[std::size_t(m_types->currentIndex())]);
-    std::vector<ChooserModel::Entry> entries;
-    entries.reserve(contents.value().folders.size() + contents.value().files.size());
-    for (QString& name : contents.value().folders)
-        entries.push_back({std::move(name), true});
-    for (QString& name : contents.value().files) {
-        if (matches(name))
-            entries.push_back({std::move(name), false});
-    }
-    m_model->reset(cleaned, std::move(entries));
-    m_selected.clear();
+    showListing(std::move(listing.value()));
     return true;
+}
+
+void FileChooser::showListing(Listing listing) {
+    m_folder = listing.folder;
+    m_lookIn->setText(shownName(m_folder));
+    m_model->reset(m_folder, std::move(listing.entries));
+    m_selected.clear();
 }
 
 void FileChooser::relist() {

@@ -17,7 +17,10 @@
 
 #include <QDialog>
 
+#include "platform/core/result.h"
+
 #include <functional>
+#include <future>
 #include <vector>
 
 class QAction;
@@ -29,6 +32,12 @@ class QStringListModel;
 class QTreeView;
 
 namespace platform::sysdlg {
+
+// A folder's entries as the list shows them: folders, then the files the filter matches.
+struct Listing {
+    QString folder;
+    std::vector<ChooserModel::Entry> entries;
+};
 
 class FileChooser final : public QDialog {
     Q_OBJECT
@@ -46,10 +55,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Lists `folder`; false, with the list as it was, when it cannot be read.
     bool list(const QString& folder, QString* whyNot = nullptr);
+    void showListing(Listing listing);
     // Goes into `folder` as the user asked; when it cannot be read the user is told why.
     void enter(const QString& folder);
     void enterParent();
@@ -71,6 +82,8 @@ private:
     QString m_shownSelection; // the name box's text as the list's selection last set it
     std::vector<QString> m_selected;
     FileChoice m_choice;
+    QString m_startFolder;
+    std::future<Result<Listing>> m_firstListing; // the first folder, read while the window is built
 
     ChooserModel* m_model;
     QLineEdit* m_lookIn;
