@@ -180,6 +180,9 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     m_places = new QListWidget(this);
     m_places->setObjectName(QStringLiteral("placesList"));
     m_places->setAccessibleName(QStringLiteral("Places"));
+    // A long mount point is shortened in its middle, where its tooltip has it whole.
+    m_places->setTextElideMode(Qt::ElideMiddle);
+    m_places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const Place& place : chooserPlaces()) {
         auto* item = new QListWidgetItem(shownName(place.label), m_places);
         item->setData(Qt::UserRole, place.path);
