@@ -3,6 +3,7 @@
 // report that there is no printer. The process has no toolkit application and gets none.
 
 #include "print_service.h"
+#include "printer_text.h"
 
 #include "dialogctl/printer_dialog.h"
 
@@ -13,13 +14,6 @@
 #include <string>
 
 namespace {
-
-std::string currentText(PrinterText which) {
-    char buffer[256] = {};
-    SIZE_T length = 0;
-    EXPECT_EQ(PrinterGetText(which, buffer, sizeof buffer, &length), PRINTER_OK);
-    return std::string(buffer, length);
-}
 
 TEST(NoDisplayPrinter, ShowPrinterTakesTheCancelPath) {
     REQUIRE_PRINT_SERVICE();
@@ -40,9 +34,9 @@ TEST(NoDisplayPrinter, TheCurrentPrinterIsTheServicesDefault) {
     INT count = 0;
     ASSERT_EQ(PrintersCount(&count), PRINTER_OK);
     EXPECT_GE(count, 2);
-    EXPECT_EQ(currentText(PRINTER_DEVICE_NAME), printing_tests::defaultQueue);
-    EXPECT_EQ(currentText(PRINTER_PORT), "file:/dev/null");
-    EXPECT_FALSE(currentText(PRINTER_DRIVER_NAME).empty());
+    EXPECT_EQ(printing_tests::currentPrinterText(PRINTER_DEVICE_NAME), printing_tests::defaultQueue);
+    EXPECT_EQ(printing_tests::currentPrinterText(PRINTER_PORT), "file:/dev/null");
+    EXPECT_FALSE(printing_tests::currentPrinterText(PRINTER_DRIVER_NAME).empty());
     SHORT orientation = 0;
     EXPECT_EQ(PrinterGetSetting(PRINTER_ORIENTATION, &orientation), PRINTER_OK);
     EXPECT_EQ(orientation, DMORIENT_PORTRAIT);
@@ -53,7 +47,7 @@ TEST(NoDisplayPrinter, TheCurrentPrinterIsTheServicesDefault) {
     char name[256] = {};
     SIZE_T length = 0;
     ASSERT_EQ(PrintersGetText(1, PRINTER_DEVICE_NAME, name, sizeof name, &length), PRINTER_OK);
-    EXPECT_EQ(currentText(PRINTER_DEVICE_NAME), name);
+    EXPECT_EQ(printing_tests::currentPrinterText(PRINTER_DEVICE_NAME), name);
     EXPECT_EQ(PrinterSelect(count), PRINTER_E_INDEX);
 }
 
