@@ -1,9 +1,9 @@
 #include "platform/sysdlg/chooser_places.h"
 
 #include "platform/bridge/path_text.h"
-#include "platform/core/hex.h"
 #include "platform/forms/volumes.h"
 #include "platform/sysdlg/file_choice.h"
+#include "platform/sysdlg/portal_chooser.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -15,31 +15,6 @@
 namespace platform::sysdlg {
 
 namespace {
-
-// "file:///a%20b" as the bytes "/a b"; nothing for another scheme or a broken escape.
-std::optional<std::string> localPath(const std::string& uri) {
-    static const std::string scheme = "file://";
-    if (uri.compare(0, scheme.size(), scheme) != 0)
-        return std::nullopt;
-    std::string path;
-    for (std::size_t i = scheme.size(); i < uri.size(); ++i) {
-        if (uri[i] != '%') {
-            path += uri[i];
-            continue;
-        }
-        if (i + 2 >= uri.size())
-            return std::nullopt;
-        const int high = hexDigitValue(uri[i + 1]);
-        const int low = hexDigitValue(uri[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        path += char(high * 16 + low);
-        i += 2;
-    }
-    if (path.empty() || path.front() != '/')
-        return std::nullopt; // file://host/… names another machine
-    return path;
-}
 
 QString configHome() {
     const QByteArray own = qgetenv("XDG_CONFIG_HOME");
@@ -56,7 +31,7 @@ std::vector<Place> gtkBookmarks(const std::string& text) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::size_t space = line.find(' ');
-        const std::optional<std::string> path = localPath(line.substr(0, space));
+        const std::optional<std::string> path = pathOfFileUri(line.substr(0, space));
         if (!path)
             continue;
         const std::string normal = lexicallyNormal(*path);

@@ -16,12 +16,17 @@ namespace {
 // Characters a chosen path may have: far more than any path the system takes.
 constexpr DWORD pathCapacity = 8192;
 
-std::optional<QString> chooseSaveFile(const SaveFileRequest& request) {
+// The chosen path, and whether the dialog has asked before replacing a file there.
+struct SaveChoice {
+    QString path;
+    bool replaceAsked = false;
+};
+
+std::optional<SaveChoice> chooseSaveFile(const SaveFileRequest& request) {
     if (auto answer = askResponder(request))
-        return *answer;
+        return *answer ? std::optional(SaveChoice{**answer, false}) : std::nullopt;
     // The same record a host fills: the starting name (with its folder, where the dialog starts), the
-    // title and the owner; the replace question is ours, so that it is asked the same way whichever
-    // dialog answered.
+    // title and the owner. The dialog asks before a file is replaced, and No keeps it open.
     const std::string start = pathToBytes(request.fileName);
     std::string file(3 * std::size_t(pathCapacity), '\0');
     if (start.size() < file.size())
@@ -33,10 +38,10 @@ std::optional<QString> chooseSaveFile(const SaveFileRequest& request) {
     record.lpstrFile = file.data();
     record.nMaxFile = pathCapacity;
     record.lpstrTitle = title.empty() ? nullptr : title.c_str();
-    record.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    record.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     if (!GetSaveFileNameA(&record))
         return std::nullopt;
-    return pathFromBytes(std::string(file.c_str()));
+    return SaveChoice{pathFromBytes(std::string(file.c_str())), true};
 }
 
 // A dangling symbolic link counts as existing too: saving writes through it.
@@ -50,14 +55,14 @@ bool exists(const QString& path) {
 DialogOutcome CommonDialog::ShowSave(QWidget* parent) {
     SaveFileRequest request{m_dialogTitle, m_fileName, parent};
     for (;;) {
-        std::optional<QString> chosen = chooseSaveFile(request);
-        if (!chosen || chosen->isEmpty())
+        std::optional<SaveChoice> chosen = chooseSaveFile(request);
+        if (!chosen || chosen->path.isEmpty())
             return DialogOutcome::Cancelled;
-        if (!exists(*chosen) || confirmReplace(*chosen, m_dialogTitle, parent)) {
-            m_fileName = *chosen;
+        if (chosen->replaceAsked || !exists(chosen->path) || confirmReplace(chosen->path, m_dialogTitle, parent)) {
+            m_fileName = chosen->path;
             return DialogOutcome::Confirmed;
         }
-        request.fileName = *chosen;
+        request.fileName = chosen->path;
     }
 }
 

@@ -330,7 +330,9 @@ TEST(FileChooser, HiddenFilesComeAndGoWithCtrlHAndTheContextMenu) {
     std::vector<QStringList> seen;
     whenShown([&](FileChooser& dialog) {
         seen.push_back(listed(dialog));
-        QTest::keyClick(&dialog, Qt::Key_H, Qt::ControlModifier);
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 5000));
+        QTest::keyClick(dialog.findChild<QAbstractItemView*>("fileListView"), Qt::Key_H, Qt::ControlModifier);
         seen.push_back(listed(dialog));
         // The same setting is the context menu's one item.
         auto* action = dialog.findChild<QAction*>("showHiddenAction");
