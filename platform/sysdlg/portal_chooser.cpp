@@ -212,10 +212,10 @@ PortalAnswer askPortal(FileDialogKind kind, const OPENFILENAMEA& record, QWidget
         return {}; // no portal, or none with a file chooser
     if (!response.answered)
         response.loop.exec();
-    if (response.code == 1)
-        return {PortalOutcome::Cancelled, {}};
+    // 1 is Cancel, 2 the dialog ended otherwise (closed, Escape): the user has seen the desktop's
+    // dialog and left it, so ours is not shown after it.
     if (response.code != 0)
-        return {};
+        return {PortalOutcome::Cancelled, {}};
 
     PortalAnswer answer{PortalOutcome::Chosen, {}};
     for (const QString& uri : response.results.value(QStringLiteral("uris")).toStringList())

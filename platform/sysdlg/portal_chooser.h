@@ -28,7 +28,8 @@ struct PortalAnswer {
 bool portalAllowed();
 
 // Shows the portal's open or save dialog for `record` and waits for the user's answer. Unavailable
-// when there is no session bus, no portal answers on it, or it fails: the caller shows its own.
+// when there is no session bus, no portal answers on it, or the call fails: the caller shows its own.
+// Once the portal's dialog has been shown, any end but a choice is a cancel.
 PortalAnswer askPortal(FileDialogKind kind, const OPENFILENAMEA& record, QWidget* owner);
 
 // A filter's pattern as the portal's case-sensitive globs take it, letters in both cases ("*.txt" is
