@@ -1,6 +1,7 @@
 // What the open and save dialogs read from their record and the form of the answer they write.
 
 #include "platform/sysdlg/file_choice.h"
+#include "platform/sysdlg/portal_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,14 @@ TEST(FileChoice, DotsAreTakenOutByTheTextAlone) {
     };
     for (const auto& [path, normal] : cases)
         EXPECT_EQ(lexicallyNormal(path), normal) << path;
+}
+
+// The desktop's chooser matches its globs with case; ours does not, so the patterns sent spell both.
+TEST(FileChoice, PatternsSentToTheDesktopMatchEitherCase) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"*.txt", "*.[tT][xX][tT]"}, {"*", "*"}, {"*.[ch]", "*.[ch]"}, {"n?tes.*", "[nN]?[tT][eE][sS].*"},
+        {"*.7z", "*.7[zZ]"},
+    };
+    for (const auto& [pattern, sent] : cases)
+        EXPECT_EQ(caseFreeGlob(pattern), sent) << pattern;
 }
