@@ -70,13 +70,10 @@ void ChooserModel::loadIcons() {
     icons();
 }
 
-void ChooserModel::reset(const QString& folder, std::vector<Entry> entries) {
+void ChooserModel::reset(const QString& folder, std::vector<Row> rows) {
     beginResetModel();
     m_folderBytes = pathToBytes(folder);
-    m_rows.clear();
-    m_rows.reserve(entries.size());
-    for (Entry& entry : entries)
-        m_rows.push_back({std::move(entry), int(m_rows.size()), std::nullopt});
+    m_rows.swap(rows);
     endResetModel();
     // A list the user sorted by another column stays sorted by it in the next folder.
     if (m_sortColumn != NameColumn || m_sortOrder != Qt::AscendingOrder)

@@ -26,10 +26,23 @@ public:
         bool folder = false;
     };
 
+    struct Details {
+        qint64 size = -1; // -1: unreadable
+        QDateTime modified;
+    };
+    // A row as the list holds it; made where the folder is read, so that a large folder's rows are
+    // ready when they reach the list.
+    struct Row {
+        Entry entry;
+        int nameRank = 0; // its place in the reader's order
+        mutable std::optional<Details> details = std::nullopt;
+    };
+
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The entries of `folder`, folders first, each kind in the order given (the reader's, by name).
-    void reset(const QString& folder, std::vector<Entry> entries);
+    // The rows of `folder`, folders first, each kind in the order given (the reader's, by name, as
+    // their nameRank counts).
+    void reset(const QString& folder, std::vector<Row> rows);
     const Entry& entry(int row) const { return m_rows[std::size_t(row)].entry; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -42,15 +55,6 @@ public:
     static void loadIcons();
 
 private:
-    struct Details {
-        qint64 size = -1; // -1: unreadable
-        QDateTime modified;
-    };
-    struct Row {
-        Entry entry;
-        int nameRank = 0; // its place in the reader's order
-        mutable std::optional<Details> details;
-    };
     const Details& details(const Row& row) const;
 
     std::string m_folderBytes;

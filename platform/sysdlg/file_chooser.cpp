@@ -128,12 +128,12 @@ Result<Listing> readListing(const QString& folder, HiddenEntries hidden, std::op
     if (!contents.ok())
         return contents.error();
     const NameMatcher matches(filter ? &*filter : nullptr);
-    listing.entries.reserve(contents.value().folders.size() + contents.value().files.size());
+    listing.rows.reserve(contents.value().folders.size() + contents.value().files.size());
     for (QString& name : contents.value().folders)
-        listing.entries.push_back({std::move(name), true});
+        listing.rows.push_back({{std::move(name), true}, int(listing.rows.size())});
     for (QString& name : contents.value().files) {
         if (matches(name))
-            listing.entries.push_back({std::move(name), false});
+            listing.rows.push_back({{std::move(name), false}, int(listing.rows.size())});
     }
     return listing;
 }
@@ -396,7 +396,7 @@ bool FileChooser::list(const QString& folder, QString* whyNot) {
 void FileChooser::showListing(Listing listing) {
     m_folder = listing.folder;
     m_lookIn->setText(shownName(m_folder));
-    m_model->reset(m_folder, std::move(listing.entries));
+    m_model->reset(m_folder, std::move(listing.rows));
     m_selected.clear();
 }
 

@@ -36,7 +36,7 @@ namespace platform::sysdlg {
 // A folder's entries as the list shows them: folders, then the files the filter matches.
 struct Listing {
     QString folder;
-    std::vector<ChooserModel::Entry> entries;
+    std::vector<ChooserModel::Row> rows;
 };
 
 class FileChooser final : public QDialog {
