@@ -89,7 +89,7 @@ int ChooserModel::columnCount(const QModelIndex& parent) const {
 }
 
 const ChooserModel::Details& ChooserModel::details(const Row& row) const {
-    if (!row.details) {
+    if (!row.detailsRead) {
         Details read;
         const std::string path = m_folderBytes + (m_folderBytes.ends_with('/') ? "" : "/") + pathToBytes(row.entry.name);
         struct stat st;
@@ -98,8 +98,9 @@ const ChooserModel::Details& ChooserModel::details(const Row& row) const {
             read.modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
         }
         row.details = read;
+        row.detailsRead = true;
     }
-    return *row.details;
+    return row.details;
 }
 
 QVariant ChooserModel::data(const QModelIndex& index, int role) const {

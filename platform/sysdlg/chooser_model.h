@@ -7,7 +7,6 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,8 @@ public:
     struct Row {
         Entry entry;
         int nameRank = 0; // its place in the reader's order
-        mutable std::optional<Details> details = std::nullopt;
+        mutable bool detailsRead = false; // size and time are read when first shown
+        mutable Details details = {};
     };
 
     using QAbstractTableModel::QAbstractTableModel;
