@@ -49,7 +49,7 @@ for _ in $(seq 300); do
   sleep 0.05
 done
 [[ -n $window ]] || { echo "no window of $class" >&2; kill $pid; exit 1; }
-sleep 0.7 # laid out and taking keys
+sleep 1.5 # laid out and taking keys (GTK builds its chooser after mapping it)
 xdotool windowfocus --sync "$window"
 [[ -n ${PORTAL_SHOT:-} && ! -e ${PORTAL_SHOT:-} && $class == xdg-desktop-portal-gtk ]] && import -window root "$PORTAL_SHOT" 2>/dev/null || true
 . "$work/keys"
@@ -69,7 +69,7 @@ session() { # CLASS KEYS HOST-ARGS…
 
 # 1. Open: the path typed into the portal's chooser comes back, with the filter it ended on.
 got=$(session xdg-desktop-portal-gtk \
-  "xdotool key ctrl+l; sleep 0.3; xdotool type --delay 15 '$work/docs/notes.txt'; sleep 0.3; xdotool key Return" \
+  "xdotool key ctrl+l; sleep 0.6; xdotool type --delay 25 '$work/docs/notes.txt'; sleep 0.6; xdotool key Return" \
   open "Pick a note" "$work/docs")
 [[ $got == "1 $(hex "$work/docs/notes.txt") 1" ]] || fail "open gave \"$got\""
 
