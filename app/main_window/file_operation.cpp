@@ -78,9 +78,9 @@ platform::Result<void> performOperation(FileOperation operation, const Operation
     case FileOperation::CopyFolder:
         return fso.CopyFolder(source, destination, Overwrite::Yes);
     case FileOperation::DeleteFile:
-        return fso.DeleteFile(source, Force::No);
+        return fso.TrashFile(source, Force::No);
     case FileOperation::DeleteFolder:
-        return fso.DeleteFolder(source, Force::No);
+        return fso.TrashFolder(source, Force::No);
     case FileOperation::MoveFile:
         return fso.MoveFile(source, destination);
     case FileOperation::MoveFolder:

@@ -29,6 +29,7 @@ void DriveList::showVolumeOf(const QString& path) {
 void DriveList::showPopup() {
     reload();
     QComboBox::showPopup();
+    announceCurrentEntry(view());
 }
 
 void DriveList::reload() {

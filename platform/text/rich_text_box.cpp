@@ -41,8 +41,9 @@ QString RichTextBox::Text() const {
 }
 
 void RichTextBox::setText(const QString& text) {
+    const TextChangeNotice notice(*m_view, 0, m_model.length());
     m_model.setText(toView(text), m_model.lineBreaks());
-    m_view->textReplaced();
+    m_view->textReplaced(notice);
 }
 
 bool RichTextBox::isEmpty() const {
@@ -73,8 +74,9 @@ std::int64_t RichTextBox::Find(const QString& word) {
 
 Result<void> RichTextBox::LoadFile(const QString& path) {
     FileContent content = TRY(readRegularFile(path));
+    const TextChangeNotice notice(*m_view, 0, m_model.length());
     m_model.load(std::move(content.bytes), content.size);
-    m_view->textReplaced();
+    m_view->textReplaced(notice);
     return {};
 }
 

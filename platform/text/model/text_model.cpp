@@ -364,6 +364,20 @@ std::optional<Selection> TextModel::redo() {
     return restored;
 }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> TextModel::undoRange() const {
+    if (m_undo.empty())
+        return std::nullopt;
+    const UndoStep& step = m_undo.back();
+    return std::pair{unitOfByte(step.byte), unitOfByte(step.byte + bytesIn(step.inserted))};
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> TextModel::redoRange() const {
+    if (m_redo.empty())
+        return std::nullopt;
+    const UndoStep& step = m_redo.back();
+    return std::pair{unitOfByte(step.byte), unitOfByte(step.byte + bytesIn(step.removed))};
+}
+
 Result<void> TextModel::save(const WriteBytes& write) const {
     // Pieces that lie one after the other in their buffer (all of an unedited file) are written as one
     // run, straight from the buffer, a few MiB a write so that the disk starts on each while the next

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::text {
@@ -71,6 +72,10 @@ public:
     // Undoes or redoes one step; returns the selection to show, nothing when there was no step.
     std::optional<Selection> undo();
     std::optional<Selection> redo();
+    // The stretch [first, second) of the present text that undo() or redo() would replace; nothing when
+    // there is no step.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> undoRange() const;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> redoRange() const;
 
     // The first position at or after `from` where `folded` (already folded by `fold`, line breaks as
     // U+2029) matches the text folded by `fold`; -1 when there is none.
