@@ -6,7 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QEventLoop>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -66,22 +66,35 @@ namespace platform::sysdlg {
 
 namespace {
 
-// The one answer of a portal request: its Response signal, which goes to this connection only.
+// The one answer of a portal request: its Response signal, which goes to this connection only. While
+// it is awaited, an invisible modal dialog keeps the user out of the program's own windows, as our own
+// chooser would: a second dialog asked for from under the first is not possible.
 class PortalResponse final : public QObject {
     Q_OBJECT
 public:
+    PortalResponse() {
+        m_blocker.setAttribute(Qt::WA_DontShowOnScreen);
+        m_blocker.setWindowModality(Qt::ApplicationModal);
+    }
     uint code = 2;
     QVariantMap results;
     bool answered = false;
-    QEventLoop loop;
+
+    void await() {
+        if (!answered)
+            m_blocker.exec();
+    }
 
 public slots:
     void response(uint response, const QVariantMap& answer) {
         code = response;
         results = answer;
         answered = true;
-        loop.quit();
+        m_blocker.done(0);
     }
+
+private:
+    QDialog m_blocker;
 };
 
 // A path as the portal takes it: bytes ending in a NUL.
@@ -210,8 +223,7 @@ PortalAnswer askPortal(FileDialogKind kind, const OPENFILENAMEA& record, QWidget
     const QDBusMessage reply = bus.call(call);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return {}; // no portal, or none with a file chooser
-    if (!response.answered)
-        response.loop.exec();
+    response.await();
     // 1 is Cancel, 2 the dialog ended otherwise (closed, Escape): the user has seen the desktop's
     // dialog and left it, so ours is not shown after it.
     if (response.code != 0)
