@@ -84,12 +84,20 @@ int startingPointSize(const CHOOSEFONTA& record, const LOGFONTA& font) {
     return std::clamp(tenths, range.min, std::max(range.min, range.max));
 }
 
-std::optional<std::string> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
-                                   const std::vector<std::string>& offered) {
+std::optional<std::string> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record) {
+    if (!tenths || *tenths % 5 != 0)
+        return std::string("Size must be a number of whole or half points, such as 10 or 10.5.");
     const SizeRange range = sizeRange(record);
-    if (choice.pointSize % 5 != 0 || choice.pointSize < range.min || choice.pointSize > range.max)
+    if (*tenths < range.min || *tenths > range.max)
         return "Size must be between " + pointSizeText(range.min) + " and " + pointSizeText(range.max) +
                " points.";
+    return std::nullopt;
+}
+
+std::optional<std::string> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
+                                   const std::vector<std::string>& offered) {
+    if (auto why = sizeRefusal(choice.pointSize, record))
+        return why;
     if ((record.Flags & CF_FORCEFONTEXIST) && !offeredFace(choice.face, offered))
         return "There is no font with that name.\nChoose a font from the list of fonts.";
     if (choice.face.empty() || choice.face.size() >= LF_FACESIZE)
@@ -97,10 +105,11 @@ std::optional<std::string> refusal(const FontChoice& choice, const CHOOSEFONTA& 
     return std::nullopt;
 }
 
-void writeChoice(const FontChoice& choice, bool fromPrinter, CHOOSEFONTA& record, LOGFONTA& font) {
+void writeChoice(const FontChoice& choice, bool fromPrinter, LONG averageWidth, CHOOSEFONTA& record,
+                 LOGFONTA& font) {
     const bool effects = record.Flags & CF_EFFECTS;
     font.lfHeight = -LONG(std::lround(choice.pointSize * 96.0 / 720.0));
-    font.lfWidth = 0;
+    font.lfWidth = choice.width != 100 ? std::max<LONG>(0, averageWidth) : 0;
     font.lfWeight = choice.weight;
     font.lfItalic = choice.italic ? 1 : 0;
     font.lfUnderline = effects && choice.underline ? 1 : 0;
@@ -110,6 +119,10 @@ void writeChoice(const FontChoice& choice, bool fromPrinter, CHOOSEFONTA& record
     record.iPointSize = choice.pointSize;
     if (effects)
         record.rgbColors = choice.color & 0x00FFFFFFu;
+    if ((record.Flags & CF_USESTYLE) && record.lpszStyle) {
+        std::memset(record.lpszStyle, 0, LF_FACESIZE);
+        std::memcpy(record.lpszStyle, choice.style.data(), std::min<std::size_t>(choice.style.size(), LF_FACESIZE - 1));
+    }
     WORD type = choice.weight >= FW_BOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE;
     if (choice.italic)
         type |= ITALIC_FONTTYPE;

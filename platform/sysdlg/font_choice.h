@@ -33,11 +33,17 @@ std::string faceNameOf(const LOGFONTA& font);
 // 96 pixels to the inch), else iPointSize, in half points and within the record's range.
 int startingPointSize(const CHOOSEFONTA& record, const LOGFONTA& font);
 
+// Why the dialog refuses a size (in tenths; none for a text that is no size), or nullopt when it takes it.
+std::optional<std::string> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record);
+
 // Why the dialog refuses `choice`, or nullopt when it takes it.
 std::optional<std::string> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
                                    const std::vector<std::string>& offered);
 
 // Writes an accepted choice into the font block and the record, keeping the LOGFONT's other fields.
-void writeChoice(const FontChoice& choice, bool fromPrinter, CHOOSEFONTA& record, LOGFONTA& font);
+// `averageWidth` is the face's average character width in pixels, written for a face whose width is not
+// the normal one.
+void writeChoice(const FontChoice& choice, bool fromPrinter, LONG averageWidth, CHOOSEFONTA& record,
+                 LOGFONTA& font);
 
 } // namespace platform::sysdlg
