@@ -166,6 +166,65 @@ Choose a shorter name and try again.</source>
         <translation>Der Dateiname ist zu lang.
 Wählen Sie einen kürzeren Namen, und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1-Datei</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 Byte</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 Byte</numerusform>
+            <numerusform>%1 Byte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Persönlicher Ordner</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Dateisystem</translation>
+    </message>
+    <message>
+        <source>Up one level (Alt+Up)</source>
+        <translation>Eine Ebene nach oben (Alt+Hoch)</translation>
+    </message>
+    <message>
+        <source>Places</source>
+        <translation>Orte</translation>
+    </message>
+    <message>
+        <source>Show &amp;Hidden Files</source>
+        <translation>&amp;Versteckte Dateien anzeigen</translation>
+    </message>
 </context>
 <context>
     <name>FileOperation</name>
@@ -268,22 +327,6 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
         <translation>Der Schriftgrad muss zwischen %1 und %2 Punkt liegen.</translation>
     </message>
     <message>
-        <source>Regular</source>
-        <translation>Standard</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Kursiv</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Fett</translation>
-    </message>
-    <message>
-        <source>Bold Italic</source>
-        <translation>Fett Kursiv</translation>
-    </message>
-    <message>
         <source>Black</source>
         <translation>Schwarz</translation>
     </message>
@@ -382,6 +425,26 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     <message>
         <source>&amp;Color:</source>
         <translation>&amp;Farbe:</translation>
+    </message>
+    <message>
+        <source>Size must be a number of whole or half points, such as 10 or 10.5.</source>
+        <translation>Der Schriftgrad muss eine ganze oder halbe Punktzahl sein, etwa 10 oder 10,5.</translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation>Schriftart:</translation>
+    </message>
+    <message>
+        <source>Font style:</source>
+        <translation>Schriftstil:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Schriftgrad:</translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Farbe:</translation>
     </message>
 </context>
 <context>

@@ -166,6 +166,66 @@ Choose a shorter name and try again.</source>
         <translation>Имя файла слишком длинное.
 Выберите более короткое имя и повторите попытку.</translation>
     </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>Файл %1</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 байт</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 bytes</source>
+        <translation>
+            <numerusform>%1 байт</numerusform>
+            <numerusform>%1 байта</numerusform>
+            <numerusform>%1 байт</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Папка</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Изменён</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Домашняя папка</translation>
+    </message>
+    <message>
+        <source>File System</source>
+        <translation>Файловая система</translation>
+    </message>
+    <message>
+        <source>Up one level (Alt+Up)</source>
+        <translation>На уровень вверх (Alt+Вверх)</translation>
+    </message>
+    <message>
+        <source>Places</source>
+        <translation>Места</translation>
+    </message>
+    <message>
+        <source>Show &amp;Hidden Files</source>
+        <translation>Показать &amp;скрытые файлы</translation>
+    </message>
 </context>
 <context>
     <name>FileOperation</name>
@@ -268,22 +328,6 @@ Choose a font from the list of fonts.</source>
         <translation>Размер должен быть от %1 до %2 пунктов.</translation>
     </message>
     <message>
-        <source>Regular</source>
-        <translation>Обычный</translation>
-    </message>
-    <message>
-        <source>Italic</source>
-        <translation>Курсив</translation>
-    </message>
-    <message>
-        <source>Bold</source>
-        <translation>Полужирный</translation>
-    </message>
-    <message>
-        <source>Bold Italic</source>
-        <translation>Полужирный курсив</translation>
-    </message>
-    <message>
         <source>Black</source>
         <translation>Чёрный</translation>
     </message>
@@ -382,6 +426,26 @@ Choose a font from the list of fonts.</source>
     <message>
         <source>&amp;Color:</source>
         <translation>&amp;Цвет:</translation>
+    </message>
+    <message>
+        <source>Size must be a number of whole or half points, such as 10 or 10.5.</source>
+        <translation>Размер должен быть целым или половинным числом пунктов, например 10 или 10,5.</translation>
+    </message>
+    <message>
+        <source>Font:</source>
+        <translation>Шрифт:</translation>
+    </message>
+    <message>
+        <source>Font style:</source>
+        <translation>Начертание:</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>Размер:</translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Цвет:</translation>
     </message>
 </context>
 <context>

@@ -6,7 +6,7 @@
 // The window keeps no state of its own beyond its controls: the enabling of "Cut", "Copy", "Paste" and
 // "Find" follows the box's KeyPress, MouseDown and SelChange events.
 
-#include "platform/dialogs/common_dialog.h"
+#include "platform/sysdlg/common_dialog.h"
 
 #include <QMainWindow>
 

@@ -18,28 +18,42 @@ namespace vostrel {
 
 namespace {
 
+using XDisconnect = void (*)(void*);
+
+// The connection that found the X server answering, held until the toolkit has its own: an X server
+// whose last client leaves starts over, and refuses connections while it does, so letting go before
+// the toolkit connects could make it fail on a server that had just answered.
+struct HeldConnection {
+    void* library = nullptr;
+    void* connection = nullptr;
+    XDisconnect disconnect = nullptr;
+};
+HeldConnection held;
+
 // Connects the way the toolkit's X plugin will, through the X library it loads too (so DISPLAY,
-// XAUTHORITY and the server's access rules are honoured alike), and lets go at once.
+// XAUTHORITY and the server's access rules are honoured alike).
 bool xServerAnswers(const QString& display) {
     void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!xcb)
         return false;
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
     const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
     const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-    bool answers = false;
+    const auto disconnect = reinterpret_cast<XDisconnect>(::dlsym(xcb, "xcb_disconnect"));
     if (connect && hasError && disconnect) {
         const QByteArray name = display.toLocal8Bit();
         void* connection = connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
-        answers = connection && hasError(connection) == 0;
+        if (connection && hasError(connection) == 0) {
+            letGoOfSessionCheck();
+            held = {xcb, connection, disconnect};
+            return true;
+        }
         if (connection)
             disconnect(connection);
     }
     ::dlclose(xcb);
-    return answers;
+    return false;
 }
 
 // The compositor's socket as the Wayland client library finds it: WAYLAND_DISPLAY (by default
@@ -80,6 +94,14 @@ QString described(const char* variable, const QString& value, bool looked, bool 
 }
 
 } // namespace
+
+void letGoOfSessionCheck() {
+    if (!held.library)
+        return;
+    held.disconnect(held.connection);
+    ::dlclose(held.library);
+    held = {};
+}
 
 QString missingGraphicalSession(const SessionRequest& request) {
     const QString platform =

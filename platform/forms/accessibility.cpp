@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* roleProperty = "platformAccessibleRole";
 constexpr const char* hiddenProperty = "platformAccessibleHidden";
+constexpr const char* byNameProperty = "platformAccessibleByName";
 
 using Relations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
 
@@ -162,13 +163,13 @@ private:
     mutable std::unordered_map<int, QAccessible::Id> m_items;
 };
 
-// A drive list. Qt's own combo box interface reads its current text as its name on this platform; a
+// A drive list, or another combo box read by name. Qt's own combo box interface reads its current text as its name on this platform; a
 // person needs to hear which list it is ("From: drive"), with the chosen drive as its value. Without a
 // selection interface (Qt 6.4 has none) a reader takes a combo box's value from its text, so the chosen
 // drive is also the list's text, read-only.
 class DriveListAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit DriveListAccessible(DriveList* drives) : QAccessibleWidget(drives, QAccessible::ComboBox) {}
+    explicit DriveListAccessible(QComboBox* drives) : QAccessibleWidget(drives, QAccessible::ComboBox) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
@@ -253,7 +254,7 @@ public:
     }
 
 private:
-    DriveList* drives() const { return static_cast<DriveList*>(widget()); }
+    QComboBox* drives() const { return static_cast<QComboBox*>(widget()); }
 };
 
 QAccessibleInterface* formInterface(const QString&, QObject* object) {
@@ -266,6 +267,8 @@ QAccessibleInterface* formInterface(const QString&, QObject* object) {
         return new NameListAccessible(list);
     if (auto* drives = qobject_cast<DriveList*>(widget))
         return new DriveListAccessible(drives);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box && box->property(byNameProperty).toBool())
+        return new DriveListAccessible(box);
     return nullptr;
 }
 
@@ -286,6 +289,11 @@ void setAccessibleRole(QWidget* form, QAccessible::Role role) {
 
 void hideFromAccessibility(QWidget* control) {
     control->setProperty(hiddenProperty, true);
+}
+
+void readByName(QComboBox* box) {
+    installFormAccessibility();
+    box->setProperty(byNameProperty, true);
 }
 
 void announceCurrentEntry(QAbstractItemView* list) {

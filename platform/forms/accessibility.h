@@ -5,7 +5,8 @@
 // - popup menus of a form appear among its children while they are open (Qt leaves popups out of the
 //   tree), with their items;
 // - a control with nothing to tell (a control's empty surface) can be kept out of the tree;
-// - a drive list reads by its name, with the chosen drive as its value and its text, open or closed;
+// - a drive list (and any combo box asked to, readByName) reads by its name, with the chosen item as
+//   its value and its text, open or closed;
 //   it is not labelled by the label it is the buddy of, since a reader speaks a control's label in
 //   place of its name and the name says more ("From: drive" rather than "From:");
 // - the folder and file lists are lists of items that report the list's enabled state, so the entries
@@ -19,6 +20,7 @@
 #include <QAccessible>
 
 class QAbstractItemView;
+class QComboBox;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -27,6 +29,7 @@ namespace platform {
 
 void setAccessibleRole(QWidget* form, QAccessible::Role role);
 void hideFromAccessibility(QWidget* control);
+void readByName(QComboBox* box);
 
 // From a list's focus-in: tells assistive technology that the focus is on the list's current entry,
 // once the toolkit has told it of the list itself.

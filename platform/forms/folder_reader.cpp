@@ -57,8 +57,13 @@ void sortForReading(std::vector<QString>& names) {
 
 namespace {
 
-// One readdir walk over the folder's visible entries, handing each to `take(isFolder, name)`.
-template <class Take> Result<void> walkFolder(const QString& folder, Take take) {
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// One readdir walk over the folder's visible entries (and its hidden ones when asked), handing each to
+// `take(isFolder, name)`.
+template <class Take> Result<void> walkFolder(const QString& folder, Take take, HiddenEntries hidden = HiddenEntries::Left) {
     const std::string bytes = pathToBytes(folder);
     DIR* dir = ::opendir(bytes.c_str());
     if (!dir) {
@@ -69,7 +74,7 @@ template <class Take> Result<void> walkFolder(const QString& folder, Take take) 
     const int fd = ::dirfd(dir);
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.')
+        if (entry->d_name[0] != '.' || (hidden == HiddenEntries::Listed && !isDotOrDotDot(entry->d_name)))
             take(isFolder(fd, entry), entry->d_name);
         errno = 0;
     }
@@ -97,11 +102,11 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     return names;
 }
 
-Result<FolderContents> readFolderContents(const QString& folder) {
+Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden) {
     FolderContents contents;
-    TRY_VOID(walkFolder(folder, [&](bool isFolder, const char* name) {
-        (isFolder ? contents.folders : contents.files).push_back(nameOf(name));
-    }));
+    TRY_VOID(walkFolder(
+        folder, [&](bool isFolder, const char* name) { (isFolder ? contents.folders : contents.files).push_back(nameOf(name)); },
+        hidden));
     sortForReading(contents.folders);
     sortForReading(contents.files);
     return contents;

@@ -16,12 +16,14 @@ enum class EntryKind { Files, Folders };
 
 Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind);
 
-// Both kinds from one walk, each sorted as readFolder sorts it.
+// Both kinds from one walk, each sorted as readFolder sorts it; the hidden ones too when asked (a file
+// dialog shows them on request). "." and ".." are never listed.
 struct FolderContents {
     std::vector<QString> folders;
     std::vector<QString> files;
 };
-Result<FolderContents> readFolderContents(const QString& folder);
+enum class HiddenEntries { Left, Listed };
+Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden = HiddenEntries::Left);
 
 // A folder's path joined with one of its entries' names, with a single separator after "/".
 QString childPath(const QString& folder, const QString& name);

@@ -20,7 +20,8 @@ const CupsClient* cupsClient() {
         if (!library)
             return nullptr;
         static CupsClient bound{};
-        if (bind(library, "cupsGetNamedDest", bound.getNamedDest) && bind(library, "cupsGetOption", bound.getOption) &&
+        if (bind(library, "cupsGetNamedDest", bound.getNamedDest) && bind(library, "cupsGetDests", bound.getDests) &&
+            bind(library, "cupsGetOption", bound.getOption) &&
             bind(library, "cupsFreeDests", bound.freeDests) && bind(library, "cupsGetPPD", bound.getPPD) &&
             bind(library, "ppdOpenFile", bound.openPPD) && bind(library, "ppdClose", bound.closePPD))
             return &bound;

@@ -13,6 +13,7 @@ namespace platform::sysdlg {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 struct CupsClient {
     decltype(&cupsGetNamedDest) getNamedDest;
+    decltype(&cupsGetDests) getDests;
     decltype(&cupsGetOption) getOption;
     decltype(&cupsFreeDests) freeDests;
     decltype(&cupsGetPPD) getPPD;

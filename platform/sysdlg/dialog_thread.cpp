@@ -1,14 +1,15 @@
 #include "platform/sysdlg/dialog_thread.h"
 
 #include "platform/l10n/translations.h"
+#include "platform/sysdlg/display_probe.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 
-#include <cstdlib>
 #include <dlfcn.h>
+#include <string>
 
 namespace platform::sysdlg {
 
@@ -36,17 +37,18 @@ void installHostTranslations() {
 bool ensureApplication() {
     if (QCoreApplication* existing = QCoreApplication::instance())
         return qobject_cast<QApplication*>(existing) != nullptr;
-    // Without a display the toolkit ends the process instead of failing; the host gets a failed dialog.
-    auto given = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    if (!given("QT_QPA_PLATFORM") && !given("DISPLAY") && !given("WAYLAND_DISPLAY"))
+    // The toolkit ends the process when it cannot start a platform plugin; the host gets a failed dialog
+    // instead, and may try again once a display is there.
+    const std::optional<std::string> platform = reachablePlatform(systemProbes());
+    if (!platform)
         return false;
-    // Kept for the process: dialogs may be shown again, and the host may still hold their windows.
-    static int argc = 1;
+    // Started on the very plugin that answered, not left to choose again. Kept for the process: dialogs
+    // may be shown again, and the host may still hold their windows.
+    static int argc = 3;
     static char name[] = "pendlow";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static std::string chosen = *platform;
+    static char* argv[] = {name, option, chosen.data(), nullptr};
     static QApplication* application = [] {
         auto* made = new QApplication(argc, argv);
         installHostTranslations();

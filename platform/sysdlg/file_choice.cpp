@@ -2,7 +2,10 @@
 
 #include "platform/core/path_codec.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include <pwd.h>
 
 namespace platform::sysdlg {
 
@@ -66,6 +69,47 @@ StartingPoint startingPoint(const OPENFILENAMEA& record) {
         out.name = std::move(name);
     }
     return out;
+}
+
+std::string lexicallyNormal(const std::string& path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> kept;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!kept.empty() && kept.back() != "..") {
+                kept.pop_back();
+                continue;
+            }
+            if (absolute)
+                continue;
+        }
+        kept.push_back(std::move(part));
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        out += (i ? "/" : "") + kept[i];
+    return out.empty() && !path.empty() ? std::string(".") : out;
+}
+
+std::string expandedHome(const std::string& typed, const std::string& home) {
+    if (typed.empty() || typed.front() != '~')
+        return typed;
+    const std::size_t slash = typed.find('/');
+    const std::string user = typed.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    std::string folder = home;
+    if (!user.empty()) {
+        const passwd* entry = ::getpwnam(user.c_str());
+        if (!entry || !entry->pw_dir)
+            return typed;
+        folder = entry->pw_dir;
+    }
+    return slash == std::string::npos ? folder : folder + typed.substr(slash);
 }
 
 std::string baseName(const std::string& path) {

@@ -46,6 +46,16 @@ bool fitsCharacters(const std::string& answer, DWORD capacity);
 // nFileOffset and nFileExtension (in characters) and the filter the user ended on.
 void writeAnswer(OPENFILENAMEA& record, const std::string& answer, const FileChoice& choice);
 
+// `path` without "." components, repeated or trailing slashes, and with each ".." taken out together with
+// the component before it, by the text alone: links are never followed, so what the user typed is what
+// comes back ("/a/link/../b" is "/a/b"). ".." above the root stays at the root; a relative path keeps the
+// ".." it starts with.
+std::string lexicallyNormal(const std::string& path);
+
+// A typed path with its leading "~" (the home folder `home`) or "~user" (that user's home) in full;
+// anything else, and a user the system does not know, as typed.
+std::string expandedHome(const std::string& typed, const std::string& home);
+
 // The last component of a path and the folder before it ("/" for the root, "" for none).
 std::string baseName(const std::string& path);
 std::string folderOf(const std::string& path);

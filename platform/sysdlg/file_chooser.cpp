@@ -5,20 +5,36 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/folder_reader.h"
 
+#include "platform/forms/form_font.h"
+#include "platform/sysdlg/chooser_places.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
+#include <QTreeView>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <fnmatch.h>
+#include <future>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -107,72 +123,111 @@ QString quotedNames(const std::vector<QString>& names) {
     return quoted.join(u' ');
 }
 
+
+// Reads `folder` for the list. Touches no widget, so that the first folder is read on a thread of its
+// own while the dialog is being built.
+Result<Listing> readListing(const QString& folder, HiddenEntries hidden, std::optional<FileFilter> filter) {
+    Listing listing{pathFromBytes(lexicallyNormal(pathToBytes(folder))), {}};
+    auto contents = readFolderContents(listing.folder, hidden);
+    if (!contents.ok())
+        return contents.error();
+    const NameMatcher matches(filter ? &*filter : nullptr);
+    listing.rows.reserve(contents.value().folders.size() + contents.value().files.size());
+    for (QString& name : contents.value().folders)
+        listing.rows.push_back({{std::move(name), true}, int(listing.rows.size())});
+    for (QString& name : contents.value().files) {
+        if (matches(name))
+            listing.rows.push_back({{std::move(name), false}, int(listing.rows.size())});
+    }
+    return listing;
+}
+
+// At most this many names are offered to complete a typed path.
+constexpr int completionLimit = 200;
+
+QString homeFolder() {
+    return QDir::homePath();
+}
+
 } // namespace
-
-QString shownName(const QString& name) {
-    QString out = name;
-    for (QChar& c : out) {
-        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
-            c = QChar(0xFFFD);
-    }
-    return out;
-}
-
-void ChooserListModel::reset(std::vector<Entry> entries) {
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
-}
-
-int ChooserListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
-
-QVariant ChooserListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Entry& e = entry(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return shownName(e.name);
-    case Qt::DecorationRole: {
-        static const QIcon folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-        static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-        return e.folder ? folder : file;
-    }
-    default:
-        return {};
-    }
-}
 
 FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check check, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_flags(record.Flags), m_filters(parseFilters(record.lpstrFilter)),
-      m_check(std::move(check)), m_model(new ChooserListModel(this)) {
+      m_check(std::move(check)), m_model(new ChooserModel(this)) {
+    // The first folder is read while the window is built: on a large folder the reading is most of the
+    // time the user waits.
+    const StartingPoint start = startingPoint(record);
+    QString startFolder = start.folder.empty() ? QDir::currentPath() : pathFromBytes(start.folder);
+    if (!isFolder(pathToBytes(startFolder)))
+        startFolder = QDir::currentPath();
+    const std::size_t startFilter = initialFilter(record.nFilterIndex, m_filters.size());
+    m_startFolder = startFolder;
+    m_firstListing = std::async(std::launch::async, readListing, startFolder, HiddenEntries::Left,
+                                m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter]));
+
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
     setWindowTitle(title.isEmpty() ? (open ? Texts::tr("Open") : Texts::tr("Save As")) : title);
     setObjectName(QStringLiteral("fileDialog"));
+    useFormFont(this);
 
     m_lookIn = new QLineEdit(this);
     m_lookIn->setObjectName(QStringLiteral("lookInEdit"));
     m_lookIn->setAccessibleName(Texts::tr("Look in:"));
-    auto* up =
-        new QPushButton(QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent), QString(), this);
+    static const QIcon upIcon = QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent);
+    auto* up = new QPushButton(upIcon, QString(), this);
     up->setObjectName(QStringLiteral("upButton"));
     up->setAccessibleName(Texts::tr("Up one level"));
-    up->setToolTip(Texts::tr("Up one level"));
+    up->setToolTip(Texts::tr("Up one level (Alt+Up)"));
     up->setAutoDefault(false);
 
-    m_view = new QListView(this);
+    m_places = new QListWidget(this);
+    m_places->setObjectName(QStringLiteral("placesList"));
+    m_places->setAccessibleName(Texts::tr("Places"));
+    // A long mount point is shortened in its middle, where its tooltip has it whole.
+    m_places->setTextElideMode(Qt::ElideMiddle);
+    m_places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const Place& place : chooserPlaces()) {
+        auto* item = new QListWidgetItem(shownName(place.label), m_places);
+        item->setData(Qt::UserRole, place.path);
+        item->setToolTip(shownName(place.path));
+    }
+
+    m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("fileListView"));
     m_view->setAccessibleName(Texts::tr("Files"));
-    m_view->setModel(m_model);
-    m_view->setUniformItemSizes(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setAllColumnsShowFocus(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setModel(m_model);
+    // Fixed widths: fitting the columns to their contents would read every row of a large folder.
+    QHeaderView* header = m_view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(ChooserModel::NameColumn, QHeaderView::Stretch);
+    header->resizeSection(ChooserModel::SizeColumn, 80);
+    header->resizeSection(ChooserModel::TypeColumn, 90);
+    header->resizeSection(ChooserModel::ModifiedColumn, 120);
+    header->setSortIndicator(ChooserModel::NameColumn, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
     const bool multiple = (m_flags & OFN_ALLOWMULTISELECT) && (m_flags & OFN_EXPLORER);
     m_view->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
                                       : QAbstractItemView::SingleSelection);
+
+    m_showHidden = new QAction(Texts::tr("Show &Hidden Files"), this);
+    m_showHidden->setObjectName(QStringLiteral("showHiddenAction"));
+    m_showHidden->setCheckable(true);
+    m_showHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    m_showHidden->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_showHidden);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(m_showHidden);
+        menu.exec(m_view->viewport()->mapToGlobal(at));
+    });
+    connect(m_showHidden, &QAction::toggled, this, [this] { relist(); });
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
@@ -183,6 +238,20 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     for (const FileFilter& filter : m_filters)
         m_types->addItem(pathFromBytes(filter.description));
     m_types->setEnabled(!m_filters.empty());
+
+    // Completion of typed paths in both boxes, from the folder the typed text names.
+    for (QLineEdit* edit : {m_name, m_lookIn}) {
+        auto* candidates = new QStringListModel(this);
+        auto* completer = new QCompleter(candidates, this);
+        // Inline: the rest of the first match is put in, selected, as the user types. A popup would be
+        // a window of its own, which takes the keyboard from the dialog where no window manager gives
+        // it back.
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        edit->setCompleter(completer);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, edit, candidates] { complete(edit, candidates); });
+    }
 
     auto* buttons = new QDialogButtonBox(this);
     m_accept = buttons->addButton(open ? Texts::tr("&Open") : Texts::tr("&Save"),
@@ -195,37 +264,108 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     top->addWidget(new QLabel(Texts::tr("Look in:"), this));
     top->addWidget(m_lookIn, 1);
     top->addWidget(up);
+    auto* split = new QSplitter(this);
+    split->addWidget(m_places);
+    split->addWidget(m_view);
+    split->setStretchFactor(1, 1);
+    split->setSizes({130, 470});
     auto* form = new QFormLayout;
     form->addRow(Texts::tr("File name:"), m_name);
     form->addRow(open ? Texts::tr("Files of type:") : Texts::tr("Save as type:"), m_types);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(split, 1);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    resize(560, 400);
+    resize(640, 420);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &FileChooser::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FileChooser::reject);
-    connect(up, &QPushButton::clicked, this, [this] {
-        QDir dir(m_folder);
-        if (dir.cdUp())
-            enter(dir.path());
-    });
-    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(m_lookIn->text()); });
+    connect(up, &QPushButton::clicked, this, &FileChooser::enterParent);
+    // Alt+Up anywhere in the dialog; Backspace in the list and the places, where it edits no text.
+    auto* altUp = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this);
+    connect(altUp, &QShortcut::activated, this, &FileChooser::enterParent);
+    // (The views take Backspace for their own keyboard search before a shortcut sees it.)
+    m_view->installEventFilter(this);
+    m_places->installEventFilter(this);
+    connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(typedPath(m_lookIn->text())); });
+    connect(m_places, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { enter(item->data(Qt::UserRole).toString()); });
+    connect(m_places, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { enter(item->data(Qt::UserRole).toString()); });
     connect(m_types, &QComboBox::currentIndexChanged, this, [this] { relist(); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileChooser::selectionChanged);
     connect(m_view, &QAbstractItemView::activated, this, &FileChooser::open);
 
-    m_types->setCurrentIndex(int(initialFilter(record.nFilterIndex, m_filters.size())));
-    const StartingPoint start = startingPoint(record);
-    QString folder = start.folder.empty() ? QDir::currentPath() : pathFromBytes(start.folder);
-    if (!isFolder(pathToBytes(folder)))
-        folder = QDir::currentPath();
-    list(folder);
+    {
+        const QSignalBlocker quiet(m_types); // the filter is in the listing being read
+        m_types->setCurrentIndex(int(startFilter));
+    }
+    m_lookIn->setText(shownName(startFolder));
+    ChooserModel::loadIcons(); // while the folder is read
     m_name->setText(pathFromBytes(start.name));
     m_name->setFocus();
+}
+
+bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_view || watched == m_places) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        enterParent();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FileChooser::showEvent(QShowEvent* event) {
+    // The window has been laid out while the first folder was read; its list is filled before it is
+    // first painted.
+    if (m_firstListing.valid()) {
+        Result<Listing> first = m_firstListing.get();
+        if (first.ok())
+            showListing(std::move(first.value()));
+        else
+            list(m_startFolder); // read again for the error; the list stays empty
+    }
+    QDialog::showEvent(event);
+}
+
+bool FileChooser::showsHidden() const {
+    return m_showHidden->isChecked();
+}
+
+QString FileChooser::typedPath(const QString& typed) const {
+    const std::string expanded = expandedHome(pathToBytes(typed), pathToBytes(homeFolder()));
+    const QString full = pathFromBytes(expanded);
+    return full.startsWith(u'/') ? full : childPath(m_folder, full);
+}
+
+void FileChooser::complete(QLineEdit* edit, QStringListModel* candidates) {
+    const QString typed = edit->text();
+    const qsizetype slash = typed.lastIndexOf(u'/');
+    // A plain name in the name box is completed from the list itself; a path from the folder it names.
+    const QString typedFolder = slash < 0 ? QString() : typed.left(slash + 1);
+    const QString prefix = typed.mid(slash + 1);
+    QStringList offered;
+    auto offer = [&](const QString& name, bool folder) {
+        if (offered.size() < completionLimit && name.startsWith(prefix, Qt::CaseInsensitive))
+            offered << typedFolder + shownName(name) + (folder ? QStringLiteral("/") : QString());
+    };
+    if (slash < 0 && edit == m_name) {
+        for (int row = 0; row < m_model->rowCount() && offered.size() < completionLimit; ++row)
+            offer(m_model->entry(row).name, m_model->entry(row).folder);
+    } else if (slash >= 0 || edit == m_lookIn) {
+        const QString folder = slash < 0 ? m_folder : typedPath(typedFolder);
+        if (auto contents = readFolderContents(folder, showsHidden() ? HiddenEntries::Listed : HiddenEntries::Left); contents.ok()) {
+            for (const QString& name : contents.value().folders)
+                offer(name, true);
+            if (edit == m_name)
+                for (const QString& name : contents.value().files)
+                    offer(name, false);
+        }
+    }
+    candidates->setStringList(offered);
 }
 
 void FileChooser::enter(const QString& folder) {
@@ -236,29 +376,32 @@ void FileChooser::enter(const QString& folder) {
     MsgBox(whyNot, MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation, windowTitle(), this);
 }
 
+void FileChooser::enterParent() {
+    const std::string parent = folderOf(pathToBytes(m_folder));
+    if (!parent.empty() && parent != pathToBytes(m_folder))
+        enter(pathFromBytes(parent));
+}
+
 bool FileChooser::list(const QString& folder, QString* whyNot) {
-    const QString cleaned = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
-    auto contents = readFolderContents(cleaned);
-    if (!contents.ok()) {
+    std::optional<FileFilter> filter;
+    if (!m_filters.empty())
+        filter = m_filters[std::size_t(m_types->currentIndex())];
+    Result<Listing> listing =
+        readListing(folder, showsHidden() ? HiddenEntries::Listed : HiddenEntries::Left, std::move(filter));
+    if (!listing.ok()) {
         if (whyNot)
-            *whyNot = errorText(contents.error());
+            *whyNot = errorText(listing.error());
         return false;
     }
-    m_folder = cleaned;
-    m_lookIn->setText(shownName(cleaned));
-
-    const NameMatcher matches(m_filters.empty() ? nullptr : &m_filters[std::size_t(m_types->currentIndex())]);
-    std::vector<ChooserListModel::Entry> entries;
-    entries.reserve(contents.value().folders.size() + contents.value().files.size());
-    for (QString& name : contents.value().folders)
-        entries.push_back({std::move(name), true});
-    for (QString& name : contents.value().files) {
-        if (matches(name))
-            entries.push_back({std::move(name), false});
-    }
-    m_model->reset(std::move(entries));
-    m_selected.clear();
+    showListing(std::move(listing.value()));
     return true;
+}
+
+void FileChooser::showListing(Listing listing) {
+    m_folder = listing.folder;
+    m_lookIn->setText(shownName(m_folder));
+    m_model->reset(m_folder, std::move(listing.rows));
+    m_selected.clear();
 }
 
 void FileChooser::relist() {
@@ -267,9 +410,15 @@ void FileChooser::relist() {
 }
 
 void FileChooser::selectionChanged() {
+    // By row, in the list's order, whichever of a row's cells are selected.
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_view->selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<QString> names;
-    for (const QModelIndex& index : m_view->selectionModel()->selectedRows()) {
-        const auto& e = m_model->entry(index.row());
+    for (const int row : rows) {
+        const auto& e = m_model->entry(row);
         if (!e.folder)
             names.push_back(e.name);
     }
@@ -307,10 +456,10 @@ void FileChooser::accept() {
     if (names.empty())
         return;
     std::vector<std::string> paths;
-    for (const QString& name : names) {
-        const QString path = name.startsWith(u'/') ? name : childPath(m_folder, name);
-        paths.push_back(pathToBytes(path));
-    }
+    for (const QString& name : names)
+        paths.push_back(pathToBytes(fromList ? childPath(m_folder, name) : typedPath(name)));
+    for (std::string& path : paths)
+        path = lexicallyNormal(path);
     // A folder typed or picked is entered, not chosen.
     if (paths.size() == 1 && isFolder(paths.front())) {
         enter(pathFromBytes(paths.front()));

@@ -3,10 +3,11 @@
 #include "platform/bridge/path_text.h"
 #include "platform/com/cpp/guarded.h"
 #include "platform/core/responder.h"
-#include "platform/dialogs/common_dialog.h"
+#include "platform/dialogs/replace_question.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/sysdlg/dialog_thread.h"
 #include "platform/sysdlg/file_chooser.h"
+#include "platform/sysdlg/portal_chooser.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -44,8 +45,19 @@ void refuse(const QString& text, const QString& title, QWidget* parent) {
     MsgBox(text, MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation, title, parent);
 }
 
-// Whether the dialog may close on `choice`; when not, the user has been told why.
-bool acceptable(FileDialogKind kind, const OPENFILENAMEA& record, const FileChoice& choice, QWidget* parent) {
+// Something is at `path` that saving there would replace: a file, or a link, even a dangling one,
+// which saving writes through.
+bool occupied(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && entryAt(path) != Entry::Folder;
+}
+
+enum class ReplaceAsked { No, Yes };
+
+// Whether the dialog may close on `choice`; when not, the user has been told why. `replace` says
+// whether the dialog that answered has already asked before replacing a file.
+bool acceptable(FileDialogKind kind, const OPENFILENAMEA& record, const FileChoice& choice, QWidget* parent,
+                ReplaceAsked replace = ReplaceAsked::No) {
     const QString title = titleOf(kind, record);
     const std::optional<std::string> answer = answerText(choice.paths, record.Flags);
     if (!answer)
@@ -78,8 +90,8 @@ bool acceptable(FileDialogKind kind, const OPENFILENAMEA& record, const FileChoi
                title, parent);
         return false;
     }
-    if (kind == FileDialogKind::Save && (record.Flags & OFN_OVERWRITEPROMPT) &&
-        entryAt(choice.paths.front()) == Entry::File)
+    if (kind == FileDialogKind::Save && (record.Flags & OFN_OVERWRITEPROMPT) && replace == ReplaceAsked::No &&
+        occupied(choice.paths.front()))
         return confirmReplace(pathFromBytes(choice.paths.front()), title, parent);
     return true;
 }
@@ -102,12 +114,30 @@ std::optional<FileChoice> runChooser(FileDialogKind kind, const OPENFILENAMEA& r
     return dialog.choice();
 }
 
+// The desktop's chooser, asked again after each choice it cannot take; nothing when it is not there.
+std::optional<std::optional<FileChoice>> askDesktop(FileDialogKind kind, const OPENFILENAMEA& record, QWidget* owner) {
+    for (;;) {
+        const PortalAnswer answer = askPortal(kind, record, owner);
+        if (answer.outcome == PortalOutcome::Unavailable)
+            return std::nullopt;
+        if (answer.outcome == PortalOutcome::Cancelled)
+            return std::optional<FileChoice>();
+        // Its own dialog has asked before replacing a file.
+        if (acceptable(kind, record, answer.choice, owner, ReplaceAsked::Yes))
+            return std::optional(answer.choice);
+    }
+}
+
 std::optional<FileChoice> ask(FileDialogKind kind, const OPENFILENAMEA& record, QWidget* owner) {
     FileDialogRequest request{kind, record, 1};
     for (;; ++request.attempt) {
         std::optional<FileDialogRequest::Answer> answered = askResponder(request);
-        if (!answered)
+        if (!answered) {
+            if (portalAllowed())
+                if (auto desktop = askDesktop(kind, record, owner))
+                    return *desktop;
             return runChooser(kind, record, owner);
+        }
         if (!*answered)
             return std::nullopt;
         if (acceptable(kind, record, **answered, owner))

@@ -89,12 +89,30 @@ int startingPointSize(const CHOOSEFONTA& record, const LOGFONTA& font) {
 constexpr const char* noSuchFont = QT_TRANSLATE_NOOP(
     "FontPicker", "There is no font with that name.\nChoose a font from the list of fonts.");
 
-std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
-                                   const std::vector<std::string>& offered) {
+std::string Refusal::text() const {
+    std::string out(sentence);
+    for (const auto& [mark, value] : {std::pair{"%1", &smallest}, std::pair{"%2", &largest}})
+        if (const std::size_t at = out.find(mark); at != std::string::npos)
+            out.replace(at, 2, *value);
+    return out;
+}
+
+std::optional<Refusal> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record) {
+    if (!tenths || *tenths % 5 != 0)
+        return Refusal{
+            QT_TRANSLATE_NOOP("FontPicker", "Size must be a number of whole or half points, such as 10 or 10.5."),
+            {}, {}};
     const SizeRange range = sizeRange(record);
-    if (choice.pointSize % 5 != 0 || choice.pointSize < range.min || choice.pointSize > range.max)
+    if (*tenths < range.min || *tenths > range.max)
         return Refusal{QT_TRANSLATE_NOOP("FontPicker", "Size must be between %1 and %2 points."),
                        pointSizeText(range.min), pointSizeText(range.max)};
+    return std::nullopt;
+}
+
+std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
+                               const std::vector<std::string>& offered) {
+    if (auto why = sizeRefusal(choice.pointSize, record))
+        return why;
     if ((record.Flags & CF_FORCEFONTEXIST) && !offeredFace(choice.face, offered))
         return Refusal{noSuchFont, {}, {}};
     if (choice.face.empty() || choice.face.size() >= LF_FACESIZE)
@@ -102,10 +120,11 @@ std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& reco
     return std::nullopt;
 }
 
-void writeChoice(const FontChoice& choice, bool fromPrinter, CHOOSEFONTA& record, LOGFONTA& font) {
+void writeChoice(const FontChoice& choice, bool fromPrinter, LONG averageWidth, CHOOSEFONTA& record,
+                 LOGFONTA& font) {
     const bool effects = record.Flags & CF_EFFECTS;
     font.lfHeight = -LONG(std::lround(choice.pointSize * 96.0 / 720.0));
-    font.lfWidth = 0;
+    font.lfWidth = choice.width != 100 ? std::max<LONG>(0, averageWidth) : 0;
     font.lfWeight = choice.weight;
     font.lfItalic = choice.italic ? 1 : 0;
     font.lfUnderline = effects && choice.underline ? 1 : 0;
@@ -115,6 +134,10 @@ void writeChoice(const FontChoice& choice, bool fromPrinter, CHOOSEFONTA& record
     record.iPointSize = choice.pointSize;
     if (effects)
         record.rgbColors = choice.color & 0x00FFFFFFu;
+    if ((record.Flags & CF_USESTYLE) && record.lpszStyle) {
+        std::memset(record.lpszStyle, 0, LF_FACESIZE);
+        std::memcpy(record.lpszStyle, choice.style.data(), std::min<std::size_t>(choice.style.size(), LF_FACESIZE - 1));
+    }
     WORD type = choice.weight >= FW_BOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE;
     if (choice.italic)
         type |= ITALIC_FONTTYPE;

@@ -39,13 +39,22 @@ struct Refusal {
     const char* sentence;
     std::string smallest;
     std::string largest;
+
+    // The sentence as written, with the sizes in.
+    std::string text() const;
 };
+
+// Why the dialog refuses a size (in tenths; none for a text that is no size), or nullopt when it takes it.
+std::optional<Refusal> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record);
 
 // Why the dialog refuses `choice`, or nullopt when it takes it.
 std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
                                    const std::vector<std::string>& offered);
 
 // Writes an accepted choice into the font block and the record, keeping the LOGFONT's other fields.
-void writeChoice(const FontChoice& choice, bool fromPrinter, CHOOSEFONTA& record, LOGFONTA& font);
+// `averageWidth` is the face's average character width in pixels, written for a face whose width is not
+// the normal one.
+void writeChoice(const FontChoice& choice, bool fromPrinter, LONG averageWidth, CHOOSEFONTA& record,
+                 LOGFONTA& font);
 
 } // namespace platform::sysdlg

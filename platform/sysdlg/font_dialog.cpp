@@ -9,8 +9,10 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::sysdlg {
 
@@ -41,6 +43,18 @@ std::string shownFace(const std::string& face, const std::vector<std::string>& o
     if (auto present = offeredFace(face, offered))
         return *present;
     return familyName(QFontInfo(QFont(QString::fromStdString(face))).family());
+}
+
+// The average character width of the chosen face at its size, in pixels at 96 to the inch.
+LONG averageWidth(const FontChoice& choice) {
+    QFont font(QString::fromStdString(choice.face));
+    font.setPixelSize(std::max(1, int(std::lround(choice.pointSize * 96.0 / 720.0))));
+    font.setWeight(QFont::Weight(std::clamp(choice.weight, 1, 1000)));
+    font.setItalic(choice.italic);
+    font.setStretch(std::clamp(choice.width, 1, 4000));
+    if (!choice.style.empty())
+        font.setStyleName(QString::fromStdString(choice.style));
+    return LONG(QFontMetrics(font).averageCharWidth());
 }
 
 } // namespace
@@ -89,7 +103,8 @@ static BOOL chooseFontBody(LPCHOOSEFONTA record) {
         choice->face = *spelled; // as the system spells it, whatever the case typed
 
     const bool fromPrinter = offeredFace(choice->face, request.printerFonts).has_value();
-    writeChoice(*choice, fromPrinter, *record, *record->lpLogFont);
+    const LONG width = choice->width != 100 ? averageWidth(*choice) : 0;
+    writeChoice(*choice, fromPrinter, width, *record, *record->lpLogFont);
     return 1;
 }
 

@@ -45,6 +45,7 @@ COM_STATIC_ASSERT(offsetof(LOGFONTA, lfWeight) == 16 && offsetof(LOGFONTA, lfIta
 #define CF_PRINTERFONTS 0x00000002
 #define CF_BOTH (CF_SCREENFONTS | CF_PRINTERFONTS)
 #define CF_INITTOLOGFONTSTRUCT 0x00000040
+#define CF_USESTYLE 0x00000080 /* lpszStyle receives the chosen face's style name (LF_FACESIZE bytes) */
 #define CF_EFFECTS 0x00000100
 #define CF_LIMITSIZE 0x00002000
 #define CF_FORCEFONTEXIST 0x00010000
@@ -88,7 +89,9 @@ COM_STATIC_ASSERT(offsetof(CHOOSEFONTA, lpLogFont) == 12 && offsetof(CHOOSEFONTA
 /* Shows the font dialog starting from *lpLogFont (with CF_INITTOLOGFONTSTRUCT) and iPointSize, offering
  * the screen fonts and (with CF_PRINTERFONTS) those of the printer hDC names; with CF_LIMITSIZE only sizes
  * nSizeMin..nSizeMax, in half points. On OK writes the chosen font into *lpLogFont (lfHeight the negative
- * character height in pixels at 96 per inch), iPointSize, rgbColors and nFontType, and returns nonzero. */
+ * character height in pixels at 96 per inch; lfWeight, lfItalic the chosen face's; lfWidth its average
+ * character width for a face narrower or wider than normal, else 0), iPointSize, rgbColors, nFontType
+ * and, with CF_USESTYLE, the face's style name in lpszStyle, and returns nonzero. */
 BOOL ChooseFontA(LPCHOOSEFONTA record);
 
 COM_EXTERN_C_END

@@ -19,6 +19,8 @@ struct FontChoice {
     bool underline = false;
     bool strikeOut = false;
     COLORREF color = 0; // kept only when the record asks for effects
+    std::string style{}; // the face's style name, written back where the record asks for it
+    int width = 100;    // the face's width in percent of normal
 };
 
 struct FontDialogRequest {

@@ -1,5 +1,7 @@
 #include "platform/sysdlg/font_picker.h"
 
+#include "platform/forms/accessibility.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -11,6 +13,9 @@
 #include <QListWidget>
 #include <QPixmap>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 struct Texts { Q_DECLARE_TR_FUNCTIONS(FontPicker) }; // the translator's context of this file's texts
 } // namespace
@@ -18,18 +23,6 @@ struct Texts { Q_DECLARE_TR_FUNCTIONS(FontPicker) }; // the translator's context
 namespace platform::sysdlg {
 
 namespace {
-
-struct Style {
-    const char* name;
-    int weight;
-    bool italic;
-};
-constexpr Style styles[] = {
-    {QT_TRANSLATE_NOOP("FontPicker", "Regular"), FW_NORMAL, false},
-    {QT_TRANSLATE_NOOP("FontPicker", "Italic"), FW_NORMAL, true},
-    {QT_TRANSLATE_NOOP("FontPicker", "Bold"), FW_BOLD, false},
-    {QT_TRANSLATE_NOOP("FontPicker", "Bold Italic"), FW_BOLD, true},
-};
 
 QColor qcolor(COLORREF c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -83,16 +76,17 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     m_faceEdit->setObjectName(QStringLiteral("faceEdit"));
     m_faces = new QListWidget(this);
     m_faces->setObjectName(QStringLiteral("faceList"));
+    m_faces->setAccessibleName(Texts::tr("Font:"));
     for (const std::string& face : m_offered)
         m_faces->addItem(qt(face));
     m_styles = new QListWidget(this);
     m_styles->setObjectName(QStringLiteral("styleList"));
-    for (const Style& style : styles)
-        m_styles->addItem(Texts::tr(style.name));
+    m_styles->setAccessibleName(Texts::tr("Font style:"));
     m_sizeEdit = new QLineEdit(this);
     m_sizeEdit->setObjectName(QStringLiteral("sizeEdit"));
     m_sizes = new QListWidget(this);
     m_sizes->setObjectName(QStringLiteral("sizeList"));
+    m_sizes->setAccessibleName(Texts::tr("Size:"));
     const SizeRange range = sizeRange(m_record);
     // Every half point of a limited range; the common sizes of an open one.
     if (m_record.Flags & CF_LIMITSIZE) {
@@ -127,6 +121,10 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
         m_underline->setObjectName(QStringLiteral("underline"));
         m_color = new QComboBox(effects);
         m_color->setObjectName(QStringLiteral("colorBox"));
+        // Named by its caption; the colour shown is its value (asked for before anything makes its
+        // interface).
+        platform::readByName(m_color);
+        m_color->setAccessibleName(Texts::tr("Color:"));
         for (const NamedColor& color : fontColors()) {
             QPixmap swatch(12, 12);
             swatch.fill(qcolor(color.value));
@@ -141,7 +139,9 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
         }
         box->addWidget(m_strikeOut, 0, 0);
         box->addWidget(m_underline, 1, 0);
-        box->addWidget(new QLabel(Texts::tr("&Color:"), effects), 2, 0);
+        auto* colorLabel = new QLabel(Texts::tr("&Color:"), effects);
+        colorLabel->setBuddy(m_color);
+        box->addWidget(colorLabel, 2, 0);
         box->addWidget(m_color, 3, 0);
         grid->addWidget(effects, row, 0);
     }
@@ -161,10 +161,12 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     // A list row fills its edit box; typing selects the matching row.
     connect(m_faces, &QListWidget::currentTextChanged, this, [this](const QString& face) {
         m_faceEdit->setText(face);
+        listFaces();
         showSample();
     });
     connect(m_faceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         selectRow(m_faces, text);
+        listFaces();
         showSample();
     });
     connect(m_sizes, &QListWidget::currentTextChanged, this, [this](const QString& size) {
@@ -187,7 +189,12 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     const LOGFONTA& start = request.logFont;
     m_faceEdit->setText(qt(request.startFace));
     selectRow(m_faces, qt(request.startFace));
-    m_styles->setCurrentRow((start.lfWeight >= FW_BOLD ? 2 : 0) + (start.lfItalic ? 1 : 0));
+    listFaces();
+    {
+        const FontFace& closest = closestFace(m_faceStyles, int(start.lfWeight ? start.lfWeight : FW_NORMAL),
+                                              start.lfItalic != 0);
+        m_styles->setCurrentRow(int(&closest - m_faceStyles.data()));
+    }
     const QString size = qt(pointSizeText(startingPointSize(m_record, start)));
     m_sizeEdit->setText(size);
     selectRow(m_sizes, size);
@@ -204,9 +211,14 @@ FontChoice FontPicker::choice() const {
     if (auto offered = offeredFace(c.face, m_offered))
         c.face = *offered;
     c.pointSize = parsePointSize(m_sizeEdit->text().toStdString()).value_or(0);
-    const int style = std::max(0, m_styles->currentRow());
-    c.weight = styles[style].weight;
-    c.italic = styles[style].italic;
+    const int row = m_styles->currentRow();
+    if (row >= 0 && std::size_t(row) < m_faceStyles.size()) {
+        const FontFace& face = m_faceStyles[std::size_t(row)];
+        c.weight = face.weight;
+        c.italic = face.italic;
+        c.width = face.width;
+        c.style = face.style;
+    }
     c.underline = m_underline && m_underline->isChecked();
     c.strikeOut = m_strikeOut && m_strikeOut->isChecked();
     c.color = m_color ? COLORREF(m_color->currentData().toUInt()) : 0;
@@ -215,7 +227,11 @@ FontChoice FontPicker::choice() const {
 
 void FontPicker::done(int result) {
     if (result == QDialog::Accepted) {
-        if (auto why = refusal(choice(), m_record, m_offered)) {
+        // A size that is no whole or half number of points is told as such, not as out of range.
+        auto why = sizeRefusal(parsePointSize(m_sizeEdit->text().toStdString()), m_record);
+        if (!why)
+            why = refusal(choice(), m_record, m_offered);
+        if (why) {
             const QString sentence = Texts::tr(why->sentence);
             m_problem->setText(why->smallest.empty() ? sentence
                                                      : sentence.arg(qt(why->smallest), qt(why->largest)));
@@ -225,13 +241,38 @@ void FontPicker::done(int result) {
     QDialog::done(result);
 }
 
+void FontPicker::listFaces() {
+    const std::string typed = m_faceEdit->text().trimmed().toStdString();
+    const std::string family = offeredFace(typed, m_offered).value_or(typed);
+    if (family == m_listedFamily && !m_faceStyles.empty())
+        return;
+    const int row = m_styles->currentRow();
+    const std::optional<FontFace> before =
+        row >= 0 && std::size_t(row) < m_faceStyles.size() ? std::optional(m_faceStyles[std::size_t(row)]) : std::nullopt;
+    m_listedFamily = family;
+    m_faceStyles = facesOf(family);
+    const QSignalBlocker quiet(m_styles);
+    m_styles->clear();
+    for (const FontFace& face : m_faceStyles)
+        m_styles->addItem(qt(face.style));
+    if (!before)
+        return;
+    const auto same = std::find_if(m_faceStyles.begin(), m_faceStyles.end(),
+                                   [&](const FontFace& f) { return f.style == before->style; });
+    const FontFace& kept = same != m_faceStyles.end() ? *same : closestFace(m_faceStyles, before->weight, before->italic);
+    m_styles->setCurrentRow(int(&kept - m_faceStyles.data()));
+}
+
 void FontPicker::showSample() {
     const FontChoice c = choice();
     QFont font(qt(c.face));
     if (c.pointSize > 0)
         font.setPointSizeF(c.pointSize / 10.0);
-    font.setWeight(c.weight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    font.setWeight(QFont::Weight(std::clamp(c.weight, 1, 1000)));
     font.setItalic(c.italic);
+    font.setStretch(std::clamp(c.width, 1, 4000));
+    if (!c.style.empty())
+        font.setStyleName(qt(c.style));
     font.setUnderline(c.underline);
     font.setStrikeOut(c.strikeOut);
     m_sample->setFont(font);

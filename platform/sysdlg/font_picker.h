@@ -1,9 +1,10 @@
 #pragma once
-// The font dialog's window (toolkit side): face, style and size lists with their edit boxes, the
+// The font dialog's window (toolkit side): face, style (the family's own faces) and size lists with their edit boxes, the
 // effects (strike-out, underline, colour) when the record asks for them, and a sample. OK is taken only
 // for a choice that refusal() (font_choice.h) accepts; otherwise the dialog says why and stays open.
 
 #include "platform/sysdlg/font_choice.h"
+#include "platform/sysdlg/font_faces.h"
 
 #include <QDialog>
 
@@ -24,9 +25,14 @@ public:
 
 private:
     void showSample();
+    // Lists the faces of the family in the face box, keeping the style chosen where the family has it,
+    // else the face closest to it.
+    void listFaces();
 
     const CHOOSEFONTA m_record;
     const std::vector<std::string> m_offered;
+    std::string m_listedFamily;
+    std::vector<FontFace> m_faceStyles; // the style list's faces, row by row
     QLineEdit* m_faceEdit;
     QListWidget* m_faces;
     QListWidget* m_styles;

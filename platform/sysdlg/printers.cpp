@@ -3,6 +3,7 @@
 #include "platform/sysdlg/cups_client.h"
 #include "platform/sysdlg/current_printer.h"
 #include "platform/sysdlg/dialog_thread.h"
+#include "platform/sysdlg/service_printers.h"
 
 #include <QPageSize>
 #include <QPrinter>
@@ -26,10 +27,12 @@ struct DeviceContext {
     bool fontsRead = false;
 };
 
+// Without a toolkit application the current printer is known from the print service alone: its name and
+// defaults, its context, and no toolkit printer until there is an application to make one with.
 struct Current {
     std::unique_ptr<QPrinter> printer;
     PrintSettings settings;
-    DeviceContext* dc = nullptr;
+    DeviceContext* dc = nullptr; // null until a printer is current
 };
 
 // Contexts handed out stay valid for the process (a host may keep one), so they are never freed; there is
@@ -152,21 +155,6 @@ int resolutionFor(const QPrinterInfo& info, SHORT code) {
     }
 }
 
-// The device address the print service keeps for the queue (file:/dev/null, ipp://host/…); empty when it
-// tells none.
-std::string deviceUri(const std::string& queue) {
-    const CupsClient* cups = cupsClient();
-    if (!cups)
-        return {};
-    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
-    if (!dest)
-        return {};
-    const char* uri = cups->getOption("device-uri", dest->num_options, dest->options);
-    std::string out = uri ? uri : "";
-    cups->freeDests(1, dest);
-    return out;
-}
-
 // The fonts the queue's driver description lists (a PostScript printer's resident fonts).
 std::vector<std::string> residentFonts(const std::string& queue) {
     std::vector<std::string> fonts;
@@ -203,13 +191,42 @@ int textOf(const std::string& queue, PrinterText which, std::string& out) {
         out = queue;
         return PRINTER_OK;
     case PRINTER_DRIVER_NAME:
-        out = QPrinterInfo::printerInfo(qt(queue)).makeAndModel().toStdString();
+        out = ensureApplication() ? QPrinterInfo::printerInfo(qt(queue)).makeAndModel().toStdString()
+                                  : serviceMakeAndModel(queue);
         return PRINTER_OK;
     case PRINTER_PORT:
-        out = deviceUri(queue);
+        out = serviceDeviceUri(queue);
         return PRINTER_OK;
     }
     return PRINTER_E_ARGUMENT;
+}
+
+bool makeCurrentFromService(const std::string& queue) {
+    const std::optional<PrintSettings> settings = serviceSettings(queue);
+    if (!settings)
+        return false;
+    Current& state = current();
+    state.printer.reset();
+    state.settings = *settings;
+    contexts().push_back(std::make_unique<DeviceContext>(DeviceContext{queue, {}, false}));
+    state.dc = contexts().back().get();
+    return true;
+}
+
+// Whether there is a current printer, made with the toolkit when the process has it, else read from the
+// print service.
+bool currentKnown() {
+    if (ensureApplication())
+        return currentPrinter() != nullptr;
+    if (current().dc)
+        return true;
+    const std::optional<std::string> queue = serviceStartingQueue();
+    return queue && makeCurrentFromService(*queue);
+}
+
+// Why there is no current printer: none installed, or nothing to learn it from.
+int noCurrentPrinter() {
+    return ensureApplication() || cupsClient() ? PRINTER_E_NONE : PRINTER_E_TOOLKIT;
 }
 
 } // namespace
@@ -218,28 +235,39 @@ QPrinter* currentPrinter() {
     if (!ensureApplication())
         return nullptr;
     Current& state = current();
-    if (!state.printer)
-        makeCurrent(startingPrinter());
+    if (!state.printer) {
+        DeviceContext* const known = state.dc;
+        if (!known) {
+            makeCurrent(startingPrinter());
+        } else if (makeCurrent(QPrinterInfo::printerInfo(qt(known->printer))) && state.dc->printer == known->printer) {
+            // The printer read from the service while there was no application stays the same printer,
+            // with the context a host may already hold.
+            contexts().pop_back();
+            state.dc = known;
+        }
+    }
     return state.printer.get();
 }
 
 bool currentSettings(PrintSettings& out) {
-    if (!currentPrinter())
+    if (!currentKnown())
         return false;
     out = current().settings;
     return true;
 }
 
 bool selectPrinter(const std::string& name) {
-    if (!ensureApplication())
-        return false;
+    if (!ensureApplication()) {
+        const std::vector<std::string> queues = serviceQueues();
+        return std::find(queues.begin(), queues.end(), name) != queues.end() && makeCurrentFromService(name);
+    }
     return makeCurrent(QPrinterInfo::printerInfo(qt(name)));
 }
 
 std::vector<std::string> printerNames() {
-    std::vector<std::string> names;
     if (!ensureApplication())
-        return names;
+        return serviceQueues();
+    std::vector<std::string> names;
     for (const QString& name : QPrinterInfo::availablePrinterNames())
         names.push_back(name.toStdString());
     return names;
@@ -376,9 +404,9 @@ extern "C" {
 int PrintersCount(INT* count) {
     if (!count)
         return PRINTER_E_ARGUMENT;
-    if (!ensureApplication())
+    if (!ensureApplication() && !cupsClient())
         return PRINTER_E_TOOLKIT;
-    *count = INT(QPrinterInfo::availablePrinterNames().size());
+    *count = INT(printerNames().size());
     return PRINTER_OK;
 }
 
@@ -393,8 +421,8 @@ int PrintersGetText(INT index, PrinterText which, CHAR* buffer, SIZE_T size, SIZ
 }
 
 int PrinterGetText(PrinterText which, CHAR* buffer, SIZE_T size, SIZE_T* length) {
-    if (!currentPrinter())
-        return ensureApplication() ? PRINTER_E_NONE : PRINTER_E_TOOLKIT;
+    if (!currentKnown())
+        return noCurrentPrinter();
     std::string text;
     if (int failed = textOf(current().settings.deviceName, which, text))
         return failed;
@@ -404,8 +432,8 @@ int PrinterGetText(PrinterText which, CHAR* buffer, SIZE_T size, SIZE_T* length)
 int PrinterGetSetting(PrinterSetting which, SHORT* value) {
     if (!value)
         return PRINTER_E_ARGUMENT;
-    if (!currentPrinter())
-        return ensureApplication() ? PRINTER_E_NONE : PRINTER_E_TOOLKIT;
+    if (!currentKnown())
+        return noCurrentPrinter();
     const PrintSettings& s = current().settings;
     switch (which) {
     case PRINTER_COPIES: *value = s.copies; return PRINTER_OK;
@@ -435,8 +463,8 @@ int PrinterSelect(INT index) {
 int PrinterGetDC(HDC* dc) {
     if (!dc)
         return PRINTER_E_ARGUMENT;
-    if (!currentPrinter())
-        return ensureApplication() ? PRINTER_E_NONE : PRINTER_E_TOOLKIT;
+    if (!currentKnown())
+        return noCurrentPrinter();
     *dc = current().dc;
     return PRINTER_OK;
 }

@@ -4,7 +4,8 @@
  * The list is the print service's queues, in the order it gives them. The current printer starts as the
  * service's default queue (the first one when there is no default) the first time it is asked for, and
  * stays until PrinterSelect replaces it; its settings live in the process and travel with every job
- * printed through it. Texts are UTF-8. Every function returns PRINTER_OK or a failure code, writing its
+ * printed through it. The list, the current printer's texts, its settings and its context are read
+ * from the print service without a display; changing a setting needs the toolkit. Texts are UTF-8. Every function returns PRINTER_OK or a failure code, writing its
  * out-parameters only on success. Call them on the user-interface thread. */
 
 #include "platform/sysdlg/types.h"

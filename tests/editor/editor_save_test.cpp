@@ -3,7 +3,7 @@
 
 #include "editor_fixture.h"
 
-#include "platform/dialogs/common_dialog.h"
+#include "platform/sysdlg/common_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "support/temp_dir.h"
 

@@ -3,8 +3,9 @@
 
 #include "modal_driver.h"
 
+#include "platform/bridge/path_text.h"
 #include "platform/clipboard/clipboard.h"
-#include "platform/dialogs/common_dialog.h"
+#include "platform/sysdlg/common_dialog.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "support/scripted_responder.h"
@@ -12,12 +13,15 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using platform::CommonDialog;
 using platform::DialogOutcome;
@@ -166,4 +170,31 @@ TEST(Clipboard, SetTextClearAndTheTextFormat) {
     ASSERT_TRUE(platform::Clipboard::SetText(QString()).ok());
     EXPECT_TRUE(platform::Clipboard::GetFormat(platform::Clipboard::TextFormat));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+// Without an answer of the seam the save is the program's one file chooser, started on the name held.
+TEST(CommonDialog, ShowSaveShowsTheFileChooserAndKeepsTheNamesBytes) {
+    TempDir dir;
+    const std::string folderBytes = dir.bytes() + "/caf\xE9";
+    ASSERT_EQ(::mkdir(folderBytes.c_str(), 0700), 0);
+    const QString folder = platform::pathFromBytes(folderBytes);
+    CommonDialog cm;
+    cm.setDialogTitle(QStringLiteral("Save File"));
+    cm.setFileName(folder + QStringLiteral("/draft.txt"));
+    QString shownName, lookIn, title;
+    editor_tests::answerNextModal([&](QWidget* modal) {
+        EXPECT_EQ(modal->objectName(), QStringLiteral("fileDialog"));
+        title = modal->windowTitle();
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        shownName = name->text();
+        lookIn = modal->findChild<QLineEdit*>(QStringLiteral("lookInEdit"))->text();
+        name->setText(QStringLiteral("final.txt"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(cm.ShowSave(), DialogOutcome::Confirmed);
+    EXPECT_EQ(title, QStringLiteral("Save File"));
+    EXPECT_EQ(shownName, QStringLiteral("draft.txt"));
+    EXPECT_EQ(lookIn, QString::fromUtf8(dir.bytes()) + QStringLiteral("/caf\uFFFD"));
+    EXPECT_EQ(platform::pathToBytes(cm.FileName()), dir.bytes() + "/caf\xE9/final.txt");
 }

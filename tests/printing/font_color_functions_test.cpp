@@ -4,9 +4,11 @@
 #include "platform/sysdlg/color_dialog_request.h"
 #include "platform/sysdlg/font_choice.h"
 #include "platform/sysdlg/font_dialog_request.h"
+#include "platform/sysdlg/font_faces.h"
 #include "support/scripted_responder.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,86 @@ TEST(ChooseFont, WritesTheEffectsAndColourOnlyWhenTheRecordAsksForThem) {
     EXPECT_EQ(ChooseFontA(&r), 0);
     EXPECT_EQ(ChooseFontA(nullptr), 0);
     EXPECT_EQ(user.count(), 0u);
+}
+
+TEST(ChooseFont, ReturnsTheChosenFacesWeightWidthAndStyleName) {
+    struct Row {
+        FontChoice choice;
+        LONG weight;
+        bool narrow; // lfWidth set, narrower than the normal face's
+        WORD type;
+    };
+    const Row rows[] = {
+        {{"DejaVu Sans", 120, 200, false, false, false, 0, "ExtraLight", 100}, 200, false, REGULAR_FONTTYPE},
+        {{"DejaVu Sans", 120, 700, false, false, false, 0, "Condensed Bold", 87}, 700, true, BOLD_FONTTYPE},
+        {{"DejaVu Sans", 120, 400, true, false, false, 0, "Condensed Oblique", 87}, 400, true,
+         REGULAR_FONTTYPE | ITALIC_FONTTYPE},
+    };
+    QFont normal(QStringLiteral("DejaVu Sans"));
+    normal.setPixelSize(16);
+    const int normalWidth = QFontMetrics(normal).averageCharWidth();
+    for (const Row& row : rows) {
+        testing_support::ScriptedResponder user;
+        user.always<FontDialogRequest>(row.choice);
+        LOGFONTA font = logFont("DejaVu Sans");
+        CHOOSEFONTA r = record(&font);
+        char style[LF_FACESIZE];
+        std::memset(style, 'x', sizeof style);
+        r.Flags |= CF_USESTYLE;
+        r.lpszStyle = style;
+        ASSERT_NE(ChooseFontA(&r), 0) << row.choice.style;
+        EXPECT_EQ(font.lfWeight, row.weight);
+        EXPECT_EQ(font.lfItalic, row.choice.italic ? 1 : 0);
+        EXPECT_STREQ(style, row.choice.style.c_str());
+        EXPECT_EQ(r.nFontType, row.type | SCREEN_FONTTYPE);
+        if (row.narrow) {
+            EXPECT_GT(font.lfWidth, 0);
+            EXPECT_LT(font.lfWidth, normalWidth);
+        } else {
+            EXPECT_EQ(font.lfWidth, 0);
+        }
+    }
+}
+
+TEST(FontFaces, AFamilyListsItsOwnFacesWithTheirWeightSlantAndWidth) {
+    const std::vector<FontFace> faces = facesOf("DejaVu Sans");
+    auto find = [&](const char* style) -> std::optional<FontFace> {
+        for (const FontFace& face : faces)
+            if (face.style == style)
+                return face;
+        return std::nullopt;
+    };
+    const FontFace expected[] = {
+        {"Book", 400, false, 100},          {"ExtraLight", 200, false, 100}, {"Bold Oblique", 700, true, 100},
+        {"Condensed Bold", 700, false, 87}, {"Condensed Oblique", 400, true, 87},
+    };
+    for (const FontFace& face : expected)
+        EXPECT_EQ(find(face.style.c_str()), face) << face.style;
+    ASSERT_FALSE(faces.empty());
+    EXPECT_EQ(faces.front().width, 100); // the normal width first
+    EXPECT_EQ(closestFace(faces, 400, false).style, "Book");
+    EXPECT_EQ(closestFace(faces, 700, true).style, "Bold Oblique");
+    EXPECT_EQ(closestFace(faces, 350, false).style, "Book");
+
+    // A family the font configuration does not have (a printer's own font) is offered as itself.
+    EXPECT_EQ(facesOf("Helvetica-Narrow-BoldOblique"), (std::vector<FontFace>{{"Regular", 400, false, 100}}));
+}
+
+TEST(FontChoice, ASizeIsRefusedSayingWhatIsWrongWithIt) {
+    LOGFONTA font = logFont("DejaVu Sans");
+    const CHOOSEFONTA r = record(&font);
+    const std::string halfPoints = "Size must be a number of whole or half points, such as 10 or 10.5.";
+    const std::string range = "Size must be between 10 and 72 points.";
+    const std::pair<const char*, std::optional<std::string>> rows[] = {
+        {"10.25", halfPoints}, {"12pt", halfPoints}, {"ten", halfPoints}, {"", halfPoints},
+        {"9.5", range},        {"73", range},       {"10", std::nullopt}, {"71.5", std::nullopt},
+    };
+    const auto said = [](const std::optional<Refusal>& refused) {
+        return refused ? std::optional(refused->text()) : std::nullopt;
+    };
+    for (const auto& [text, why] : rows)
+        EXPECT_EQ(said(sizeRefusal(parsePointSize(text), r)), why) << text;
+    EXPECT_EQ(said(sizeRefusal(103, r)), halfPoints); // an answer not on a half point
 }
 
 TEST(FontChoice, SizesAsAUserTypesThem) {

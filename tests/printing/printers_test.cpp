@@ -3,6 +3,7 @@
 // printed afterwards carries the chosen settings and the font dialog lists that printer's fonts.
 
 #include "print_service.h"
+#include "printer_text.h"
 
 #include "dialogctl/pendlow.h"
 #include "dialogctl/user_control_object.h"
@@ -29,10 +30,7 @@ using namespace printing_tests;
 namespace {
 
 std::string text(PrinterText which) {
-    char buffer[256] = {};
-    SIZE_T length = 0;
-    EXPECT_EQ(PrinterGetText(which, buffer, sizeof buffer, &length), PRINTER_OK);
-    return std::string(buffer, length);
+    return currentPrinterText(which);
 }
 
 SHORT setting(PrinterSetting which) {

@@ -8,6 +8,8 @@
 #include "platform/sysdlg/commdlg.h"
 #include "platform/sysdlg/device_blocks.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -53,7 +55,7 @@ void clickOk(QWidget* dialog) {
 
 } // namespace
 
-TEST(RealDialogs, TheFontDialogTakesAHalfPointSizeAndRefusesSizesOutOfRange) {
+TEST(RealDialogs, TheFontDialogTakesAHalfPointSizeAndARealFaceAndSaysWhatIsWrongWithASize) {
     LOGFONTA font{};
     font.lfHeight = 13;
     font.lfWeight = FW_NORMAL;
@@ -80,11 +82,13 @@ TEST(RealDialogs, TheFontDialogTakesAHalfPointSizeAndRefusesSizesOutOfRange) {
         EXPECT_NE(face->text(), QStringLiteral("NoSuchFace Pro"));
 
         type(face, QStringLiteral("DejaVu Serif"));
-        for (const char* refused : {"9", "73", "10.25"}) {
+        const QString range = QStringLiteral("Size must be between 10 and 72 points.");
+        const QString halfPoints = QStringLiteral("Size must be a number of whole or half points, such as 10 or 10.5.");
+        for (const auto& [refused, why] : {std::pair{"9", range}, {"73", range}, {"10.25", halfPoints}, {"12pt", halfPoints}}) {
             type(size, QString::fromLatin1(refused));
             clickOk(dialog);
             EXPECT_TRUE(dialog->isVisible()) << refused;
-            EXPECT_EQ(problem->text(), QStringLiteral("Size must be between 10 and 72 points.")) << refused;
+            EXPECT_EQ(problem->text(), why) << refused;
         }
         type(face, QStringLiteral("Nowhere Sans"));
         type(size, QStringLiteral("10.5"));
@@ -92,11 +96,39 @@ TEST(RealDialogs, TheFontDialogTakesAHalfPointSizeAndRefusesSizesOutOfRange) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(problem->text().startsWith(QStringLiteral("There is no font with that name.")));
 
+        // The family's own faces, the narrow ones included.
         type(face, QStringLiteral("dejavu serif"));
-        child<QListWidget>(dialog, "styleList")->setCurrentRow(2); // Bold
+        auto* styles = child<QListWidget>(dialog, "styleList");
+        QStringList offered;
+        for (int row = 0; row < styles->count(); ++row)
+            offered << styles->item(row)->text();
+        for (const char* style : {"Book", "Bold", "Italic", "Condensed", "Condensed Bold Italic"})
+            EXPECT_TRUE(offered.contains(QString::fromLatin1(style))) << style << offered.join(u',').toStdString();
+        styles->setCurrentItem(styles->findItems(QStringLiteral("Condensed Bold"), Qt::MatchExactly).value(0));
         tick(child<QCheckBox>(dialog, "underline"));
+
+        // Each list is named by its caption; the colour box by its caption, its colour being its value.
+        for (const auto& [name, caption] : {std::pair{"faceList", "Font:"}, {"styleList", "Font style:"},
+                                            {"sizeList", "Size:"}, {"colorBox", "Color:"}}) {
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(child<QWidget>(dialog, name));
+            ASSERT_NE(shown, nullptr) << name;
+            EXPECT_EQ(shown->text(QAccessible::Name), QString::fromLatin1(caption)) << name;
+        }
         auto* colors = child<QComboBox>(dialog, "colorBox");
+        const auto* colorLabel = [&]() -> QLabel* {
+            for (auto* label : dialog->findChildren<QLabel*>())
+                if (label->buddy() == colors)
+                    return label;
+            return nullptr;
+        }();
+        ASSERT_NE(colorLabel, nullptr);
+        EXPECT_EQ(colorLabel->text(), QStringLiteral("&Color:"));
         colors->setCurrentIndex(colors->findText(QStringLiteral("Red")));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(colors)->text(QAccessible::Value), QStringLiteral("Red"));
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        QTest::keyClick(dialog, Qt::Key_C, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), colors);
         clickOk(dialog);
     });
     ASSERT_NE(ChooseFontA(&r), 0);
@@ -104,6 +136,7 @@ TEST(RealDialogs, TheFontDialogTakesAHalfPointSizeAndRefusesSizesOutOfRange) {
     EXPECT_STREQ(font.lfFaceName, "DejaVu Serif");
     EXPECT_EQ(r.iPointSize, 105);
     EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_GT(font.lfWidth, 0); // a condensed face
     EXPECT_EQ(font.lfUnderline, 1);
     EXPECT_EQ(font.lfStrikeOut, 0);
     EXPECT_EQ(r.rgbColors, 0x0000FFu);

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     // An installed copy of the program must not lend the tests its system-wide files.
     ::setenv("XDG_DATA_DIRS", (root + "/system-data").constData(), 1);
     ::setenv("XDG_CONFIG_DIRS", (root + "/system-config").constData(), 1);
+    // Nor the user's desktop session: its portal would answer the file dialogs the tests drive.
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

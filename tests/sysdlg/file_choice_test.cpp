@@ -1,6 +1,7 @@
 // What the open and save dialogs read from their record and the form of the answer they write.
 
 #include "platform/sysdlg/file_choice.h"
+#include "platform/sysdlg/portal_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +61,34 @@ TEST(FileChoice, TheAnswerTakesTheFormTheRecordAsksFor) {
     // Counted in characters: a three-byte character is one.
     EXPECT_TRUE(fitsCharacters("\xE2\x82\xAC\xE2\x82\xAC" + std::string(1, '\0'), 3));
     EXPECT_FALSE(fitsCharacters("abc" + std::string(1, '\0'), 3));
+}
+
+TEST(FileChoice, DotsAreTakenOutByTheTextAlone) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/d/sub/../b.txt", "/d/b.txt"},
+        {"/d/./sub/./", "/d/sub"},
+        {"/d//sub///x", "/d/sub/x"},
+        {"/d/sub/..", "/d"},
+        {"/..", "/"},
+        {"/../../x", "/x"},
+        {"/", "/"},
+        {"/d/a/b/../../c", "/d/c"},
+        {"/d/\xFF/../\xFE", "/d/\xFE"}, // bytes, not text
+        {"/d/...", "/d/..."},
+        {"a/../..", ".."},
+        {"../a/./b", "../a/b"},
+        {"a/..", "."},
+    };
+    for (const auto& [path, normal] : cases)
+        EXPECT_EQ(lexicallyNormal(path), normal) << path;
+}
+
+// The desktop's chooser matches its globs with case; ours does not, so the patterns sent spell both.
+TEST(FileChoice, PatternsSentToTheDesktopMatchEitherCase) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"*.txt", "*.[tT][xX][tT]"}, {"*", "*"}, {"*.[ch]", "*.[ch]"}, {"n?tes.*", "[nN]?[tT][eE][sS].*"},
+        {"*.7z", "*.7[zZ]"},
+    };
+    for (const auto& [pattern, sent] : cases)
+        EXPECT_EQ(caseFreeGlob(pattern), sent) << pattern;
 }

@@ -6,11 +6,21 @@
 
 #include "platform/core/responder.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/bridge/path_text.h"
+#include "platform/forms/form_font.h"
+#include "platform/sysdlg/chooser_places.h"
 #include "platform/sysdlg/file_chooser.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTreeView>
+#include <QUrl>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
+#include <sys/time.h>
 #include <functional>
 #include <unistd.h>
 
@@ -65,7 +77,7 @@ void whenShown(std::function<void(FileChooser&)> act) {
 }
 
 QStringList listed(FileChooser& dialog) {
-    auto* view = dialog.findChild<QListView*>("fileListView");
+    auto* view = dialog.findChild<QAbstractItemView*>("fileListView");
     QStringList out;
     for (int row = 0; row < view->model()->rowCount(); ++row)
         out << view->model()->index(row, 0).data().toString();
@@ -101,7 +113,7 @@ TEST(FileChooser, ListsNamesThatAreNotUtf8AndReturnsTheirBytes) {
     whenShown([&](FileChooser& dialog) {
         title = dialog.windowTitle();
         shown = listed(dialog);
-        auto* view = dialog.findChild<QListView*>("fileListView");
+        auto* view = dialog.findChild<QAbstractItemView*>("fileListView");
         const int row = int(shown.indexOf(QString::fromUtf16(u"\uFFFD.txt")));
         ASSERT_GE(row, 0);
         view->setCurrentIndex(view->model()->index(row, 0));
@@ -206,7 +218,7 @@ TEST(FileChooser, SeveralFilesPickedInTheListComeBackInTheExplorerForm) {
     OpenFileRecord r(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, 10000, "", "", dir.bytes());
     QString nameBox;
     whenShown([&](FileChooser& dialog) {
-        auto* view = dialog.findChild<QListView*>("fileListView");
+        auto* view = dialog.findChild<QAbstractItemView*>("fileListView");
         const QStringList shown = listed(dialog);
         for (const char* name : {"a.txt", "c.txt"})
             view->selectionModel()->select(view->model()->index(int(shown.indexOf(name)), 0),
@@ -248,4 +260,231 @@ TEST(FileChooser, AFolderThatCannotBeOpenedIsToldAndTheListStays) {
     EXPECT_TRUE(boxes.told[0].contains("no such folder")) << boxes.told[0].toStdString();
     EXPECT_EQ(lookIn, QString::fromStdString(dir.bytes()));
     EXPECT_EQ(shown, QStringList{"a.txt"});
+}
+
+TEST(FileChooser, DotDotEntersTheParentAndNeitherTheFolderNorTheAnswerKeepsIt) {
+    testing_support::TempDir dir;
+    dir.createFile("b.txt");
+    dir.createFile("sub/inner.txt");
+    // A link inside: ".." after it is taken by the text, so its target's parent is never reached.
+    ASSERT_EQ(::symlink("/usr/share", dir.bytes("sub/link").c_str()), 0);
+    struct Case {
+        const char* typedInLookIn; // nullptr: ".." typed into the name box
+        const char* typedName;
+    };
+    const Case cases[] = {{nullptr, "b.txt"}, {"..", "b.txt"}, {"link/..", "../b.txt"}};
+    for (const Case& c : cases) {
+        OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes("sub"));
+        QString lookIn;
+        whenShown([&](FileChooser& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+            auto* box = dialog.findChild<QLineEdit*>("lookInEdit");
+            if (c.typedInLookIn) {
+                box->setText(c.typedInLookIn);
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                name->setText("..");
+                acceptButton(dialog)->click();
+            }
+            lookIn = box->text();
+            name->setText(c.typedName);
+            acceptButton(dialog)->click();
+        });
+        ASSERT_NE(GetOpenFileNameA(&r.record), 0) << (c.typedInLookIn ? c.typedInLookIn : "..");
+        const std::string expectedFolder = c.typedInLookIn && std::string(c.typedInLookIn) == "link/.."
+                                               ? dir.bytes("sub")
+                                               : dir.bytes();
+        EXPECT_EQ(lookIn, QString::fromStdString(expectedFolder));
+        EXPECT_EQ(r.answer(), dir.bytes("b.txt") + std::string(2, '\0'));
+    }
+}
+
+TEST(FileChooser, TypedPathsAreCompletedAndReturnStillChooses) {
+    testing_support::TempDir dir;
+    dir.createFile("notes.txt");
+    dir.createFile("nested/deep.txt");
+    dir.createFile("other.md");
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes());
+    QString completed, added;
+    whenShown([&](FileChooser& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        QTest::keyClicks(name, "nested/d");
+        completed = name->text();
+        added = name->selectedText();
+        name->clear();
+        QTest::keyClicks(name, "notes.txt");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(completed, "nested/deep.txt");
+    EXPECT_EQ(added, "eep.txt");
+    EXPECT_EQ(r.answer(), dir.bytes("notes.txt") + std::string(2, '\0'));
+}
+
+TEST(FileChooser, HiddenFilesComeAndGoWithCtrlHAndTheContextMenu) {
+    testing_support::TempDir dir;
+    dir.createFile(".hidden.txt");
+    dir.createFile("shown.txt");
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes());
+    std::vector<QStringList> seen;
+    whenShown([&](FileChooser& dialog) {
+        seen.push_back(listed(dialog));
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 5000));
+        QTest::keyClick(dialog.findChild<QAbstractItemView*>("fileListView"), Qt::Key_H, Qt::ControlModifier);
+        seen.push_back(listed(dialog));
+        // The same setting is the context menu's one item.
+        auto* action = dialog.findChild<QAction*>("showHiddenAction");
+        EXPECT_TRUE(action->isChecked());
+        action->trigger();
+        seen.push_back(listed(dialog));
+        dialog.reject();
+    });
+    EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], QStringList{"shown.txt"});
+    EXPECT_EQ(seen[1], (QStringList{".hidden.txt", "shown.txt"}));
+    EXPECT_EQ(seen[2], QStringList{"shown.txt"});
+}
+
+TEST(FileChooser, TheParentIsOneKeyAwayAndTheHomeFolderIsTilde) {
+    testing_support::TempDir dir;
+    dir.createFile("a/b/inner.txt");
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/notes");
+    struct Case {
+        std::function<void(FileChooser&)> act;
+        QString lookIn;
+    };
+    const Case cases[] = {
+        {[](FileChooser& d) {
+             auto* view = d.findChild<QAbstractItemView*>("fileListView");
+             view->setFocus();
+             QTest::keyClick(view, Qt::Key_Backspace);
+         },
+         QString::fromStdString(dir.bytes("a"))},
+        {[](FileChooser& d) {
+             auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+             name->setFocus();
+             QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+         },
+         QString::fromStdString(dir.bytes("a"))},
+        {[](FileChooser& d) {
+             auto* box = d.findChild<QLineEdit*>("lookInEdit");
+             box->setText("~/notes");
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         home + "/notes"},
+        {[](FileChooser& d) {
+             d.findChild<QLineEdit*>("fileNameEdit")->setText("~");
+             acceptButton(d)->click();
+         },
+         home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes("a/b"));
+        QString lookIn;
+        whenShown([&](FileChooser& dialog) {
+            dialog.activateWindow();
+            c.act(dialog);
+            lookIn = dialog.findChild<QLineEdit*>("lookInEdit")->text();
+            dialog.reject();
+        });
+        EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+        EXPECT_EQ(lookIn, c.lookIn);
+    }
+}
+
+TEST(FileChooser, TheColumnsSortAndFoldersStayFirst) {
+    testing_support::TempDir dir;
+    dir.createFile("big.txt", QByteArray(5000, 'x'));
+    dir.createFile("small.md", "x");
+    dir.createFile("mid.txt", QByteArray(300, 'x'));
+    dir.createDir("folder");
+    const timeval oldest[2] = {{1000000000, 0}, {1000000000, 0}};
+    const timeval older[2] = {{1500000000, 0}, {1500000000, 0}};
+    ::utimes(dir.bytes("mid.txt").c_str(), oldest);
+    ::utimes(dir.bytes("small.md").c_str(), older);
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261, "", "", dir.bytes());
+    std::map<std::pair<int, Qt::SortOrder>, QStringList> sorted;
+    QStringList sizes, types;
+    whenShown([&](FileChooser& dialog) {
+        auto* view = dialog.findChild<QTreeView*>("fileListView");
+        for (int column : {0, 1, 2, 3})
+            for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                view->sortByColumn(column, order);
+                sorted[{column, order}] = listed(dialog);
+            }
+        view->sortByColumn(0, Qt::AscendingOrder);
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            sizes << view->model()->index(row, 1).data().toString();
+            types << view->model()->index(row, 2).data().toString();
+        }
+        dialog.reject();
+    });
+    EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+    using L = QStringList;
+    EXPECT_EQ((sorted[{0, Qt::AscendingOrder}]), (L{"folder", "big.txt", "mid.txt", "small.md"}));
+    EXPECT_EQ((sorted[{0, Qt::DescendingOrder}]), (L{"folder", "small.md", "mid.txt", "big.txt"}));
+    EXPECT_EQ((sorted[{1, Qt::AscendingOrder}]), (L{"folder", "small.md", "mid.txt", "big.txt"}));
+    EXPECT_EQ((sorted[{1, Qt::DescendingOrder}]), (L{"folder", "big.txt", "mid.txt", "small.md"}));
+    EXPECT_EQ((sorted[{2, Qt::AscendingOrder}]), (L{"folder", "small.md", "big.txt", "mid.txt"}));
+    EXPECT_EQ((sorted[{3, Qt::AscendingOrder}]), (L{"folder", "mid.txt", "small.md", "big.txt"}));
+    EXPECT_EQ((sorted[{3, Qt::DescendingOrder}]), (L{"folder", "big.txt", "small.md", "mid.txt"}));
+    EXPECT_EQ(sizes, (L{"", "4.9 KB", "300 bytes", "1 byte"}));
+    EXPECT_EQ(types, (L{"Folder", "TXT File", "TXT File", "MD File"}));
+}
+
+TEST(FileChooser, OffersHomeTheUserFoldersTheVolumesAndTheGtkBookmarks) {
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/Documents");
+    QDir().mkpath(home + "/projects/caf\u00E9");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QDir().mkpath(config + "/gtk-3.0");
+    QFile bookmarks(config + "/gtk-3.0/bookmarks");
+    ASSERT_TRUE(bookmarks.open(QIODevice::WriteOnly));
+    bookmarks.write(QUrl::fromLocalFile(home + "/projects/caf\u00E9").toEncoded() + " Work\n" +
+                    QUrl::fromLocalFile(home + "/projects").toEncoded() + "\nsftp://host/srv Remote\n");
+    bookmarks.close();
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 261);
+    QStringList labels;
+    QString entered;
+    QFont font;
+    whenShown([&](FileChooser& dialog) {
+        font = dialog.findChild<QAbstractItemView*>("fileListView")->font();
+        auto* places = dialog.findChild<QListWidget*>("placesList");
+        for (int row = 0; row < places->count(); ++row)
+            labels << places->item(row)->text();
+        const auto work = places->findItems("Work", Qt::MatchExactly);
+        if (!work.isEmpty())
+            QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualItemRect(work[0]).center());
+        entered = dialog.findChild<QLineEdit*>("lookInEdit")->text();
+        dialog.reject();
+    });
+    EXPECT_EQ(GetOpenFileNameA(&r.record), 0);
+    ASSERT_GE(labels.size(), 4);
+    EXPECT_EQ(labels[0], "Home");
+    EXPECT_TRUE(labels.contains("Documents"));
+    EXPECT_TRUE(labels.contains("File System"));
+    EXPECT_TRUE(labels.contains("Work"));
+    EXPECT_TRUE(labels.contains("projects"));
+    EXPECT_FALSE(labels.contains("Remote"));
+    EXPECT_EQ(entered, home + "/projects/caf\u00E9");
+    EXPECT_EQ(font, platform::formFont()); // the program's own
+}
+
+TEST(FileChooser, BookmarkLinesAreReadAsBytes) {
+    const std::string text = "file:///srv/caf%E9 Caf\xC3\xA9\n"
+                             "file:///home/u/a%20b\n"
+                             "file:///x/%zz broken\n"
+                             "smb://host/share Share\n"
+                             "file:///\r\n";
+    const std::vector<Place> read = gtkBookmarks(text);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(platform::pathToBytes(read[0].path), "/srv/caf\xE9");
+    EXPECT_EQ(read[0].label, QString::fromUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ(read[1], (Place{"a b", "/home/u/a b"}));
+    EXPECT_EQ(read[2], (Place{"/", "/"}));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The common-dialog component the editor saves through: set DialogTitle, call ShowSave, read FileName.
 //
-// ShowSave shows the system's save-file dialog modally. When the chosen file exists it asks before the
-// file is replaced; "No" goes back to the dialog. Cancel is its own outcome and leaves FileName as it
-// was. The dialog itself writes nothing.
+// ShowSave shows the save dialog of the system dialog functions (GetSaveFileNameA, the one file chooser of
+// the program and the control) modally. When the chosen file exists it asks before the file is
+// replaced; "No" goes back to the dialog. Cancel is its own outcome and leaves FileName as it was. The
+// dialog itself writes nothing. Toolkit side: the class is not part of the C interface.
 
 #include <QString>
 
@@ -38,9 +39,5 @@ private:
     QString m_dialogTitle;
     QString m_fileName;
 };
-
-// The question put before an existing file is replaced (a message box: Yes/No, warning icon, "No" the
-// default); true when the user agrees.
-bool confirmReplace(const QString& path, const QString& title, QWidget* parent);
 
 } // namespace platform
