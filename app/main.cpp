@@ -5,9 +5,9 @@
 #include "app/main_window/open_files.h"
 #include "app/startup/command_line.h"
 #include "app/startup/desktop_identity.h"
-#include "app/startup/graphical_session.h"
 #include "app/startup/termination.h"
 #include "platform/forms/form_instance.h"
+#include "platform/sysdlg/display_probe.h"
 
 #include <QApplication>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
-        vostrel::letGoOfSessionCheck();
+        platform::sysdlg::letGoOfDisplayCheck();
         vostrel::nameApplication();
         vostrel::presentToDesktop();
         const QStringList files = vostrel::filesToOpen(app);

@@ -25,6 +25,7 @@ bool ensureApplication() {
     static std::string chosen = *platform;
     static char* argv[] = {name, option, chosen.data(), nullptr};
     static QApplication* application = new QApplication(argc, argv);
+    letGoOfDisplayCheck();
     return application != nullptr;
 }
 
