@@ -5,10 +5,10 @@
 #include "app/main_window/open_files.h"
 #include "app/startup/command_line.h"
 #include "app/startup/desktop_identity.h"
-#include "app/startup/graphical_session.h"
 #include "app/startup/termination.h"
 #include "platform/forms/form_instance.h"
 #include "platform/l10n/translations.h"
+#include "platform/sysdlg/display_probe.h"
 
 #include <QApplication>
 
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
-        vostrel::letGoOfSessionCheck();
+        platform::sysdlg::letGoOfDisplayCheck();
         vostrel::nameApplication();
         platform::installUserTranslations();
         vostrel::presentToDesktop();

@@ -1,14 +1,9 @@
 #include "app/startup/graphical_session.h"
 
+#include "platform/sysdlg/display_probe.h"
+
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <dlfcn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 
 namespace {
 struct Texts { Q_DECLARE_TR_FUNCTIONS(GraphicalSession) }; // the translator's context of this file's texts
@@ -17,71 +12,6 @@ struct Texts { Q_DECLARE_TR_FUNCTIONS(GraphicalSession) }; // the translator's c
 namespace vostrel {
 
 namespace {
-
-using XDisconnect = void (*)(void*);
-
-// The connection that found the X server answering, held until the toolkit has its own: an X server
-// whose last client leaves starts over, and refuses connections while it does, so letting go before
-// the toolkit connects could make it fail on a server that had just answered.
-struct HeldConnection {
-    void* library = nullptr;
-    void* connection = nullptr;
-    XDisconnect disconnect = nullptr;
-};
-HeldConnection held;
-
-// Connects the way the toolkit's X plugin will, through the X library it loads too (so DISPLAY,
-// XAUTHORITY and the server's access rules are honoured alike).
-bool xServerAnswers(const QString& display) {
-    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return false;
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<XDisconnect>(::dlsym(xcb, "xcb_disconnect"));
-    if (connect && hasError && disconnect) {
-        const QByteArray name = display.toLocal8Bit();
-        void* connection = connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
-        if (connection && hasError(connection) == 0) {
-            letGoOfSessionCheck();
-            held = {xcb, connection, disconnect};
-            return true;
-        }
-        if (connection)
-            disconnect(connection);
-    }
-    ::dlclose(xcb);
-    return false;
-}
-
-// The compositor's socket as the Wayland client library finds it: WAYLAND_DISPLAY (by default
-// "wayland-0") in XDG_RUNTIME_DIR, or WAYLAND_DISPLAY itself when it is an absolute path.
-bool waylandAnswers() {
-    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
-        return true; // a socket already connected, handed over by whoever started us
-    QByteArray path = qgetenv("WAYLAND_DISPLAY");
-    if (path.isEmpty())
-        path = "wayland-0";
-    if (!path.startsWith('/')) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty())
-            return false;
-        path = runtime + '/' + path;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return answers;
-}
 
 QString described(const char* variable, const QString& value, bool looked, bool answers) {
     if (value.isEmpty())
@@ -95,28 +25,21 @@ QString described(const char* variable, const QString& value, bool looked, bool 
 
 } // namespace
 
-void letGoOfSessionCheck() {
-    if (!held.library)
-        return;
-    held.disconnect(held.connection);
-    ::dlclose(held.library);
-    held = {};
-}
-
 QString missingGraphicalSession(const SessionRequest& request) {
     const QString platform =
         request.platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : request.platform;
     const QString display = request.display.isEmpty() ? qEnvironmentVariable("DISPLAY") : request.display;
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const platform::sysdlg::DisplayProbes probes = platform::sysdlg::systemProbes();
 
     bool lookedAtX = false, lookedAtWayland = false, xAnswers = false, waylandAnswered = false;
     const auto tryX = [&] {
         lookedAtX = true;
-        return xAnswers = !display.isEmpty() && xServerAnswers(display);
+        return xAnswers = !display.isEmpty() && probes.xServerAnswers(display.toStdString());
     };
     const auto tryWayland = [&] {
         lookedAtWayland = true;
-        return waylandAnswered = waylandAnswers();
+        return waylandAnswered = probes.waylandCompositorAnswers();
     };
 
     const auto answers = [&](const QString& plugin) {

@@ -17,8 +17,4 @@ struct SessionRequest {
 // Wayland compositor answers, it asks the toolkit for Wayland, which it would not choose by itself.
 QString missingGraphicalSession(const SessionRequest& request);
 
-// Closes the connection the check above keeps to an X server that answered; called once the toolkit
-// holds its own.
-void letGoOfSessionCheck();
-
 } // namespace vostrel

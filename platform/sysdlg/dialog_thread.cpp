@@ -54,6 +54,7 @@ bool ensureApplication() {
         installHostTranslations();
         return made;
     }();
+    letGoOfDisplayCheck();
     return application != nullptr;
 }
 

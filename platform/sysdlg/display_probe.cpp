@@ -107,13 +107,22 @@ bool pluginInstalled(std::string_view plugin) {
     return false;
 }
 
+// The connection that last found an X server answering, held until the toolkit has its own
+// (letGoOfDisplayCheck): a server whose last client leaves starts over and refuses connections while it
+// does, so letting go at once could make the toolkit fail on a server that had just answered.
+xcb_connection_t* heldConnection = nullptr;
+
 // A real connection, with the library that the plugin uses, so that every form of the display name
 // (":1", "host:0.1", "unix:2", a TCP address) and the server's access control count as they will for it.
 bool xServerAnswers(const std::string& display) {
     xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
     const bool answered = connection && xcb_connection_has_error(connection) == 0;
-    if (connection)
+    if (answered) {
+        letGoOfDisplayCheck();
+        heldConnection = connection;
+    } else if (connection) {
         xcb_disconnect(connection);
+    }
     return answered;
 }
 
@@ -145,6 +154,12 @@ bool waylandCompositorAnswers() {
 }
 
 } // namespace
+
+void letGoOfDisplayCheck() {
+    if (heldConnection)
+        xcb_disconnect(heldConnection);
+    heldConnection = nullptr;
+}
 
 DisplayProbes systemProbes() {
     return {[](const char* name) { return static_cast<const char*>(std::getenv(name)); }, pluginInstalled,

@@ -27,4 +27,8 @@ DisplayProbes systemProbes();
 // would try them (QT_QPA_PLATFORM's list, else the session's kind). Nothing when none can.
 std::optional<std::string> reachablePlatform(const DisplayProbes& probes);
 
+// Closes the connection that systemProbes() keeps to the last X server that answered; called once the
+// toolkit's application holds its own.
+void letGoOfDisplayCheck();
+
 } // namespace platform::sysdlg
