@@ -239,6 +239,8 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
                                            placed.name.c_str());
                 !put)
                 copied = put.error().code == EEXIST ? alreadyExists() : systemFailure(put.error());
+            else
+                copier.settleNewFolder();
         }
     }
     if (copied)
@@ -408,6 +410,7 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
             return alreadyExists();
         return systemFailure(put.error().code == EEXIST ? ENOTEMPTY : put.error().code);
     }
+    copier.settleNewFolder();
     if (auto flushed = system::syncfs(to.folder.get()); !flushed) {
         // The copy may not be on disk, so the source stays.
         Error failure = systemFailure(flushed.error(), "writing", target);

@@ -5,6 +5,8 @@
 #include "platform/fs/fs_error.h"
 #include "platform/fs/process_umask.h"
 #include "platform/fs/removal_checks.h"
+#include "platform/fs/replace_journal.h"
+#include "platform/fs/run_mark.h"
 #include "platform/fs/single_entry_copy.h"
 
 #include <fcntl.h>
@@ -37,10 +39,6 @@ std::pair<dev_t, std::uint64_t> identity(const FileStat& stat) {
     return {stat.dev, stat.ino};
 }
 
-// "a/b/name" -> "a/b/", "name" -> "".
-std::string folderPartOf(const std::string& relative) {
-    return relative.substr(0, relative.rfind('/') + 1);
-}
 
 // The folder that holds `relative` (below `root`), or the folder `relative` itself when it ends in "/",
 // reached one component at a time without following a link, if it is still the folder `expected`.
@@ -101,6 +99,11 @@ std::string TreeCopier::targetRelative(const std::string& relative) const {
     return m_rootPrefix + relative;
 }
 
+std::string TreeCopier::folderPathOf(const Level& level) const {
+    const std::string path = targetRelative(level.relative);
+    return path.empty() || path.back() == '/' ? path : path + '/';
+}
+
 Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat, int targetParent,
                                          const std::string& name) {
     m_root = TRY(worded(system::dup(targetParent)));
@@ -122,12 +125,22 @@ Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat,
         // Made, but no longer to be found as made: leave it rather than remove what took its place.
         return refusal(ENOENT, quoted(m_shownTarget) + " was replaced by something else while the copy ran");
     }
+    // Until it has its own name, a run that ends part-way leaves it as a leftover that only we can prove ours.
+    markAsOurs(target.value().get(), name);
     m_created.push_back({name, true, parentStat, m_newFolder});
 
     m_ancestors.push_back(identity(sourceStat));
     Level top{source, sourceStat, target.value().get(), false, {}, {}, &m_sourceListing};
     TRY_VOID(copyChildren(top));
-    return keepAttributes(target.value().get(), sourceStat, SetMode::Yes, {});
+    TRY_VOID(keepAttributes(target.value().get(), sourceStat, SetMode::Yes, {}));
+    m_newFolderFd = std::move(target).value();
+    return {};
+}
+
+void TreeCopier::settleNewFolder() {
+    if (m_newFolderFd.valid())
+        unmark(m_newFolderFd.get());
+    m_newFolderFd.reset();
 }
 
 Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, int target) {
@@ -349,8 +362,8 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         } else if (existing.error().code != ENOENT) {
             return systemFailure(existing.error(), "reading", shownTarget(relative));
         }
-        replacing.emplace(TRY(worded(ReplacingFile::create(m_root.get(), targetRelative(relative), mode),
-                                     "creating a file beside", shownTarget(relative))));
+        replacing.emplace(TRY(worded(ReplacingFile::create(level.target, name, mode), "creating a file beside",
+                                     shownTarget(relative))));
     } else {
         direct = TRY(worded(system::openat(level.target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode),
                             "creating", [&] { return shownTarget(relative); }));
@@ -368,8 +381,7 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         // on disk before anything is renamed over an old file.
         TRY_VOID(worded(replacing->finish(early ? Durability::Flushed : Durability::Unflushed), "writing",
                         [&] { return shownTarget(relative); }));
-        m_replacements.push_back({std::move(*replacing), replaces, level.targetStat, {}});
-        m_replacements.back().folderPath = folderPartOf(m_replacements.back().file.name());
+        m_replacements.push_back({std::move(*replacing), replaces, level.targetStat, folderPathOf(level)});
     } else {
         TRY_VOID(worded(system::close(direct), "writing", [&] { return shownTarget(relative); }));
     }
@@ -429,12 +441,10 @@ Result<TreeCopier::Made> TreeCopier::createEntry(Level& level, const std::string
     if (made.error().code != EEXIST || !level.targetExisted)
         return systemFailure(made.error(), "creating", shownTarget(relative));
     TRY_VOID(checkReplaceable(level, name, stat));
-    ReplacingFile replacing =
-        TRY(worded(ReplacingFile::createEntry(m_root.get(), targetRelative(relative), make),
-                   "creating a file beside", shownTarget(relative)));
-    Made beside{m_root.get(), replacing.temporaryName()};
-    m_replacements.push_back({std::move(replacing), Replace::Yes, level.targetStat, {}});
-    m_replacements.back().folderPath = folderPartOf(m_replacements.back().file.name());
+    ReplacingFile replacing = TRY(worded(ReplacingFile::createEntry(level.target, name, make),
+                                         "creating a file beside", shownTarget(relative)));
+    Made beside{level.target, replacing.temporaryName()};
+    m_replacements.push_back({std::move(replacing), Replace::Yes, level.targetStat, folderPathOf(level)});
     return beside;
 }
 
@@ -455,6 +465,21 @@ Result<void> TreeCopier::commit() {
     // folder that changed is flushed once, after the renames.
     // Every step reaches the folder afresh, one component at a time and never through a link, and acts
     // only in the folder the copy wrote in.
+    // The pairs are on the disk in a journal before the first exchange, so that a run killed on the way
+    // is finished or undone by the next one, and no old entry kept under a temporary name is lost.
+    std::vector<PendingPair> pairs;
+    pairs.reserve(m_replacements.size());
+    for (Replacement& replacement : m_replacements) {
+        if (!reach(replacement))
+            continue; // found so below, and put back like any failure
+        PendingPair pair{replacement.folderPath, replacement.folder.dev, replacement.folder.ino,
+                         replacement.file.name(), replacement.file.temporaryName(), 0, replacement.file.inode()};
+        if (replacement.replace == Replace::Yes)
+            if (auto old = system::fstatat(m_reached.get(), pair.name.c_str(), AT_SYMLINK_NOFOLLOW))
+                pair.oldIno = old.value().ino;
+        pairs.push_back(std::move(pair));
+    }
+    ReplaceJournal journal = TRY(worded(ReplaceJournal::begin(m_root.get(), pairs), "writing", m_shownTarget));
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
         Replacement& replacement = m_replacements[i];
         auto put = reach(replacement) ? replacement.file.swapIn(replacement.replace)
@@ -464,6 +489,8 @@ Result<void> TreeCopier::commit() {
             for (std::size_t j = i; j-- > 0;)
                 if (!reach(m_replacements[j]) || !m_replacements[j].file.swapBack())
                     ++notRestored;
+            if (notRestored == 0)
+                journal.remove(); // every old entry has its name again; the new files go at rollback()
             const Error failure = systemFailure(put.error(), "replacing",
                                                 shownChild(m_shownTarget, replacement.relative().substr(m_rootPrefix.size())));
             // rollback() removes the new files and what the copy created.
@@ -481,7 +508,11 @@ Result<void> TreeCopier::commit() {
         if (flushed && reach(replacement))
             flushed = worded(system::fsync(m_reached.get()), "writing", m_shownTarget);
     }
+    // Past the point of no return: a run killed from here on is finished by the next one.
+    if (flushed)
+        flushed = worded(journal.exchanged(), "writing", m_shownTarget);
     dropReplacements(); // each removes the old entry it kept
+    journal.remove();
     m_created.clear();
     return flushed;
 }

@@ -54,6 +54,8 @@ public:
     FolderListing takeSourceListing(const std::string& name);
     // The folder copyAsNewFolder() made.
     const FileStat& newFolder() const { return m_newFolder; }
+    // Once that folder has its own name: it is no longer a temporary entry of ours.
+    void settleNewFolder();
 
 private:
     struct Level; // the pair of folders being copied and where they stand
@@ -97,6 +99,8 @@ private:
     std::string shownSource(const std::string& relative) const;
     std::string shownTarget(const std::string& relative) const;
     std::string targetRelative(const std::string& relative) const;
+    // The target folder of `level` below m_root: "" or ending in "/".
+    std::string folderPathOf(const Level& level) const;
 
     ProgressMeter& m_meter;
     CopyPurpose m_purpose;
@@ -133,6 +137,7 @@ private:
     std::map<std::pair<dev_t, std::uint64_t>, std::string> m_linkedFiles; // Move: hard links seen
     FolderListing m_sourceListing;
     FileStat m_newFolder;
+    UniqueFd m_newFolderFd;
 };
 
 } // namespace platform::fs

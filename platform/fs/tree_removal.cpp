@@ -3,6 +3,8 @@
 #include "platform/fs/dir_reader.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/removal_checks.h"
+#include "platform/fs/replace_journal.h"
+#include "platform/fs/run_mark.h"
 #include "platform/fs/temporary_name.h"
 #include "platform/fs/unique_fd.h"
 
@@ -443,21 +445,52 @@ void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) 
 }
 
 void removeLeftovers(int folder) {
-    std::vector<std::pair<std::string, FileStat>> found;
+    std::vector<std::string> journals, entries;
     if (auto reader = DirReader::open(folder)) {
         for (auto entry = reader.value().next(); entry && entry.value(); entry = reader.value().next()) {
             const char* name = entry.value()->d_name;
-            if (name[0] != '.' || !isLeftoverOfEndedRun(name))
+            if (name[0] != '.')
                 continue;
-            if (const auto stat = system::fstatat(folder, name, AT_SYMLINK_NOFOLLOW);
-                stat && stat.value().uid == ::geteuid())
-                found.emplace_back(name, stat.value());
+            switch (temporaryKindOf(name)) {
+            case TemporaryKind::Journal:
+                journals.emplace_back(name);
+                break;
+            case TemporaryKind::Entry:
+                entries.emplace_back(name);
+                break;
+            case TemporaryKind::None:
+                break;
+            }
         }
     }
-    for (const auto& [name, stat] : found) {
-        if (stat.isDir())
-            removeOwnTree(folder, name, stat);
-        else
+    // What the entry `name` is, opened without following it, if it is a file or folder of ours that a
+    // run which ended left. Nothing else is opened: a pipe or a device could answer an open.
+    const auto leftOver = [&](const std::string& name) -> std::optional<std::pair<UniqueFd, FileStat>> {
+        const auto listed = system::fstatat(folder, name.c_str(), AT_SYMLINK_NOFOLLOW);
+        if (!listed || listed.value().uid != ::geteuid() || !(listed.value().isDir() || listed.value().isRegular()))
+            return std::nullopt;
+        auto fd = system::openat(folder, name.c_str(),
+                                 (listed.value().isDir() ? kOpenFolder : O_RDONLY | O_NOFOLLOW) | O_NONBLOCK |
+                                     O_NOCTTY);
+        if (!fd)
+            return std::nullopt;
+        const auto stat = system::fstat(fd.value().get());
+        if (!stat || !stat.value().sameFileAs(listed.value()) || !isLeftOverByEndedRun(fd.value().get(), name))
+            return std::nullopt;
+        return std::make_pair(std::move(fd).value(), stat.value());
+    };
+    // A journal first: the entries it names are finished or undone by it, never removed as leftovers.
+    for (const std::string& name : journals)
+        if (auto journal = leftOver(name); journal && journal->second.isRegular())
+            recoverReplacement(folder, name, journal->first.get());
+    for (const std::string& name : entries) {
+        const auto found = leftOver(name);
+        if (!found)
+            continue;
+        if (found->second.isDir())
+            removeOwnTree(folder, name, found->second);
+        else if (const auto now = system::fstatat(folder, name.c_str(), AT_SYMLINK_NOFOLLOW);
+                 now && now.value().sameFileAs(found->second))
             (void)system::unlinkat(folder, name.c_str(), 0);
     }
 }

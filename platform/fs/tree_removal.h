@@ -60,8 +60,10 @@ Result<void> removeListed(int parentFd, const FolderListing& listing, std::strin
 // `name` (one component) of `parentFd`, only if it is still the folder `made` (device and inode).
 void removeOwnTree(int parentFd, const std::string& name, const FileStat& made);
 
-// Removes from the folder `folder` what a run of ours that was killed part-way left there (its
-// temporary names, temporary_name.h), where it belongs to us. Best effort, as a tidy-up.
+// Removes from the folder `folder` what a run of ours that was killed part-way left there: entries under
+// temporary names (temporary_name.h) that carry our mark from a run that has ended (run_mark.h), and
+// the replacements such a run recorded in a journal there, finished or undone (replace_journal.h).
+// Whatever cannot be proved so stays untouched, contents and all. Best effort, as a tidy-up.
 void removeLeftovers(int folder);
 
 } // namespace platform::fs
