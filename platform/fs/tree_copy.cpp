@@ -26,6 +26,9 @@ constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 // Levels whose pair of folders stays open while copying; shallower ones are reopened from the level
 // below on the way back, so a tree of any depth needs no more descriptors than this.
 constexpr std::size_t kMostOpenLevels = 32;
+// The same for each worker of a pool, so that all of them together stay well within the default
+// limit of 1,024 descriptors.
+constexpr std::size_t kMostOpenLevelsOfAWorker = 8;
 
 std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty())
@@ -83,7 +86,8 @@ TreeCopier::TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite over
                        std::string shownSource, std::string shownTarget)
     : m_meter(meter), m_purpose(purpose), m_overwrite(overwrite), m_shownSource(std::move(shownSource)),
       m_shownTarget(std::move(shownTarget)), m_umask(processUmask()), m_uid(::geteuid()),
-      m_ownership(purpose == CopyPurpose::Move ? Ownership::keepSource() : Ownership::ours()) {}
+      m_ownership(purpose == CopyPurpose::Move ? Ownership::keepSource() : Ownership::ours()),
+      m_mostOpenLevels(kMostOpenLevels) {}
 
 TreeCopier::~TreeCopier() = default;
 
@@ -131,7 +135,24 @@ Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat,
 
     m_ancestors.push_back(identity(sourceStat));
     Level top{source, sourceStat, target.value().get(), false, {}, {}, &m_sourceListing};
-    TRY_VOID(copyChildren(top));
+    // Every folder below is new: the pool's workers copy some of them while this thread walks on.
+    const unsigned workers = treeWorkers(source, target.value().get());
+    Result<void> copied;
+    {
+        WorkPool pool(workers, 2 * static_cast<std::size_t>(workers));
+        m_pool = &pool;
+        m_workers.resize(workers);
+        copied = copyChildren(top);
+        if (!copied)
+            pool.stop();
+        Result<void> pooled = pool.finish(m_meter);
+        // This thread's own failure came first in the walk; a cancellation tells nothing of the pool's.
+        if (copied || copied.error().isCancelled())
+            copied = std::move(pooled);
+        m_pool = nullptr;
+    }
+    m_workers.clear();
+    TRY_VOID(std::move(copied));
     TRY_VOID(keepAttributes(target.value().get(), sourceStat, SetMode::Yes, {}));
     m_newFolderFd = std::move(target).value();
     return {};
@@ -187,6 +208,12 @@ Result<void> TreeCopier::copyChildren(Level& top) {
                 continue;
             }
             const auto& [name, listedType] = frame.entries[frame.next++];
+            if (m_pool) {
+                if (m_pool->stopping())
+                    return Error::cancelled();
+                if (!m_workers.empty())
+                    m_pool->report(m_meter); // this thread is the one that tells the Progress
+            }
             if (m_meter.cancelRequested())
                 return Error::cancelled();
             unsigned char type = listedType;
@@ -199,10 +226,12 @@ Result<void> TreeCopier::copyChildren(Level& top) {
             if (type == DT_DIR) {
                 auto child = std::make_unique<Frame>();
                 TRY_VOID(enterFolder(level, name, *child));
+                if (handOut(child))
+                    continue;
                 frames.push_back(std::move(child));
                 m_open.push_back(frames.back()->level);
-                if (m_open.size() > kMostOpenLevels) {
-                    Level& far = *m_open[m_open.size() - 1 - kMostOpenLevels];
+                if (m_open.size() > m_mostOpenLevels) {
+                    Level& far = *m_open[m_open.size() - 1 - m_mostOpenLevels];
                     if (far.ownedSource.valid()) {
                         far.ownedSource.reset();
                         far.ownedTarget.reset();
@@ -222,6 +251,49 @@ Result<void> TreeCopier::copyChildren(Level& top) {
     m_open.clear();
     m_ancestors.resize(ancestors);
     return copied;
+}
+
+bool TreeCopier::handOut(std::unique_ptr<Frame>& frame) {
+    // Only a folder the copy made: everything below it is then new, and nothing there is recorded for
+    // the undo, which removes the folder whole.
+    if (!m_pool || frame->level->targetExisted)
+        return false;
+    auto piece = std::make_shared<std::unique_ptr<Frame>>(std::move(frame));
+    auto ancestors = std::make_shared<std::vector<std::pair<dev_t, std::uint64_t>>>(m_ancestors);
+    TreeCopier* owner = m_parent ? m_parent : this; // the copier whose pool it is
+    const bool taken = m_pool->offer([owner, piece, ancestors](unsigned worker, ProgressMeter& meter) {
+        return owner->workerCopier(worker, meter).copyHandedOut(**piece, std::move(*ancestors));
+    });
+    if (!taken) {
+        frame = std::move(*piece);
+        return false;
+    }
+    m_ancestors.pop_back(); // entered by enterFolder(), and walked by another thread
+    return true;
+}
+
+TreeCopier& TreeCopier::workerCopier(unsigned worker, ProgressMeter& meter) {
+    std::unique_ptr<TreeCopier>& copier = m_workers[worker];
+    if (!copier) {
+        copier = std::make_unique<TreeCopier>(meter, m_purpose, m_overwrite, m_shownSource, m_shownTarget);
+        copier->m_parent = this;
+        copier->m_root = std::move(system::dup(m_root.get())).value();
+        copier->m_rootPrefix = m_rootPrefix;
+        copier->m_sourceVolume = m_sourceVolume;
+        copier->m_links = m_links;
+        copier->m_pool = m_pool;
+        copier->m_mostOpenLevels = kMostOpenLevelsOfAWorker;
+    }
+    return *copier;
+}
+
+Result<void> TreeCopier::copyHandedOut(Frame& frame, std::vector<std::pair<dev_t, std::uint64_t>> ancestors) {
+    m_ancestors = std::move(ancestors);
+    Level& level = *frame.level;
+    TRY_VOID(copyChildren(level));
+    TRY_VOID(keepAttributes(level.target, frame.sourceStat, SetMode::Yes, level.relative));
+    m_meter.addItem();
+    return {};
 }
 
 Result<void> TreeCopier::listEntries(Frame& frame) {
@@ -333,9 +405,12 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     TRY_VOID(keepMoveable(level, stat, name));
 
     const bool hardLinked = m_purpose == CopyPurpose::Move && stat.nlink > 1;
+    // Held until the first of a file's names is recorded, so that two threads never both copy it.
+    std::unique_lock<std::mutex> linking;
     if (hardLinked) {
-        const auto seen = m_linkedFiles.find(identity(stat));
-        if (seen != m_linkedFiles.end()) {
+        linking = std::unique_lock(m_links->lock);
+        const auto seen = m_links->paths.find(identity(stat));
+        if (seen != m_links->paths.end()) {
             const std::string& first = seen->second;
             const int root = m_root.get();
             (void)TRY(createEntry(level, name, stat, [&](int folder, const char* entry) {
@@ -368,6 +443,10 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         direct = TRY(worded(system::openat(level.target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode),
                             "creating", [&] { return shownTarget(relative); }));
     }
+    if (hardLinked) {
+        m_links->paths.emplace(identity(stat), targetRelative(relative));
+        linking.unlock();
+    }
     const int out = replacing ? replacing->fd() : direct.get();
     const bool early = replaces == Replace::Yes;
     if (TRY(worded(copyFileData(in.get(), stat, out, m_method, early ? Writeback::Early : Writeback::Lazy,
@@ -386,8 +465,6 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         TRY_VOID(worded(system::close(direct), "writing", [&] { return shownTarget(relative); }));
     }
 
-    if (hardLinked)
-        m_linkedFiles.emplace(identity(stat), targetRelative(relative));
     if (level.listing) {
         level.listing->entries.push_back(name);
         level.listing->stamps.push_back(EntryStamp::of(stat));

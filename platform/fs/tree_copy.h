@@ -15,8 +15,11 @@
 #include "platform/fs/replacing_file.h"
 #include "platform/fs/tree_removal.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/fs/work_pool.h"
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,6 +79,12 @@ private:
 
     struct Frame; // a level of the walk and the entries it has still to copy
     Result<void> copyChildren(Level& top);
+    // Copies the tree below `frame`'s level, whose folder the copy made, on whatever thread takes it.
+    Result<void> copyHandedOut(Frame& frame, std::vector<std::pair<dev_t, std::uint64_t>> ancestors);
+    // Offers the pool the copy of the folder just entered as `frame`; false when this thread goes on.
+    bool handOut(std::unique_ptr<Frame>& frame);
+    // The copier of pool worker `worker`, made on its first piece.
+    TreeCopier& workerCopier(unsigned worker, ProgressMeter& meter);
     Result<void> listEntries(Frame& frame);
     // Opens or makes the target of the source folder `name` of `level`, as the level `frame` below it.
     Result<void> enterFolder(Level& level, const std::string& name, Frame& frame);
@@ -134,7 +143,17 @@ private:
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops
     std::vector<Level*> m_open; // the levels being copied, top first
     dev_t m_sourceVolume = 0;
-    std::map<std::pair<dev_t, std::uint64_t>, std::string> m_linkedFiles; // Move: hard links seen
+    // Move: hard links seen, by all the copiers of one operation.
+    struct Links {
+        std::mutex lock;
+        std::map<std::pair<dev_t, std::uint64_t>, std::string> paths;
+    };
+    std::shared_ptr<Links> m_links = std::make_shared<Links>();
+    // Set while a pool copies parts of a new tree: the pool, and each worker's copier.
+    WorkPool* m_pool = nullptr;
+    TreeCopier* m_parent = nullptr; // of a worker's copier
+    std::vector<std::unique_ptr<TreeCopier>> m_workers;
+    std::size_t m_mostOpenLevels;
     FolderListing m_sourceListing;
     FileStat m_newFolder;
     UniqueFd m_newFolderFd;

@@ -440,7 +440,7 @@ void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) 
         {});
     if (!listed)
         return;
-    ProgressMeter quiet(nullptr);
+    ProgressMeter quiet(static_cast<Progress*>(nullptr));
     (void)removeListed(parentFd, listing, name, quiet);
 }
 

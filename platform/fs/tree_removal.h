@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,7 @@ struct FolderListing {
     std::uint64_t ino = 0;
     std::vector<std::string> entries; // everything but folders
     std::vector<EntryStamp> stamps;   // a move's source: one per entry, as it was copied
-    std::vector<FolderListing> folders;
+    std::deque<FolderListing> folders; // a deque: a folder's place stays while others are added
 };
 
 // Lists the folder `name` of `parentFd` (statx `stat`, shown as `shown`) for removal, checking each entry.
