@@ -54,13 +54,20 @@ SystemResult<UniqueFd> openFolderBelow(int folder, const std::string& path) {
 
 SystemResult<ReplacingFile> ReplacingFile::create(int folder, std::string name, mode_t mode) {
     UniqueFd file;
+    std::uint64_t inode = 0;
     ReplacingFile made =
-        TRY(createEntry(folder, std::move(name), [&](int at, const char* temporary) -> SystemResult<void> {
-            file = TRY(system::openat(at, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
-            markAsOurs(file.get(), temporary);
-            return {};
-        }));
+        TRY(createEntry(
+            folder, std::move(name),
+            [&](int at, const char* temporary) -> SystemResult<void> {
+                file = TRY(system::openat(at, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
+                inode = markAsOurs(file.get(), temporary);
+                return {};
+            },
+            false));
+    if (inode == 0)
+        inode = TRY(system::fstat(file.get())).ino;
     made.m_marked = true;
+    made.m_inode = inode;
     made.m_file = std::move(file);
     made.m_contentFlushed = false;
     return made;
@@ -93,6 +100,11 @@ SystemResult<ReplacingFile> ReplacingFile::createUnnamed(int folder, std::string
 }
 
 SystemResult<ReplacingFile> ReplacingFile::createEntry(int folder, std::string name, const Make& make) {
+    return createEntry(folder, std::move(name), make, true);
+}
+
+SystemResult<ReplacingFile> ReplacingFile::createEntry(int folder, std::string name, const Make& make,
+                                                       bool wantInode) {
     const std::string path = folderPartOf(name);
     UniqueFd holder;
     int at = folder;
@@ -111,8 +123,9 @@ SystemResult<ReplacingFile> ReplacingFile::createEntry(int folder, std::string n
                 entry.m_folderDev = stat.dev;
                 entry.m_folderIno = stat.ino;
             }
-            if (auto stat = system::fstatat(at, entry.m_temporary.c_str(), AT_SYMLINK_NOFOLLOW))
-                entry.m_inode = stat.value().ino;
+            if (wantInode)
+                if (auto stat = system::fstatat(at, entry.m_temporary.c_str(), AT_SYMLINK_NOFOLLOW))
+                    entry.m_inode = stat.value().ino;
             return entry;
         }
         // Another process's entry of that name: rare, and settled by trying the next name.
@@ -265,19 +278,9 @@ SystemResult<void> ReplacingFile::commit(Replace replace, Durability durability)
         return outcome;
     }
     m_pending = false;
-    settle(folder);
     if (durability == Durability::Flushed)
         return system::fsync(folder);
     return {};
-}
-
-void ReplacingFile::settle(int folder) {
-    if (!m_marked)
-        return;
-    // Under its own name now: the mark of a temporary entry must not stay on a file of the user's.
-    if (auto own = system::openat(folder, m_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY))
-        if (auto stat = system::fstat(own.value().get()); stat && stat.value().ino == m_inode)
-            unmark(own.value().get());
 }
 
 void ReplacingFile::cancel() {
@@ -304,7 +307,6 @@ SystemResult<void> ReplacingFile::swapIn(Replace replace) {
         TRY_VOID(renameNoReplace(folder, m_temporary.c_str(), folder, m_name.c_str()));
         m_pending = false;
         m_swapped = true;
-        settle(folder);
         return {};
     }
     if (!swapped && (swapped.error().code == EINVAL || swapped.error().code == ENOSYS ||
@@ -318,12 +320,10 @@ SystemResult<void> ReplacingFile::swapIn(Replace replace) {
         }
         m_temporary = kept;
         m_swapped = true;
-        settle(folder);
         return {};
     }
     TRY_VOID(std::move(swapped));
     m_swapped = true;
-    settle(folder);
     return {};
 }
 

@@ -96,8 +96,7 @@ private:
     SystemResult<int> holdingFolder(UniqueFd& holder) const;
     // Gives a file without a name its temporary name.
     SystemResult<void> nameTemporarily(int folder);
-    // Once the new entry has its name in `folder`: takes our mark off it.
-    void settle(int folder);
+    static SystemResult<ReplacingFile> createEntry(int folder, std::string name, const Make& make, bool wantInode);
 
     int m_folder = -1;
     std::string m_folderPath; // "a/b/" when the name was given below m_folder, "" otherwise

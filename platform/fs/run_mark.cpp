@@ -191,10 +191,12 @@ const Run& thisRun() {
 }
 
 // The words a mark's hash covers: the run's and the entry's own.
-std::string sealed(std::string_view words, int fd, const std::string& name) {
+std::string sealed(std::string_view words, int fd, const std::string& name, std::uint64_t* inode = nullptr) {
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_BTIME, &sx) != 0)
         return {};
+    if (inode)
+        *inode = sx.stx_ino;
     std::string text(words);
     text += '|' + std::to_string(sx.stx_ino) + '|';
     if (sx.stx_mask & STATX_BTIME)
@@ -214,17 +216,19 @@ std::string hex(std::uint64_t value) {
 
 } // namespace
 
-void markAsOurs(int fd, const std::string& name) {
+std::uint64_t markAsOurs(int fd, const std::string& name) {
     const Run& run = thisRun();
     if (!run.key || run.machine.empty() || run.boot.empty() || run.pidSpace.empty() || run.startTime.empty())
-        return;
+        return 0;
     std::string words = "1 " + run.machine + ' ' + run.boot + ' ' + run.pidSpace + ' ' +
                         std::to_string(run.pid) + ' ' + run.startTime;
-    const std::string seal = sealed(words, fd, name);
+    std::uint64_t inode = 0;
+    const std::string seal = sealed(words, fd, name, &inode);
     if (seal.empty())
-        return;
+        return 0;
     words += ' ' + hex(sipHash(*run.key, seal));
     (void)::fsetxattr(fd, kAttribute, words.data(), words.size(), 0);
+    return inode;
 }
 
 void unmark(int fd) {

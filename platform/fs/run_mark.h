@@ -11,14 +11,17 @@
 // container, a sandbox, a network folder shared with another machine) cannot be checked from here: its
 // entries stay.
 
+#include <cstdint>
 #include <string>
 
 namespace platform::fs {
 
-// Marks the entry open as `fd`, just made as `name`. Best effort: where the file system keeps no
-// extended attributes, or no key can be kept, the entry goes unmarked and no cleanup will remove it.
-void markAsOurs(int fd, const std::string& name);
-// Takes the mark off an entry that has its own name now, so that nothing could pass it for a leftover.
+// Marks the entry open as `fd`, just made as `name`, and returns its inode (0 if it was not read).
+// Best effort: where the file system keeps no extended attributes, or no key can be kept, the entry
+// goes unmarked and no cleanup will remove it.
+std::uint64_t markAsOurs(int fd, const std::string& name);
+// Takes the mark off a folder that has its own name now, so that nothing could pass it and all it holds
+// for a leftover. (A file may keep it: whoever could rename it to a temporary name could remove it.)
 void unmark(int fd);
 
 // Whether the entry open as `fd`, found as `name`, carries a mark of ours that checks out and whose run

@@ -29,6 +29,8 @@ constexpr std::size_t kMostOpenLevels = 32;
 // The same for each worker of a pool, so that all of them together stay well within the default
 // limit of 1,024 descriptors.
 constexpr std::size_t kMostOpenLevelsOfAWorker = 8;
+// Files replacing others that are flushed one by one, by each copier; the rest by one flush of the volume.
+constexpr unsigned kFlushEachUpTo = 16;
 
 std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty())
@@ -135,23 +137,7 @@ Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat,
 
     m_ancestors.push_back(identity(sourceStat));
     Level top{source, sourceStat, target.value().get(), false, {}, {}, &m_sourceListing};
-    // Every folder below is new: the pool's workers copy some of them while this thread walks on.
-    const unsigned workers = treeWorkers(source, target.value().get());
-    Result<void> copied;
-    {
-        WorkPool pool(workers, 2 * static_cast<std::size_t>(workers));
-        m_pool = &pool;
-        m_workers.resize(workers);
-        copied = copyChildren(top);
-        if (!copied)
-            pool.stop();
-        Result<void> pooled = pool.finish(m_meter);
-        // This thread's own failure came first in the walk; a cancellation tells nothing of the pool's.
-        if (copied || copied.error().isCancelled())
-            copied = std::move(pooled);
-        m_pool = nullptr;
-    }
-    m_workers.clear();
+    Result<void> copied = copyWithPool(top);
     TRY_VOID(std::move(copied));
     TRY_VOID(keepAttributes(target.value().get(), sourceStat, SetMode::Yes, {}));
     m_newFolderFd = std::move(target).value();
@@ -171,7 +157,41 @@ Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, 
     m_ancestors.push_back(identity(sourceStat));
     const FileStat targetStat = TRY(worded(system::fstat(target), "opening", m_shownTarget));
     Level top{source, sourceStat, target, true, targetStat, {}, &m_sourceListing};
-    return copyChildren(top);
+    return copyWithPool(top);
+}
+
+Result<void> TreeCopier::copyWithPool(Level& top) {
+    // The pool's workers copy some of the folders while this thread walks on.
+    const unsigned workers = treeWorkers(top.source, top.target);
+    Result<void> copied;
+    {
+        WorkPool pool(workers, 2 * static_cast<std::size_t>(workers));
+        m_pool = &pool;
+        m_workers.resize(workers);
+        copied = copyChildren(top);
+        if (!copied)
+            pool.stop();
+        Result<void> pooled = pool.finish(m_meter);
+        // This thread's own failure came first in the walk; a cancellation tells nothing of the pool's.
+        if (copied || copied.error().isCancelled())
+            copied = std::move(pooled);
+        m_pool = nullptr;
+    }
+    // What the workers made in folders that were there, and their files waiting to replace others,
+    // are this copier's to put in place or to undo.
+    for (std::unique_ptr<TreeCopier>& worker : m_workers) {
+        if (!worker)
+            continue;
+        m_created.insert(m_created.end(), std::make_move_iterator(worker->m_created.begin()),
+                         std::make_move_iterator(worker->m_created.end()));
+        worker->m_created.clear();
+        m_replacements.insert(m_replacements.end(), std::make_move_iterator(worker->m_replacements.begin()),
+                              std::make_move_iterator(worker->m_replacements.end()));
+        worker->m_replacements.clear();
+        m_flushVolume = m_flushVolume || worker->m_flushVolume;
+    }
+    m_workers.clear();
+    return copied;
 }
 
 // A folder being copied, with the entries of its source still to copy.
@@ -254,9 +274,7 @@ Result<void> TreeCopier::copyChildren(Level& top) {
 }
 
 bool TreeCopier::handOut(std::unique_ptr<Frame>& frame) {
-    // Only a folder the copy made: everything below it is then new, and nothing there is recorded for
-    // the undo, which removes the folder whole.
-    if (!m_pool || frame->level->targetExisted)
+    if (!m_pool)
         return false;
     auto piece = std::make_shared<std::unique_ptr<Frame>>(std::move(frame));
     auto ancestors = std::make_shared<std::vector<std::pair<dev_t, std::uint64_t>>>(m_ancestors);
@@ -291,7 +309,8 @@ Result<void> TreeCopier::copyHandedOut(Frame& frame, std::vector<std::pair<dev_t
     m_ancestors = std::move(ancestors);
     Level& level = *frame.level;
     TRY_VOID(copyChildren(level));
-    TRY_VOID(keepAttributes(level.target, frame.sourceStat, SetMode::Yes, level.relative));
+    if (!level.targetExisted) // a folder that was there keeps its own mode and times
+        TRY_VOID(keepAttributes(level.target, frame.sourceStat, SetMode::Yes, level.relative));
     m_meter.addItem();
     return {};
 }
@@ -432,7 +451,7 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         // (Inside a folder the copy made, the folder's own temporary name does that for all.)
         auto existing = system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW);
         if (existing) {
-            TRY_VOID(checkReplaceable(level, name, stat));
+            TRY_VOID(checkReplaceable(level, name, stat, &existing.value()));
             replaces = Replace::Yes;
         } else if (existing.error().code != ENOENT) {
             return systemFailure(existing.error(), "reading", shownTarget(relative));
@@ -448,7 +467,13 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         linking.unlock();
     }
     const int out = replacing ? replacing->fd() : direct.get();
-    const bool early = replaces == Replace::Yes;
+    // A few replacing files are flushed each; past that, one flush of the volume before the first
+    // exchange costs far less than one per file, and has every new content on the disk all the same.
+    const bool early = replaces == Replace::Yes && m_flushedEach < kFlushEachUpTo;
+    if (early)
+        ++m_flushedEach;
+    else if (replaces == Replace::Yes)
+        m_flushVolume = true;
     if (TRY(worded(copyFileData(in.get(), stat, out, m_method, early ? Writeback::Early : Writeback::Lazy,
                                 m_meter),
                    "copying", [&] { return shownSource(relative); })) == CopyOutcome::Cancelled)
@@ -490,10 +515,12 @@ Result<void> TreeCopier::copyLinkOrSpecial(Level& level, const std::string& name
     return {};
 }
 
-Result<void> TreeCopier::checkReplaceable(Level& level, const std::string& name, const FileStat& stat) {
+Result<void> TreeCopier::checkReplaceable(Level& level, const std::string& name, const FileStat& stat,
+                                          const FileStat* known) {
     const std::string relative = joined(level.relative, name);
-    const FileStat existing = TRY(worded(system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW),
-                                         "reading", shownTarget(relative)));
+    const FileStat existing = known ? *known
+                                    : TRY(worded(system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW),
+                                                 "reading", shownTarget(relative)));
     const std::string shown = quoted(shownTarget(relative));
     if (existing.isDir())
         return refusal(EEXIST, shown + " is a folder");
@@ -556,6 +583,8 @@ Result<void> TreeCopier::commit() {
                 pair.oldIno = old.value().ino;
         pairs.push_back(std::move(pair));
     }
+    if (m_flushVolume)
+        TRY_VOID(worded(system::syncfs(m_root.get()), "writing", m_shownTarget));
     ReplaceJournal journal = TRY(worded(ReplaceJournal::begin(m_root.get(), pairs), "writing", m_shownTarget));
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
         Replacement& replacement = m_replacements[i];

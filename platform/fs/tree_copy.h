@@ -79,6 +79,8 @@ private:
 
     struct Frame; // a level of the walk and the entries it has still to copy
     Result<void> copyChildren(Level& top);
+    // copyChildren() with a pool of workers for the folders below `top`.
+    Result<void> copyWithPool(Level& top);
     // Copies the tree below `frame`'s level, whose folder the copy made, on whatever thread takes it.
     Result<void> copyHandedOut(Frame& frame, std::vector<std::pair<dev_t, std::uint64_t>> ancestors);
     // Offers the pool the copy of the folder just entered as `frame`; false when this thread goes on.
@@ -98,8 +100,10 @@ private:
     // name is replaced (if allowed) by a ReplacingFile beside it, put in place at commit().
     Result<Made> createEntry(Level& level, const std::string& name, const FileStat& stat,
                              const ReplacingFile::Make& make);
-    // The existing entry `name` of `level`'s target may be replaced by a copy of `stat`.
-    Result<void> checkReplaceable(Level& level, const std::string& name, const FileStat& stat);
+    // The existing entry `name` of `level`'s target (statx `known`, if read already) may be replaced by
+    // a copy of `stat`.
+    Result<void> checkReplaceable(Level& level, const std::string& name, const FileStat& stat,
+                                  const FileStat* known = nullptr);
     // For the copy at `relative` ("" for the top folder).
     Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, const std::string& relative);
     // Move: the source entry can be removed once copied.
@@ -154,6 +158,8 @@ private:
     TreeCopier* m_parent = nullptr; // of a worker's copier
     std::vector<std::unique_ptr<TreeCopier>> m_workers;
     std::size_t m_mostOpenLevels;
+    unsigned m_flushedEach = 0;  // replacing files flushed one by one so far
+    bool m_flushVolume = false;  // others were not: the volume is flushed before they replace anything
     FolderListing m_sourceListing;
     FileStat m_newFolder;
     UniqueFd m_newFolderFd;
