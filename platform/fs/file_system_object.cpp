@@ -187,7 +187,7 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
     }
 
     removeLeftovers(placed.folder.get());
-    CopyMethod method = CopyMethod::KernelCopy;
+    CopyMethod method = CopyMethod::Clone;
     ReplacingFile copy =
         TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), placed.name, Ownership::ours(), method,
                             existing ? Writeback::Early : Writeback::Lazy, meter));
@@ -287,7 +287,7 @@ Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Pla
         if (!opened.isRegular() || opened.ino != stat.ino)
             return refusal(ENOENT, "the file was replaced by something else while the move ran");
         copied = EntryStamp::of(opened);
-        CopyMethod method = CopyMethod::KernelCopy;
+        CopyMethod method = CopyMethod::Clone;
         ReplacingFile copy = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), to.name,
                                                  Ownership::keepSource(), method, Writeback::Early, meter));
         if (auto put = copy.commit(Replace::No, Durability::Flushed); !put)

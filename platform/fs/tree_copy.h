@@ -120,7 +120,7 @@ private:
     Overwrite m_overwrite;
     std::string m_shownSource;
     std::string m_shownTarget;
-    CopyMethod m_method = CopyMethod::KernelCopy;
+    CopyMethod m_method = CopyMethod::Clone;
     mode_t m_umask;
     uid_t m_uid;
     Ownership m_ownership;
