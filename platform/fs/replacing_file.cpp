@@ -258,6 +258,20 @@ SystemResult<void> ReplacingFile::commit(Replace replace, Durability durability)
         return reached.releaseError();
     }
     const int folder = reached.value();
+    if (m_unnamed && replace == Replace::No && durability == Durability::Unflushed && !m_failure) {
+        // A new copy left to the system: straight to its free name, so that until then it had none.
+        auto linked = linkUnnamed(m_file.get(), folder, m_name.c_str());
+        if (linked) {
+            if (auto closed = system::close(m_file); !closed) {
+                // A write error that shows only now: the name goes again, as the file was never whole.
+                (void)system::unlinkat(folder, m_name.c_str(), 0);
+                linked = closed;
+            }
+        }
+        m_file.reset();
+        m_unnamed = false;
+        return linked;
+    }
     if (durability == Durability::Flushed && !m_file.valid() && !m_contentFlushed && !m_failure) {
         // Finished earlier without a flush: flush it now through a descriptor of its own.
         auto reopened = system::openat(folder, m_temporary.c_str(), O_RDONLY | O_NOFOLLOW);

@@ -36,8 +36,9 @@ public:
     // open until commit() or cancel().
     static SystemResult<ReplacingFile> create(int folder, std::string name, mode_t mode);
     // The same, but without a name at all while it is written where the file system allows it
-    // (O_TMPFILE), so that a run killed part-way leaves nothing: the file gets its temporary name only
-    // when it is finished, just before it takes its own.
+    // (O_TMPFILE), so that a run killed part-way leaves nothing: an unflushed commit onto a free name
+    // links it there directly; otherwise it gets its temporary name when it is finished, just before
+    // it takes its own.
     static SystemResult<ReplacingFile> createUnnamed(int folder, std::string name, mode_t mode);
     // The same for an entry made in one call (a link, a pipe, a second name of a file already copied):
     // `make(folder, temporaryName)` makes it in the folder that holds the name, failing with EEXIST when
