@@ -265,7 +265,7 @@ Result<void> removeListed(int parentFd, const FolderListing& constListing, std::
         return {};
     };
     const std::size_t entries = entriesIn(listing);
-    const unsigned workers = entries < kEntriesForWorkers ? 0 : std::max(1u, treeWorkers(parentFd, parentFd));
+    const unsigned workers = entries < kEntriesForWorkers ? 0 : std::max(1u, treeWorkers(parentFd, parentFd, TreeWork::FoldersOnly));
     if (workers == 0) {
         // One walk: each folder emptied on the way down, its folders removed on the way back up.
         const auto removedOne = [&] {

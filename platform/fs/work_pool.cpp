@@ -20,6 +20,7 @@ constexpr auto kReportEvery = std::chrono::milliseconds(20);
 // Past this, more threads only queue on the same folder locks and journal.
 constexpr unsigned kMostThreads = 8;
 constexpr unsigned kMostThreadsOnARotatingDisk = 4;
+constexpr unsigned kLeastThreadsForFolders = 5;
 
 } // namespace
 
@@ -130,7 +131,7 @@ bool rotational(dev_t dev) {
 
 } // namespace
 
-unsigned treeWorkers(int source, int target) {
+unsigned treeWorkers(int source, int target, TreeWork work) {
     const auto from = system::fstat(source), to = system::fstat(target);
     if (!from || !to)
         return 0;
@@ -142,7 +143,12 @@ unsigned treeWorkers(int source, int target) {
                                : std::max(1u, std::thread::hardware_concurrency());
     // A rotating disk (or one that says so, as many virtual disks do) gets fewer: the heads would go
     // back and forth between the workers' files where the cache does not hold them.
-    const bool slow = rotational(from.value().dev) || rotational(to.value().dev);
+    const bool slow =
+        work == TreeWork::Contents && (rotational(from.value().dev) || rotational(to.value().dev));
+    if (work == TreeWork::FoldersOnly)
+        // Removing entries waits on the file system's locks and journal more than on a core: a few
+        // threads more than cores still gain.
+        return std::min(std::max(cores, kLeastThreadsForFolders), kMostThreads) - 1;
     return std::min(cores, slow ? kMostThreadsOnARotatingDisk : kMostThreads) - 1;
 }
 

@@ -66,9 +66,12 @@ private:
     std::uint64_t m_reportedItems = 0;
 };
 
+// What the workers of a tree operation mostly do: read and write files' contents, or change folders.
+enum class TreeWork { Contents, FoldersOnly };
+
 // How many workers a tree operation between the folders `source` and `target` gets besides its own
-// thread: from the machine's cores, none where either lies on a rotating disk (whose heads parallel
-// work would only send back and forth).
-unsigned treeWorkers(int source, int target);
+// thread: from the cores this process may run on, fewer for contents on a rotating disk (whose heads
+// parallel reads would send back and forth); the changes of folders go through the journal alike.
+unsigned treeWorkers(int source, int target, TreeWork work = TreeWork::Contents);
 
 } // namespace platform::fs
