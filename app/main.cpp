@@ -1,57 +1,35 @@
-// Vostrel starts by loading and showing its main window. The command line takes only what every Linux
-// program answers, --help and --version, which print and exit before any window is made.
+// Vostrel starts by loading and showing its main window. What needs no window (--help, --version, a
+// wrong option, no graphical session) is answered before the toolkit's window system is started.
 
 #include "app/main_window/main_window.h"
+#include "app/main_window/open_files.h"
+#include "app/startup/command_line.h"
+#include "app/startup/desktop_identity.h"
+#include "app/startup/termination.h"
 #include "platform/forms/form_instance.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-
-namespace {
-
-void nameApplication() {
-    QCoreApplication::setApplicationName(QStringLiteral("Vostrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VOSTREL_VERSION));
-}
-
-void describeOptions(QCommandLineParser& options) {
-    options.setApplicationDescription(
-        QStringLiteral("A two-pane file manager: copy, move and delete files and folders, and write, find "
-                       "and replace text in its editor."));
-    options.addHelpOption();
-    options.addVersionOption();
-}
-
-// --help and --version are answered without a display, so they work over ssh and in a build log; the
-// toolkit's own options are not known yet, so nothing else is judged here.
-void answerHelpAndVersion(int argc, char** argv) {
-    QCoreApplication console(argc, argv);
-    nameApplication();
-    QCommandLineParser options;
-    describeOptions(options);
-    options.parse(QCoreApplication::arguments());
-    if (options.isSet(QStringLiteral("help")))
-        options.showHelp(0);
-    if (options.isSet(QStringLiteral("version")))
-        options.showVersion();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
-    answerHelpAndVersion(argc, argv);
+    if (const std::optional<int> answered = vostrel::answerBeforeWindows(argc, argv))
+        return *answered;
 
-    QApplication app(argc, argv);
-    nameApplication();
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vostrel.Vostrel"));
-    // With the toolkit's options taken out, anything left that is not ours is an error (exit status 1).
-    QCommandLineParser options;
-    describeOptions(options);
-    options.process(app);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        vostrel::nameApplication();
+        vostrel::presentToDesktop();
+        const QStringList files = vostrel::filesToOpen(app);
+        vostrel::endOnTerminationSignals();
 
-    // The program ends when its main window is unloaded, not when its last window closes (the editor
-    // may close while the main window stays).
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::FormInstance<vostrel::Form1>::show();
-    return app.exec();
+        // The program ends when its main window is unloaded, not when its last window closes (the editor
+        // may close while the main window stays).
+        QApplication::setQuitOnLastWindowClosed(false);
+        vostrel::Form1& mainWindow = platform::FormInstance<vostrel::Form1>::show();
+        if (!files.isEmpty()) // once the main window is up, as if its user had opened them
+            QMetaObject::invokeMethod(
+                &app, [files, &mainWindow] { vostrel::openTextFiles(files, &mainWindow); }, Qt::QueuedConnection);
+        status = app.exec();
+    }
+    return vostrel::finalStatus(status);
 }

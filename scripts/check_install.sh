@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Proves that the program installs and packages: validates the desktop entry and the metainfo, installs
-# into a staging folder and starts the installed program under a virtual display (it must find the dialog
-# control through the system registry alone), then builds the Debian package, installs it, starts it,
-# removes it and checks that nothing of it is left. Takes the build folder (default build/).
+# Proves that the program installs and packages: validates the desktop entry and the metainfo; builds as
+# scripts/run.sh does into a folder of its own and installs right after it, into a staging folder; moves
+# that tree and starts the program from where it went under a virtual display (it must find the dialog
+# control through the tree's own system registry alone); builds the Debian package and checks it with
+# lintian; then installs it, starts it, removes it and checks that nothing of it is left. A vostrel
+# package already installed on the machine is never replaced or removed: the package is then unpacked
+# into a root of its own and started from there instead. Takes the build folder of the package (default
+# build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -11,7 +15,14 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 scratch=$(mktemp -d /tmp/vostrel-install-XXXXXX)
 chmod 0755 "$scratch"
-trap 'rm -rf "$scratch"' EXIT
+installed_here=""
+cleanup() {
+  # A package this script installed goes again even when a step failed, so that the next run does not
+  # take it for the user's own.
+  if [ -n "$installed_here" ]; then "${sudo_cmd[@]}" dpkg --purge vostrel >/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 
 step() { printf '\n== %s\n' "$*"; }
 fail() { printf 'FAILED: %s\n' "$*" >&2; exit 1; }
@@ -46,32 +57,70 @@ start_installed() { # program, data dirs, module
   wait "$runner" || true
 }
 
-step "install into a staging folder"
+# The files every installed tree has; `module` is where its Pendlow.so is, beside the other libraries.
+check_tree() { # root of the tree (its prefix), module
+  local root=$1 module=$2
+  for f in "$root/bin/vostrel" "$root/bin/vostrel-register-control" "$module" "$(dirname "$module")/libplatform.so"; do
+    [ -e "$f" ] || fail "the installed tree $root has no $f"
+  done
+  for f in share/applications/org.vostrel.Vostrel.desktop share/metainfo/org.vostrel.Vostrel.metainfo.xml \
+    share/icons/hicolor/scalable/apps/org.vostrel.Vostrel.svg share/icons/hicolor/48x48/apps/org.vostrel.Vostrel.png \
+    share/man/man1/vostrel.1.gz share/man/man1/vostrel-register-control.1.gz share/doc/vostrel/copyright \
+    share/doc/vostrel/changelog.gz share/vostrel/component-registry; do
+    [ -e "$root/$f" ] || fail "the installed tree $root has no $f"
+  done
+  "$root/bin/vostrel-register-control" --help | grep -q usage || fail "vostrel-register-control --help printed no usage"
+}
+
+step "install right after the run command"
+# scripts/run.sh as a user runs it, in a home of its own; --version ends the program it starts at once.
+mkdir -p "$scratch/run-home"
+HOME=$scratch/run-home XDG_DATA_HOME=$scratch/run-home/data VOSTREL_BUILD_DIR=$scratch/run-build \
+  scripts/run.sh --version >"$scratch/run.log" 2>&1 || { cat "$scratch/run.log" >&2; fail "scripts/run.sh failed"; }
+tail -n 1 "$scratch/run.log"
 stage="$scratch/stage"
-cmake --install "$build" --prefix "$stage" >/dev/null
-for f in bin/vostrel bin/vostrel-register-control lib/vostrel/Pendlow.so lib/vostrel/libplatform.so \
-  share/applications/org.vostrel.Vostrel.desktop share/metainfo/org.vostrel.Vostrel.metainfo.xml \
-  share/icons/hicolor/scalable/apps/org.vostrel.Vostrel.svg \
-  share/icons/hicolor/48x48/apps/org.vostrel.Vostrel.png share/man/man1/vostrel.1 \
-  share/vostrel/component-registry; do
-  [ -e "$stage/$f" ] || fail "the staging install has no $f"
-done
-# Moved elsewhere, the tree still finds its libraries: their path is relative to the program.
+cmake --install "$scratch/run-build" --prefix "$stage" >/dev/null
+staged_module=$(find "$stage/lib" -name Pendlow.so -print -quit)
+check_tree "$stage" "$staged_module"
+
+step "the installed tree, moved"
+# Moved elsewhere, the tree still finds its libraries (their path is relative to the program) and its
+# control (the tree's registry names it relative to itself).
 mv "$stage" "$scratch/moved"
 "$scratch/moved/bin/vostrel" --version
-mv "$scratch/moved" "$stage"
-start_installed "$stage/bin/vostrel" "$stage/share" "$stage/lib/vostrel/Pendlow.so"
+start_installed "$scratch/moved/bin/vostrel" "$scratch/moved/share" "$scratch/moved${staged_module#"$stage"}"
 
 step "Debian package"
 rm -f "$build"/vostrel_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/vostrel_*.deb)
-dpkg-deb --field "$deb" Package Version Depends
+dpkg-deb --field "$deb" Package Version Depends Recommends
+# Informational tags are not failures: the toolkit's build flags (no -z now, no fortified functions)
+# are the build's concern, not the package's.
+lintian --fail-on error,warning "$deb" ||
+  fail "lintian found errors or warnings in $deb"
+echo "lintian: no error and no warning"
+
+mapfile -t packaged < <(dpkg-deb -c "$deb" | awk '{print $6}' | sed -n 's|^\./|/|p')
+module=$(printf '%s\n' "${packaged[@]}" | grep '/Pendlow\.so$')
+if existing=$(dpkg-query -W -f='${Status} ${Version}' vostrel 2>/dev/null) && [[ $existing == *" installed "* ]]; then
+  echo "skipped installing $deb: vostrel ${existing##* } is installed on this machine and is left as it is;"
+  echo "the package is unpacked into a root of its own and started from there instead"
+  root="$scratch/root"
+  dpkg-deb -x "$deb" "$root"
+  check_tree "$root/usr" "$root$module"
+  start_installed "$root/usr/bin/vostrel" "$root/usr/share" "$root$module"
+  exit 0
+fi
 "${sudo_cmd[@]}" dpkg -i "$deb"
+installed_here=1
 mapfile -t owned < <(dpkg-query -L vostrel | grep -v '^/\.$')
-start_installed /usr/bin/vostrel /usr/local/share:/usr/share /usr/lib/vostrel/Pendlow.so
+check_tree /usr "$module"
+start_installed /usr/bin/vostrel /usr/local/share:/usr/share "$module"
 man -w vostrel >/dev/null
+man -w vostrel-register-control >/dev/null
 "${sudo_cmd[@]}" dpkg --purge vostrel
+installed_here=""
 for path in "${owned[@]}"; do
   # Folders shared with other packages stay; everything of ours must be gone.
   if [ -e "$path" ] && { [ ! -d "$path" ] || [[ "$path" == */vostrel ]]; }; then

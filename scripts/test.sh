@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the whole test suite twice: once as built, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of the libraries without the toolkit
-# that start threads once more under ThreadSanitizer; then checks the install and the Debian package;
-# last, with clang, runs the fuzz targets for a minute each. Tests run headless and in sandboxed folders.
+# that start threads once more under ThreadSanitizer; then checks the install and the Debian package
+# (never replacing or removing a vostrel package already installed on the machine); last, with clang,
+# runs the fuzz targets for a minute each. Tests run headless and in sandboxed folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VOSTREL_SANITIZE=1 scripts/setup.sh

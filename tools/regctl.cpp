@@ -2,10 +2,11 @@
 //
 //     regctl <library.so>       loads the library and calls its DllRegisterServer
 //     regctl -u <library.so>    loads the library and calls its DllUnregisterServer
+//     regctl --help             prints how it is used
 //
 // The registry is the user's (under $XDG_DATA_HOME). A library that the trust rule of the registry
-// refuses is not even loaded, since loading it already runs its code. Exit status 0 on success, 1 when
-// the library cannot be loaded or its entry point fails, 2 for a wrong command line.
+// refuses is not even loaded, since loading it already runs its code. Exit status 0 on success (and for
+// --help), 1 when the library cannot be loaded or its entry point fails, 2 for a wrong command line.
 
 #include "platform/com/class_factory.h"
 #include "platform/com/error_info.h"
@@ -64,6 +65,10 @@ int run(Action action, const char* argument) {
     return status;
 }
 
+void printUsage(std::FILE* to) {
+    std::fprintf(to, "usage: %s [-u] <library.so>\n       %s --help\n", g_name, g_name);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +78,14 @@ int main(int argc, char** argv) {
         return run(Action::Register, argv[1]);
     if (argc == 3 && std::strcmp(argv[1], "-u") == 0)
         return run(Action::Unregister, argv[2]);
-    std::fprintf(stderr, "usage: %s [-u] <library.so>\n", g_name);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        printUsage(stdout);
+        std::printf("\nRegisters the control library's classes for this user, in $XDG_DATA_HOME/vostrel/"
+                    "component-registry\n(by default ~/.local/share/vostrel/component-registry); with -u,"
+                    " removes them again.\nThe library and its folder must be owned by you or by root and "
+                    "writable by nobody else.\n");
+        return 0;
+    }
+    printUsage(stderr);
     return 2;
 }

@@ -5,6 +5,7 @@
 #include "app/editor/form_controls.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/forms/accessibility.h"
 #include "platform/forms/form_font.h"
 #include "platform/forms/form_instance.h"
 #include "platform/text/rich_text_box.h"
@@ -61,6 +62,7 @@ Form2::Form2() {
     setTabOrder(m_command1, m_command2);
     setTabOrder(m_command2, m_command3);
     buildMenus();
+    platform::openMenuBarWithF10(this, menuBar());
 
     resize(platform::twipsToPixels(7455), platform::twipsToPixels(6375) + menuBar()->sizeHint().height());
     m_rtb->setFocus();
@@ -121,7 +123,8 @@ void Form2::copyAllToClipboard() {
     platform::Result<void> cleared = platform::Clipboard::Clear();
     if (!cleared.ok())
         return reportFailure(this, cleared);
-    reportFailure(this, platform::Clipboard::SetText(m_rtb->Text()));
+    // Taken now, made when a program pastes it: a large text costs nothing until then.
+    reportFailure(this, platform::Clipboard::SetText(m_rtb->deferredText()));
 }
 
 void Form2::sendEditMessage(std::int32_t message) {

@@ -34,7 +34,9 @@ QString filePath(const PaneState& pane);
 
 OperationPaths operationPaths(FileOperation operation, const PaneState& from, const PaneState& to);
 
-// Makes the operation's one call, with its arguments: copies overwrite, deletes do not force.
+// Makes the operation's one call, with its arguments: copies overwrite; the deletes move the entry to the
+// Trash, from which the user can put it back (deleting it for good only where no trash can be used),
+// and do not force.
 platform::Result<void> performOperation(FileOperation operation, const OperationPaths& paths,
                                         platform::fs::Progress* progress);
 

@@ -179,8 +179,8 @@ void Form1::connectEvents() {
         platform::onMouseMove(control, [control, tip] { control->setToolTip(tip); });
 }
 
-// The lists have no caption of their own; a person knows them by their pane and kind, and hears the
-// pane's label with them. The tooltips, set on mouse moves, are the descriptions from the start.
+// The lists have no caption of their own; a person knows them by their pane and kind, which their
+// names say with the pane's label. The tooltips, set on mouse moves, are the descriptions from the start.
 void Form1::describeForAssistiveTechnology() {
     const struct {
         QLabel* label;
@@ -196,8 +196,6 @@ void Form1::describeForAssistiveTechnology() {
         pane.folders->setAccessibleName(words + QStringLiteral(" folders"));
         pane.files->setAccessibleName(words + QStringLiteral(" files"));
         pane.label->setBuddy(pane.drive);
-        platform::setLabelledBy(pane.folders, pane.label);
-        platform::setLabelledBy(pane.files, pane.label);
     }
     for (const auto& [control, tip] : tooltips())
         control->setAccessibleDescription(tip);

@@ -7,6 +7,7 @@
 #include "platform/com/cpp/values.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/form_instance.h"
+#include "platform/text/kept_backup.h"
 #include "platform/text/rich_text_box.h"
 
 #include <optional>
@@ -53,6 +54,34 @@ std::optional<QString> itemText(IDispatch* collection, LONG index) {
     return QString(reinterpret_cast<const QChar*>(b), qsizetype(SysStringLen(b)));
 }
 
+// A save that wrote into a file and did not finish left the old content in a backup beside it: the
+// user hears of it when the file is opened again, so that it is neither lost nor forgotten.
+QStringList backupNotices(const QString& path) {
+    const QStringList kept = platform::keptBackupsOf(path);
+    if (kept.isEmpty())
+        return {};
+    return {QStringLiteral("An earlier save of \"%1\" did not finish; its old content is kept in \"%2\".")
+                .arg(path, kept.join(QStringLiteral("\", \"")))};
+}
+
+// Each load replaces the editor's whole text; a refused file is passed over. What is to be said of a
+// loaded file (a backup an unfinished save left) is gathered into `notices`.
+void loadIntoEditor(const QString& path, QStringList& notices) {
+    if (platform::FormInstance<Form2>::get().rtb()->LoadFile(path).ok())
+        notices << backupNotices(path);
+}
+
+void showEditorOrSayNoText(const QStringList& notices, QWidget* window) {
+    Form2& editor = platform::FormInstance<Form2>::show();
+    for (const QString& notice : notices)
+        platform::MsgBox(notice, platform::MsgBoxStyle::Information, caption, &editor);
+    if (editor.rtb()->isEmpty()) {
+        editor.setVisible(false);
+        platform::MsgBox(QStringLiteral(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
+                         window);
+    }
+}
+
 } // namespace
 
 void openTextFiles(DialogControlHost& host, QWidget* window) {
@@ -69,22 +98,22 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
 
     // Only a confirmed dialog brings a new collection; the same one means nothing was chosen now.
     const com::Ptr<IDispatch> chosen = fileNames(cm);
+    QStringList notices;
     if (chosen && chosen.get() != before.get()) {
         const LONG count = countOf(chosen.get()).value_or(0);
         for (LONG i = 1; i <= count; ++i) {
-            const std::optional<QString> path = itemText(fileNames(cm).get(), i);
-            if (path)
-                (void)platform::FormInstance<Form2>::get().rtb()->LoadFile(
-                    *path); // a refused file is passed over
+            if (const std::optional<QString> path = itemText(fileNames(cm).get(), i))
+                loadIntoEditor(*path, notices);
         }
     }
+    showEditorOrSayNoText(notices, window);
+}
 
-    Form2& editor = platform::FormInstance<Form2>::show();
-    if (editor.rtb()->Text().isEmpty()) {
-        editor.setVisible(false);
-        platform::MsgBox(QStringLiteral(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
-                         window);
-    }
+void openTextFiles(const QStringList& paths, QWidget* window) {
+    QStringList notices;
+    for (const QString& path : paths)
+        loadIntoEditor(path, notices);
+    showEditorOrSayNoText(notices, window);
 }
 
 } // namespace vostrel

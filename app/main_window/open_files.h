@@ -10,6 +10,8 @@
 // by a file chosen in an earlier dialog; and without the control the user is told why it is missing and
 // how to register it.
 
+#include <QStringList>
+
 class QWidget;
 
 namespace vostrel {
@@ -25,5 +27,9 @@ constexpr int cFileName = 0x40030000;
 } // namespace cmMembers
 
 void openTextFiles(DialogControlHost& cm, QWidget* window);
+
+// The files named on the command line (`vostrel FILE...`), each loaded into the editor in turn as the
+// dialog's choice is, then the editor shown, or " No Text Found" when it was left without text.
+void openTextFiles(const QStringList& paths, QWidget* window);
 
 } // namespace vostrel

@@ -141,11 +141,19 @@ if [[ "dd" =~ ${ONLY:-.} ]] || [ -z "${ONLY:-}" ]; then
   eval "$clean"
   echo "device: $(dd if="$big" of="$out/dd" bs=64M iflag=direct oflag=direct 2>&1 | tail -1)"
 fi
-# The editor's save over an existing file (both flush before the rename), and beside cp (which does not).
+# The editor's save over an existing file (both flush before the rename), beside cp given the same
+# durability (a flush of its volume afterwards), and beside cp alone (which flushes nothing). The 1 GiB
+# file's bytes stand for a text: the save does not look at them.
 compare "save 100 MiB text vs QSaveFile" 1.0 "$clean; cp $text $out/text; sync" \
   "$save editor $text $out/text" "$save qsavefile $text $out/text"
+compare "save 100 MiB text vs cp + sync -f" 1.3 "$clean; cp $text $out/text; sync" \
+  "$save editor $text $out/text" "sh -c 'cp $text $out/text && sync -f $out/text'"
 compare "save 100 MiB text vs cp" 0 "$clean; cp $text $out/text; sync" \
   "$save editor $text $out/text" "cp $text $out/text"
+compare "save 1 GiB vs QSaveFile" 1.0 "$clean; cp $big $out/big; sync" \
+  "$save editor $big $out/big" "$save qsavefile $big $out/big"
+compare "save 1 GiB vs cp + sync -f" 1.3 "$clean; cp $big $out/big; sync" \
+  "$save editor $big $out/big" "sh -c 'cp $big $out/big && sync -f $out/big'"
 
 echo
 echo "Summary (medians over $rounds rounds x $runs runs, warm cache):"

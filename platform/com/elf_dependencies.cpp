@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace com::elf {
 
@@ -60,6 +61,34 @@ void splitInto(const std::string& list, std::vector<std::string>& out) {
             out.push_back(list.substr(start, end - start));
         start = end + 1;
     }
+}
+
+std::string wholeness(const Reader& file, uint64_t fileSize) {
+    Elf64_Ehdr header;
+    if (!file.read(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr) ||
+        header.e_phnum > maxProgramHeaders)
+        return {};
+    const auto cutShort = [&](uint64_t needed) {
+        return "it is cut short: it needs " + std::to_string(needed) + " bytes, the file has " +
+               std::to_string(fileSize);
+    };
+    const uint64_t headersEnd = header.e_phoff + uint64_t(header.e_phnum) * sizeof(Elf64_Phdr);
+    if (header.e_phoff > fileSize || headersEnd > fileSize)
+        return cutShort(headersEnd < header.e_phoff ? UINT64_MAX : headersEnd);
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        if (!file.read(header.e_phoff + i * sizeof segment, &segment, sizeof segment))
+            return cutShort(headersEnd);
+        if (segment.p_type != PT_LOAD)
+            continue;
+        const uint64_t end = segment.p_offset + segment.p_filesz;
+        if (end < segment.p_offset)
+            return "a loadable segment of it lies beyond any file";
+        if (end > fileSize)
+            return cutShort(end);
+    }
+    return {};
 }
 
 bool parse(const Reader& file, Dependencies& dependencies) {
@@ -154,6 +183,17 @@ bool readDependencies(int fd, Dependencies& dependencies) {
 
 bool readDependencies(const unsigned char* data, size_t size, Dependencies& dependencies) {
     return parse(Reader(data, size), dependencies);
+}
+
+std::string segmentsBeyondTheEnd(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return wholeness(Reader(fd, size_t(info.st_size)), uint64_t(info.st_size));
+}
+
+std::string segmentsBeyondTheEnd(const unsigned char* data, size_t size) {
+    return wholeness(Reader(data, size), size);
 }
 
 } // namespace com::elf

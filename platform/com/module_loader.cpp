@@ -56,6 +56,15 @@ bool expandOrigin(std::string& entry, const std::string& origin) {
 
 HRESULT loadAt(TrustedModuleFile file, const std::string& subject, int depth, LoadedLibrary& library);
 
+// A library needed under a name with a "/" is opened by the loader as that path, from the host's
+// current folder when it is relative: no check of ours could vouch for what it then finds.
+HRESULT namedByPath(const std::string& name, const std::string& module) {
+    const std::string message = "The module \"" + module + "\" needs the library \"" + name +
+                                "\" by a path, which the loader follows from wherever the program runs, so "
+                                "the module is not loaded. Link it against the library by its name.";
+    return ComSetError(E_ACCESSDENIED, source, message.c_str());
+}
+
 // Loads, through descriptors, the dependencies of `file` that the loader would look for beside it.
 // Their handles go to `held` (released once the module holds them itself).
 HRESULT loadDependencies(const TrustedModuleFile& file, int depth, std::vector<void*>& held,
@@ -64,15 +73,22 @@ HRESULT loadDependencies(const TrustedModuleFile& file, int depth, std::vector<v
     if (!elf::readDependencies(file.fd(), dependencies))
         return S_OK; // the loader says what is wrong with it
     for (const std::string& name : dependencies.needed) {
-        if (name.find('/') != std::string::npos || isLoaded(name))
+        if (name.find('/') != std::string::npos)
+            return namedByPath(name, file.realPath());
+        if (isLoaded(name))
             continue;
         for (std::string folder : dependencies.searchPath) {
             const bool besideIt = expandOrigin(folder, file.folder());
             const std::string candidate = folder + "/" + name;
             if (::access(candidate.c_str(), F_OK) != 0)
                 continue;
-            if (!besideIt)
-                break; // found where the loader will look by name
+            if (!besideIt) {
+                // The loader finds it here by its name: it must be as safe from others as the module.
+                std::string realPath;
+                if (const HRESULT hr = checkModule(candidate, realPath); FAILED(hr))
+                    return hr;
+                break;
+            }
             TrustedModuleFile dependency;
             HRESULT hr = openTrustedModule(candidate, dependency);
             if (SUCCEEDED(hr)) {
@@ -98,6 +114,9 @@ HRESULT loadAt(TrustedModuleFile file, const std::string& subject, int depth, Lo
     if (depth > maxDepth)
         return ComSetError(CO_E_DLLNOTFOUND, source,
                            (subject + " cannot be loaded: its libraries need each other in a loop.").c_str());
+    if (const std::string reason = elf::segmentsBeyondTheEnd(file.fd()); !reason.empty())
+        return ComSetError(CO_E_ERRORINDLL, source,
+                           (subject + " cannot be loaded: " + reason + ". Install or build it again.").c_str());
     std::vector<void*> held;
     std::vector<int> descriptors;
     HRESULT hr = loadDependencies(file, depth, held, descriptors);

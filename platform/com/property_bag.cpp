@@ -77,15 +77,17 @@ bool isValidName(std::u16string_view name) {
     return true;
 }
 
-// Why VariantCopyInd could not read a value the caller passed.
+// Why VariantCopyInd could not read a value the caller passed: each failure in words of its own.
 std::string whyUnreadable(const VARIANT& value, HRESULT hr) {
-    if ((value.vt & VT_BYREF) && !value.byref)
-        return "it is passed by reference through a null pointer.";
+    char text[96];
     if (hr == DISP_E_BADVARTYPE) {
-        char text[80];
+        if (value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal && (value.pvarVal->vt & VT_BYREF))
+            return "it is a reference to another reference, which is no value.";
         std::snprintf(text, sizeof text, "its type 0x%04X is not a type of value.", unsigned(value.vt));
         return text;
     }
+    if (hr == E_INVALIDARG && (value.vt & VT_BYREF) && !value.byref)
+        return "it is passed by reference through a null pointer.";
     const char* reason = ComHResultText(hr);
     return reason ? reason : "it cannot be read.";
 }

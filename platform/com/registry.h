@@ -8,6 +8,10 @@
  *     class    clsid={...}  progid=...  module=/abs/path.so  control=1  creatable=0  misc=0x00020191
  *              toolbox=30000  threading=apartment
  *     typelib  libid={...}  version=4.0  lcid=0  name=...  help=...  module=/abs/path.so
+ * The system registries, the same file under each folder of $XDG_DATA_DIRS, are read after the user's;
+ * in them a module path that does not start with '/' is relative to the folder that holds the file, its
+ * links resolved, so that an installed tree moved as a whole keeps its classes; the user's registry
+ * names modules by absolute paths only.
  * Comments ('#'), entries of other kinds and fields this version does not know are kept as they stand
  * when the file is rewritten. A line that cannot be read (or a file cut short in a line) fails every
  * lookup with REGDB_E_READREGDB and an error object naming the file, the line and what is wrong, and the

@@ -1,6 +1,7 @@
 #include "platform/com/registry_store.h"
 #include "platform/com/error_info.h"
 #include "platform/com/module_trust.h"
+#include "platform/fs/data_home.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/replacing_file.h"
 
@@ -11,33 +12,21 @@
 #include <linux/fs.h>
 #include <map>
 #include <mutex>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 
 namespace com::registry {
 
 namespace {
 
 constexpr const char* source = "Component registry";
-
-std::string dataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* entry = getpwuid(getuid());
-        home = entry ? entry->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return {};
-    return std::string(home) + "/.local/share";
-}
 
 HRESULT fail(HRESULT hr, const std::string& what, const std::string& path, int error) {
     const std::string message = what + " \"" + path + "\": " + platform::fs::reasonText(error) + ".";
@@ -57,7 +46,7 @@ bool makeFolders(const std::string& path) {
 } // namespace
 
 std::string filePath() {
-    const std::string folder = dataFolder();
+    const std::string folder = platform::fs::dataHome();
     if (folder.empty()) {
         ComSetError(E_FAIL, source,
                     "The component registry has no folder: neither XDG_DATA_HOME nor HOME names one.");
@@ -92,11 +81,18 @@ struct Identity {
 struct Snapshot {
     Identity identity;
     std::shared_ptr<const Contents> contents;
+    // The text read, kept while the file had changed too lately for its times to tell a later change
+    // of the same size (git's "racy" entries): such a snapshot is used again only while the file
+    // still holds that very text.
+    std::shared_ptr<const std::string> racyText;
 };
 
 // The files read, by path, and the last combination of the user's with the system files.
 struct Combination {
     std::vector<Identity> sources;
+    // What each source held, kept alive so that no other text can take its place in memory: the same
+    // identity may hold another text.
+    std::vector<std::shared_ptr<const Contents>> parts;
     std::shared_ptr<const Contents> contents;
 };
 std::mutex keptLock;
@@ -132,10 +128,23 @@ const char* kindOf(mode_t mode) {
 
 enum class Use { Kept, Fresh };
 
+// Whether the file changed so lately that another change within the file system's timestamp step
+// would leave its times as they are. File systems that keep whole seconds (or two, as FAT does) step
+// by that; the others by the clock's tick, which is at most 10 ms; the margins are generous.
+bool changedTooLately(const struct stat& info) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool wholeSeconds = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
+    const long long step = wholeSeconds ? 3'000'000'000LL : 50'000'000LL;
+    const auto nanoseconds = [](const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; };
+    const long long latest = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
+    return nanoseconds(now) - latest < step;
+}
+
 // `consequence` finishes the message about a damaged file: what the caller does not do because of it.
 HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* consequence,
                  Snapshot& snapshot) {
-    snapshot = Snapshot{Identity{path}, nullptr};
+    snapshot = Snapshot{Identity{path}, nullptr, nullptr};
     // Non-blocking: a FIFO put in the registry's place is refused at once instead of waiting for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -161,13 +170,18 @@ HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* 
     Identity identity{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, 0};
     if (::ioctl(fd, FS_IOC_GETVERSION, &identity.generation) != 0)
         identity.generation = 0; // not every file system numbers its inodes' generations
+    const bool racy = changedTooLately(info);
+    std::optional<Snapshot> earlier;
     if (use == Use::Kept) {
         std::lock_guard guard(keptLock);
         const auto kept = keptFiles().find(path);
         if (kept != keptFiles().end() && kept->second.identity == identity) {
-            snapshot = kept->second;
-            ::close(fd);
-            return S_OK;
+            if (!kept->second.racyText) {
+                snapshot = kept->second;
+                ::close(fd);
+                return S_OK;
+            }
+            earlier = kept->second; // to be compared with what the file holds now
         }
     }
     if (info.st_size > maxFileSize) {
@@ -194,13 +208,20 @@ HRESULT readFile(const std::string& path, Use use, HRESULT failure, const char* 
         text.append(buffer, size_t(got));
     }
     ::close(fd);
+    if (earlier && *earlier->racyText == text) {
+        snapshot = Snapshot{identity, earlier->contents,
+                            racy ? earlier->racyText : nullptr}; // settled once the times would tell
+        std::lock_guard guard(keptLock);
+        keptFiles()[path] = snapshot;
+        return S_OK;
+    }
     auto parsed = std::make_shared<Contents>();
     if (const std::optional<ParseError> error = parse(text, *parsed)) {
         const std::string message = "The component registry \"" + path + "\" is damaged at line " +
                                     std::to_string(error->line) + ": " + error->reason + ". " + consequence;
         return ComSetError(failure, source, message.c_str());
     }
-    snapshot = Snapshot{identity, parsed};
+    snapshot = Snapshot{identity, parsed, racy ? std::make_shared<const std::string>(std::move(text)) : nullptr};
     if (use == Use::Kept) {
         std::lock_guard guard(keptLock);
         keptFiles()[path] = snapshot;
@@ -269,6 +290,21 @@ void addUnshadowed(Contents& contents, Contents system) {
     }
 }
 
+// A system file may name its modules relative to the folder it lies in, so that an installed tree keeps
+// its classes when it is moved as a whole. `folder` is that folder with its links resolved, so ".." means
+// the folder above it on the disk, as it does for the loader's $ORIGIN.
+Contents withModulesFrom(const std::string& folder, Contents system) {
+    const auto resolve = [&](std::string& module) {
+        if (!module.empty() && module[0] != '/')
+            module = (std::filesystem::path(folder) / module).lexically_normal().string();
+    };
+    for (ClassRecord& record : system.classes)
+        resolve(record.module);
+    for (TypeLibRecord& record : system.typeLibs)
+        resolve(record.module);
+    return system;
+}
+
 } // namespace
 
 HRESULT load(std::shared_ptr<const Contents>& contents) {
@@ -298,18 +334,23 @@ HRESULT load(std::shared_ptr<const Contents>& contents) {
         return S_OK;
     }
     std::vector<Identity> sources{user.identity};
-    for (const Snapshot& system : systems)
+    std::vector<std::shared_ptr<const Contents>> parts{user.contents};
+    for (const Snapshot& system : systems) {
         sources.push_back(system.identity);
+        parts.push_back(system.contents);
+    }
     std::lock_guard guard(keptLock);
-    if (keptCombination().contents && keptCombination().sources == sources) {
+    if (keptCombination().contents && keptCombination().sources == sources && keptCombination().parts == parts) {
         contents = keptCombination().contents;
         return S_OK;
     }
     auto combined = std::make_shared<Contents>(*user.contents);
-    for (const Snapshot& system : systems)
-        addUnshadowed(*combined, *system.contents);
+    for (const Snapshot& system : systems) {
+        const std::string& realPath = system.identity.path;
+        addUnshadowed(*combined, withModulesFrom(realPath.substr(0, realPath.rfind('/')), *system.contents));
+    }
     contents = combined;
-    keptCombination() = {std::move(sources), contents};
+    keptCombination() = {std::move(sources), std::move(parts), contents};
     return S_OK;
 }
 

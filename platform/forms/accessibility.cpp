@@ -4,12 +4,16 @@
 #include "platform/forms/name_list_view.h"
 
 #include <QAccessibleWidget>
-#include <QLabel>
+#include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
-#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 #include <unordered_map>
 
@@ -19,18 +23,13 @@ namespace {
 
 constexpr const char* roleProperty = "platformAccessibleRole";
 constexpr const char* hiddenProperty = "platformAccessibleHidden";
-constexpr const char* labelProperty = "platformAccessibleLabel";
 
-QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-withLabel(QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations, const QWidget* control,
-          QAccessible::Relation match) {
-    if (!(match & QAccessible::Label))
-        return relations;
-    auto* label = qvariant_cast<QLabel*>(control->property(labelProperty));
-    if (!label || label->buddy() == control)
-        return relations;
-    if (QAccessibleInterface* labelInterface = QAccessible::queryAccessibleInterface(label))
-        relations.append({labelInterface, QAccessible::Label});
+using Relations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
+
+Relations withoutLabels(Relations relations) {
+    relations.erase(std::remove_if(relations.begin(), relations.end(),
+                                   [](const auto& relation) { return relation.second & QAccessible::Label; }),
+                    relations.end());
     return relations;
 }
 
@@ -156,10 +155,6 @@ public:
         const QModelIndex current = list()->currentIndex();
         return list()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
     }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation match) const override {
-        return withLabel(QAccessibleWidget::relations(match), widget(), match);
-    }
 
 private:
     NameListView* list() const { return static_cast<NameListView*>(widget()); }
@@ -168,10 +163,29 @@ private:
 };
 
 // A drive list. Qt's own combo box interface reads its current text as its name on this platform; a
-// person needs to hear which list it is ("From: drive"), with the chosen drive as its value.
-class DriveListAccessible final : public QAccessibleWidget {
+// person needs to hear which list it is ("From: drive"), with the chosen drive as its value. Without a
+// selection interface (Qt 6.4 has none) a reader takes a combo box's value from its text, so the chosen
+// drive is also the list's text, read-only.
+class DriveListAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit DriveListAccessible(DriveList* drives) : QAccessibleWidget(drives, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    Relations relations(QAccessible::Relation match) const override {
+        return withoutLabels(QAccessibleWidget::relations(match));
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = drives()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        state.hasPopup = true;
+        return state;
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
@@ -195,6 +209,47 @@ public:
             drives()->showPopup();
         else
             QAccessibleWidget::doAction(action);
+    }
+
+    // The text interface over the chosen drive's mount point.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString shown = drives()->currentText();
+        startOffset = std::clamp(startOffset, 0, static_cast<int>(shown.size()));
+        endOffset = endOffset < 0 ? static_cast<int>(shown.size())
+                                  : std::clamp(endOffset, startOffset, static_cast<int>(shown.size()));
+        return shown.mid(startOffset, endOffset - startOffset);
+    }
+    QString textAtOffset(int, QAccessible::TextBoundaryType, int* startOffset,
+                         int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return drives()->currentText();
+    }
+    QString textBeforeOffset(int, QAccessible::TextBoundaryType, int* startOffset,
+                             int* endOffset) const override {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+    QString textAfterOffset(int, QAccessible::TextBoundaryType, int* startOffset,
+                            int* endOffset) const override {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+    int characterCount() const override { return static_cast<int>(drives()->currentText().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
     }
 
 private:
@@ -233,9 +288,46 @@ void hideFromAccessibility(QWidget* control) {
     control->setProperty(hiddenProperty, true);
 }
 
-void setLabelledBy(QWidget* control, QLabel* label) {
-    installFormAccessibility();
-    control->setProperty(labelProperty, QVariant::fromValue(label));
+void announceCurrentEntry(QAbstractItemView* list) {
+    // The toolkit tells of the list's own focus after its focus-in handler has run: this comes after it.
+    QTimer::singleShot(0, list, [list = QPointer<QAbstractItemView>(list)] {
+        if (!list || !list->hasFocus() || !list->currentIndex().isValid())
+            return;
+        QAccessibleEvent event(list.data(), QAccessible::Focus);
+        event.setChild(list->currentIndex().row());
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
+void prepareMenuForReader(QMenu& menu) {
+    if (!QAccessible::isActive())
+        return;
+    const QList<QAction*> actions = menu.actions();
+    const auto first = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+        return action->isVisible() && action->isEnabled() && !action->isSeparator();
+    });
+    if (first == actions.end())
+        return;
+    // Once the menu is up: an action made active before it shows is dropped when it opens.
+    QTimer::singleShot(0, &menu, [menu = QPointer<QMenu>(&menu), action = QPointer<QAction>(*first)] {
+        if (menu && action && menu->isVisible() && !menu->activeAction())
+            menu->setActiveAction(action);
+    });
+}
+
+void openMenuBarWithF10(QWidget* window, QMenuBar* bar) {
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
+    f10->setContext(Qt::WindowShortcut);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar = QPointer<QMenuBar>(bar)] {
+        if (!bar)
+            return;
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible() && action->isEnabled()) {
+                bar->setActiveAction(action);
+                return;
+            }
+        }
+    });
 }
 
 } // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // Placing a control on a form: it carries its name as object name and its caption as accessible name,
 // and stands where its twips put it. The accessible name is the caption as shown, without the
-// access-key marker ("&Copy " reads "Copy "; "&&" stands for one "&"); a control without a caption is
-// known by its name.
+// access-key marker and the spaces that pad it ("&Copy " reads "Copy"; "&&" stands for one "&"): a
+// reader would speak and show the padding. A control without a caption is known by its name.
 
 #include "platform/bridge/twips.h"
 
@@ -26,7 +26,7 @@ template <class Control>
 Control* placeControl(Control* control, const QString& name, const QString& caption, int left, int top,
                       int width, int height) {
     control->setObjectName(name);
-    control->setAccessibleName(caption.isEmpty() ? name : shownCaption(caption));
+    control->setAccessibleName(caption.isEmpty() ? name : shownCaption(caption).trimmed());
     control->setGeometry(twipsRect(left, top, width, height));
     return control;
 }

@@ -45,7 +45,7 @@ Result<void> FolderList::setPath(const QString& folder) {
 }
 
 Result<void> FolderList::openDrive(const QString& drive) {
-    return setPath(currentFolderOfVolume(drive, workVolumes()));
+    return setPath(currentFolderOfVolume(drive, allVolumes()));
 }
 
 void FolderList::Refresh() {

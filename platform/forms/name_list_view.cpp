@@ -110,6 +110,11 @@ void NameListView::keepRowsWhole() {
         setViewportMargins(0, 0, 0, spare);
 }
 
+void NameListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    announceCurrentEntry(this);
+}
+
 void NameListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const int row = highlightedRow();

@@ -59,6 +59,7 @@ signals:
 protected:
     void setEntries(std::vector<ListEntry> entries);
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void updateGeometries() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/forms/popup_menu.h"
 
 #include "platform/core/responder.h"
+#include "platform/forms/accessibility.h"
 
 #include <QAction>
 #include <QCursor>
@@ -24,6 +25,7 @@ void PopupMenu(QMenu& menu) {
         return;
     }
     menu.setDefaultAction(nullptr);
+    prepareMenuForReader(menu);
     menu.exec(request.at);
 }
 

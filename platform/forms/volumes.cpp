@@ -1,13 +1,15 @@
 #include "platform/forms/volumes.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/vfs/network_mounts.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <map>
-#include <mntent.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,69 @@ bool isUnder(const QString& path, const QString& folder) {
     if (folder == QLatin1String("/"))
         return path.startsWith(QLatin1Char('/'));
     return path == folder || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
+}
+
+// The kernel writes space, tab, newline and backslash in a mount table's paths as \ and three octal digits.
+std::string unescaped(const std::string& field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
+            octal(field[i + 2]) && octal(field[i + 3])) {
+            out += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+            continue;
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+struct MountLine {
+    std::string device; // major:minor
+    std::string root;   // the folder of the file system that is mounted
+    std::string mountPoint;
+    std::string type;
+    std::string superOptions;
+};
+
+// One line of /proc/self/mountinfo: ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS [OPTIONAL...] - TYPE
+// SOURCE SUPER-OPTIONS.
+std::optional<MountLine> parsed(const std::string& line) {
+    std::istringstream fields(line);
+    std::string id, parent, field;
+    MountLine mount;
+    if (!(fields >> id >> parent >> mount.device >> mount.root >> mount.mountPoint >> field))
+        return std::nullopt;
+    while (fields >> field && field != "-") {
+    }
+    std::string source;
+    if (field != "-" || !(fields >> mount.type >> source))
+        return std::nullopt;
+    fields >> mount.superOptions;
+    mount.root = unescaped(mount.root);
+    mount.mountPoint = unescaped(mount.mountPoint);
+    return mount;
+}
+
+bool isBelow(const std::string& path, const std::string& folder) {
+    if (folder == "/")
+        return path.size() > 1 && path[0] == '/';
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// A btrfs subvolume mounted by itself has the subvolume as its root, like a bind mount of a folder,
+// but is a volume of its own.
+bool isSubvolumeMount(const MountLine& mount) {
+    if (mount.type != "btrfs")
+        return false;
+    std::istringstream options(mount.superOptions);
+    for (std::string option; std::getline(options, option, ',');) {
+        if (option.rfind("subvol=", 0) == 0)
+            return option.substr(7) == mount.root;
+    }
+    return false;
 }
 
 } // namespace
@@ -45,25 +110,37 @@ bool isWorkVolume(const QString& type, const QString& mountPoint) {
 }
 
 std::vector<Volume> workVolumes(const char* mountTable) {
-    std::map<QString, Volume> byMountPoint; // a later mount on the same point hides the earlier one
-    if (FILE* table = ::setmntent(mountTable, "r")) {
-        mntent entry;
-        char buffer[4096];
-        while (::getmntent_r(table, &entry, buffer, sizeof buffer)) {
-            const QString mountPoint = pathFromBytes(std::string(entry.mnt_dir));
-            const QString type = QString::fromLocal8Bit(entry.mnt_type);
-            if (!isWorkVolume(type, mountPoint))
-                continue;
-            struct stat st;
-            if (::stat(entry.mnt_dir, &st) != 0 || !S_ISDIR(st.st_mode))
-                continue;
-            byMountPoint[mountPoint] = Volume{mountPoint, type};
-        }
-        ::endmntent(table);
+    std::map<std::string, MountLine> byMountPoint; // a later mount on the same point hides the earlier one
+    std::ifstream table(mountTable);
+    for (std::string line; std::getline(table, line);) {
+        std::optional<MountLine> mount = parsed(line);
+        if (!mount)
+            continue;
+        if (!isWorkVolume(QString::fromLocal8Bit(mount->type.c_str()), pathFromBytes(mount->mountPoint)))
+            continue;
+        struct stat st;
+        if (::stat(mount->mountPoint.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        byMountPoint[mount->mountPoint] = std::move(*mount);
     }
     std::vector<Volume> volumes;
-    for (auto& [mountPoint, volume] : byMountPoint)
-        volumes.push_back(std::move(volume));
+    for (const auto& [mountPoint, mount] : byMountPoint) {
+        const bool bindOfAFolder =
+            !isSubvolumeMount(mount) && std::any_of(byMountPoint.begin(), byMountPoint.end(), [&](const auto& other) {
+                return other.second.device == mount.device && isBelow(mount.root, other.second.root);
+            });
+        if (bindOfAFolder)
+            continue;
+        const QString path = pathFromBytes(mountPoint);
+        volumes.push_back(Volume{path, QString::fromLocal8Bit(mount.type.c_str()), path, {}, VolumeKind::Local});
+    }
+    return volumes;
+}
+
+std::vector<Volume> allVolumes(const char* mountTable) {
+    std::vector<Volume> volumes = workVolumes(mountTable);
+    for (const NetworkMount& mount : networkMounts())
+        volumes.push_back(Volume{mount.path, mount.scheme, mount.name, mount.startFolder, VolumeKind::Network});
     return volumes;
 }
 
@@ -89,7 +166,13 @@ QString processCurrentFolder() {
 
 QString currentFolderOfVolume(const QString& mountPoint, const std::vector<Volume>& volumes) {
     const QString cwd = processCurrentFolder();
-    return volumeOf(cwd, volumes) == mountPoint ? cwd : mountPoint;
+    if (volumeOf(cwd, volumes) == mountPoint)
+        return cwd;
+    for (const Volume& v : volumes) {
+        if (v.mountPoint == mountPoint && !v.startFolder.isEmpty())
+            return v.startFolder;
+    }
+    return mountPoint;
 }
 
 } // namespace platform

@@ -43,17 +43,35 @@ SystemResult<std::size_t> moveSome(CopyMethod method, int in, int out, off_t off
     return SystemError{EINVAL, "copy"};
 }
 
+// The same by reading `in` in order, for a source that cannot be read at an offset (a file inside an
+// archive or another stream, reached through a FUSE folder, refuses pread with ESPIPE): its position is
+// `offset` when this is called, since every way tried before moves nothing or moves it along.
+SystemResult<std::size_t> streamSome(int in, int out, off_t offset, std::size_t length) {
+    thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    const std::size_t want = length < kBufferSize ? length : kBufferSize;
+    const std::size_t got = TRY(system::read(in, buffer.get(), want));
+    for (std::size_t written = 0; written < got;)
+        written += TRY(system::pwrite(out, buffer.get() + written, got - written, offset + static_cast<off_t>(written)));
+    return got;
+}
+
 // Copies [offset, offset + length) or up to the end of the file, whichever comes first.
 SystemResult<CopyOutcome> copyRange(int in, int out, std::uint64_t offset, std::uint64_t length,
                                     CopyMethod& method, Writeback writeback, ProgressMeter& meter) {
     std::uint64_t done = 0;
     std::uint64_t sinceReport = 0;
     bool anyMoved = false;
+    bool inOrder = false; // for this file only: the next one may well be seekable
     while (done < length) {
         const std::uint64_t rest = length - done;
         const std::size_t want = rest < kChunk ? rest : kChunk;
-        auto moved = moveSome(method, in, out, static_cast<off_t>(offset + done), want);
+        const off_t at = static_cast<off_t>(offset + done);
+        auto moved = inOrder ? streamSome(in, out, at, want) : moveSome(method, in, out, at, want);
         if (!moved) {
+            if (!anyMoved && !inOrder && offset == 0 && moved.error().code == ESPIPE) {
+                inOrder = true;
+                continue;
+            }
             // A way the file systems refuse fails before it moves anything; step down and retry.
             if (!anyMoved && method != CopyMethod::ReadWrite && refusesWay(moved.error().code)) {
                 method = method == CopyMethod::KernelCopy ? CopyMethod::SendFile : CopyMethod::ReadWrite;

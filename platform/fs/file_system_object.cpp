@@ -9,6 +9,7 @@
 #include "platform/fs/single_entry_copy.h"
 #include "platform/fs/system.h"
 #include "platform/fs/temporary_name.h"
+#include "platform/fs/trash.h"
 #include "platform/fs/tree_copy.h"
 #include "platform/fs/tree_removal.h"
 #include "platform/fs/volume_checks.h"
@@ -250,21 +251,35 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
     return copied;
 }
 
-Result<void> deleteFile(const std::string& path, Force force, ProgressMeter& meter) {
+enum class Removal { Permanent, ToTrash };
+
+// Moves the entry to the Trash when asked to and its volume has one; false when it is still there.
+Result<bool> trashed(Removal removal, const Placed& placed, const FileStat& stat, const std::string& path) {
+    if (removal == Removal::Permanent)
+        return false;
+    return TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, stat, path)) == Trashed::InTrash;
+}
+
+Result<void> deleteFile(const std::string& path, Force force, Removal removal, ProgressMeter& meter) {
     const Entry entry = TRY(placeFile(path));
     if (force == Force::No && !entry.stat.isLink() && !entry.stat.ownerWritable())
         return refusal(EACCES, "the file is read-only");
-    TRY_VOID(worded(system::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0)));
+    if (!TRY(trashed(removal, entry.placed, entry.stat, path)))
+        TRY_VOID(worded(system::unlinkat(entry.placed.folder.get(), entry.placed.name.c_str(), 0)));
     meter.addItem();
     return {};
 }
 
-Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& meter) {
+// The whole tree is checked before anything goes, for the Trash too: what a delete would refuse is
+// refused there as well, and the Trash never takes a tree that its emptying would stop half-way in
+// (a volume mounted inside).
+Result<void> deleteFolder(const std::string& path, Force force, Removal removal, ProgressMeter& meter) {
     const Entry entry = TRY(placeFolder(path));
     const Placed& placed = entry.placed;
     if (entry.stat.isLink()) {
         // A folder reached through a link: the link goes, what it leads to stays.
-        TRY_VOID(worded(system::unlinkat(placed.folder.get(), placed.name.c_str(), 0)));
+        if (!TRY(trashed(removal, placed, entry.stat, path)))
+            TRY_VOID(worded(system::unlinkat(placed.folder.get(), placed.name.c_str(), 0)));
         meter.addItem();
         return {};
     }
@@ -272,6 +287,10 @@ Result<void> deleteFolder(const std::string& path, Force force, ProgressMeter& m
     TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), path));
     const FolderListing listing =
         TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, path, meter));
+    if (TRY(trashed(removal, placed, entry.stat, path))) {
+        meter.addItem();
+        return {};
+    }
     return removeListed(placed.folder.get(), listing, path, meter);
 }
 
@@ -466,12 +485,22 @@ Result<void> FileSystemObject::CopyFolder(const Path& source, const Path& destin
 
 Result<void> FileSystemObject::DeleteFile(const Path& path, Force force) {
     return run(m_progress, Operation::Delete, path, {},
-               [&](ProgressMeter& meter) { return deleteFile(path.bytes(), force, meter); });
+               [&](ProgressMeter& meter) { return deleteFile(path.bytes(), force, Removal::Permanent, meter); });
 }
 
 Result<void> FileSystemObject::DeleteFolder(const Path& path, Force force) {
     return run(m_progress, Operation::Delete, path, {},
-               [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, meter); });
+               [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, Removal::Permanent, meter); });
+}
+
+Result<void> FileSystemObject::TrashFile(const Path& path, Force force) {
+    return run(m_progress, Operation::Delete, path, {},
+               [&](ProgressMeter& meter) { return deleteFile(path.bytes(), force, Removal::ToTrash, meter); });
+}
+
+Result<void> FileSystemObject::TrashFolder(const Path& path, Force force) {
+    return run(m_progress, Operation::Delete, path, {},
+               [&](ProgressMeter& meter) { return deleteFolder(path.bytes(), force, Removal::ToTrash, meter); });
 }
 
 Result<void> FileSystemObject::MoveFile(const Path& source, const Path& destination) {

@@ -41,6 +41,10 @@
 //   mounted anywhere inside it. Before anything is removed the whole tree is checked, so a refusal
 //   removes nothing: with force No a read-only entry (no owner-write bit) is refused; immutable entries
 //   and folders that we may not change are refused with either force.
+// - TrashFile and TrashFolder: the same rules and refusals as DeleteFile and DeleteFolder, but the
+//   entry moves to the desktop's Trash (trash.h), from which any desktop can put it back; where its
+//   volume has no trash we may use, it is removed as they remove it. A folder that holds the Trash
+//   itself is refused. The permanent deletes stay for the callers that mean them.
 //
 // How copies are made: symbolic links are copied as links, never followed (so a link loop cannot hang
 // a copy); pipes, sockets and devices are made anew; permission bits (set-user and set-group bits
@@ -112,6 +116,8 @@ public:
     Result<void> CopyFolder(const Path& source, const Path& destination, Overwrite overwrite);
     Result<void> DeleteFile(const Path& path, Force force);
     Result<void> DeleteFolder(const Path& path, Force force);
+    Result<void> TrashFile(const Path& path, Force force);
+    Result<void> TrashFolder(const Path& path, Force force);
     Result<void> MoveFile(const Path& source, const Path& destination);
     Result<void> MoveFolder(const Path& source, const Path& destination);
 

@@ -1,5 +1,7 @@
 #include "platform/text/line_layouts.h"
 
+#include "platform/text/model_text.h"
+
 #include <QFontMetricsF>
 #include <QTextOption>
 
@@ -12,10 +14,6 @@ namespace {
 
 // Shown lines are few; a cache much larger than a screen only keeps what scrolled away.
 constexpr qsizetype kMostSegments = 1024;
-
-QString toQString(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 
@@ -124,7 +122,7 @@ LineLayouts::Segment& LineLayouts::segment(std::uint64_t line, std::uint64_t ind
         made->end = length;
     }
     made->layout = std::make_unique<QTextLayout>(
-        toQString(m_model.text(first + made->start, first + made->end)), m_font);
+        textBetween(m_model, first + made->start, first + made->end), m_font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     made->layout->setTextOption(option);

@@ -6,19 +6,39 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
 
 // Offsets of the accessibility interface are ints: text beyond them is out of its reach.
-int toOffset(std::uint64_t position) { return static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)); }
-std::uint64_t toPosition(int offset) { return static_cast<std::uint64_t>(std::max(0, offset)); }
+int toOffset(std::uint64_t position) {
+    return static_cast<int>(std::min<std::uint64_t>(position, INT_MAX));
+}
+std::uint64_t toPosition(int offset) {
+    return static_cast<std::uint64_t>(std::max(0, offset));
+}
 
 constexpr std::uint64_t kMostRead = 64 * 1024; // of a very long line, around the offset
 
-QString toQString(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+// Answers a client's question, or `fallback` when answering fails (out of memory, most likely): an
+// exception must never travel up through the toolkit's event loop.
+template <class Answer, class Value = std::invoke_result_t<Answer&>>
+Value guarded(Answer&& answer, Value fallback) noexcept {
+    try {
+        return answer();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// Carries out a client's request; one that fails leaves the text as it was.
+template <class Request> void attempt(Request&& request) noexcept {
+    try {
+        request();
+    } catch (...) {
+    }
 }
 
 QAccessibleInterface* makeAccessible(const QString&, QObject* object) {
@@ -29,7 +49,84 @@ QAccessibleInterface* makeAccessible(const QString&, QObject* object) {
 
 } // namespace
 
-RichTextAccessible::RichTextAccessible(RichTextView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+QString accessibleText(const text::TextModel& model, std::uint64_t from, std::uint64_t to) {
+    to = std::min({to, model.length(), from + kMostSent});
+    if (to <= from)
+        return QString();
+    const std::u16string spelled = model.text(from, to);
+    QString out;
+    out.reserve(static_cast<qsizetype>(to - from));
+    for (std::size_t i = 0; i < spelled.size(); ++i) {
+        const char16_t c = spelled[i];
+        if (c == u'\r') {
+            out.append(QLatin1Char('\n'));
+            if (i + 1 < spelled.size() && spelled[i + 1] == u'\n')
+                ++i;
+        } else {
+            out.append(QChar(c));
+        }
+    }
+    return out;
+}
+
+TextChangeNotice::TextChangeNotice(const RichTextView& view, std::uint64_t from, std::uint64_t to)
+    : m_listening(QAccessible::isActive()), m_from(std::min(from, to)), m_to(std::max(from, to)) {
+    if (!m_listening)
+        return;
+    const text::TextModel& model = view.model();
+    m_lengthBefore = model.length();
+    m_to = std::min(m_to, m_lengthBefore);
+    m_from = std::min(m_from, m_to);
+    try {
+        m_removed = accessibleText(model, m_from, m_to);
+        m_after = accessibleText(model, m_to, m_to + 2);
+    } catch (...) {
+        // Without the text that goes, the change is still told, with its length right; without even that
+        // it is not told at all, and the edit goes ahead.
+        m_after.clear();
+        try {
+            m_removed = QString(static_cast<qsizetype>(std::min(m_to - m_from, kMostSent)), QLatin1Char(' '));
+        } catch (...) {
+            m_listening = false;
+        }
+    }
+}
+
+void TextChangeNotice::send(RichTextView* view) const {
+    if (!m_listening || !QAccessible::isActive())
+        return;
+    try {
+        const auto lengthNow = static_cast<std::int64_t>(view->model().length());
+        const auto removedCount = static_cast<std::int64_t>(m_to - m_from);
+        std::int64_t insertedCount = removedCount + lengthNow - static_cast<std::int64_t>(m_lengthBefore);
+        QString removed = m_removed;
+        if (insertedCount < 0) {
+            // A CR left before the stretch and an LF after it joined into one line break: the LF went too.
+            removed += m_after.left(static_cast<qsizetype>(-insertedCount));
+            insertedCount = 0;
+        }
+        const QString inserted =
+            accessibleText(view->model(), m_from, m_from + static_cast<std::uint64_t>(insertedCount));
+        const int position = toOffset(m_from);
+        if (removed.isEmpty() && inserted.isEmpty())
+            return;
+        if (removed.isEmpty()) {
+            QAccessibleTextInsertEvent event(view, position, inserted);
+            QAccessible::updateAccessibility(&event);
+        } else if (inserted.isEmpty()) {
+            QAccessibleTextRemoveEvent event(view, position, removed);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextUpdateEvent event(view, position, removed, inserted);
+            QAccessible::updateAccessibility(&event);
+        }
+    } catch (...) {
+        // Out of memory for the notice: the edit itself is made and stands.
+    }
+}
+
+RichTextAccessible::RichTextAccessible(RichTextView* view)
+    : QAccessibleWidget(view, QAccessible::EditableText) {}
 
 void RichTextAccessible::install() {
     static const bool installed = [] {
@@ -39,7 +136,9 @@ void RichTextAccessible::install() {
     (void)installed;
 }
 
-RichTextView* RichTextAccessible::view() const { return static_cast<RichTextView*>(widget()); }
+RichTextView* RichTextAccessible::view() const {
+    return static_cast<RichTextView*>(widget());
+}
 
 void* RichTextAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface)
@@ -60,6 +159,10 @@ QAccessible::State RichTextAccessible::state() const {
 QString RichTextAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Value)
         return text(0, std::min(characterCount(), static_cast<int>(kMostRead)));
+    // The view is the part of the box that takes the focus, so it is what a reader announces: it goes
+    // by the box's name unless it has one of its own.
+    if (kind == QAccessible::Name && view()->accessibleName().isEmpty() && view()->parentWidget())
+        return view()->parentWidget()->accessibleName();
     return QAccessibleWidget::text(kind);
 }
 
@@ -71,9 +174,13 @@ void RichTextAccessible::selection(int selectionIndex, int* startOffset, int* en
     *endOffset = toOffset(view()->selectionEnd());
 }
 
-int RichTextAccessible::selectionCount() const { return view()->hasSelection() ? 1 : 0; }
+int RichTextAccessible::selectionCount() const {
+    return view()->hasSelection() ? 1 : 0;
+}
 
-void RichTextAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+void RichTextAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
 
 void RichTextAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex == 0)
@@ -82,29 +189,37 @@ void RichTextAccessible::removeSelection(int selectionIndex) {
 
 void RichTextAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex == 0)
-        view()->setSelection(toPosition(startOffset), toPosition(endOffset));
+        attempt([&] { view()->setSelection(toPosition(startOffset), toPosition(endOffset)); });
 }
 
-int RichTextAccessible::cursorPosition() const { return toOffset(view()->position()); }
+int RichTextAccessible::cursorPosition() const {
+    return toOffset(view()->position());
+}
 
 void RichTextAccessible::setCursorPosition(int position) {
-    view()->setSelection(toPosition(position), toPosition(position));
+    attempt([&] { view()->setSelection(toPosition(position), toPosition(position)); });
 }
 
 QString RichTextAccessible::text(int startOffset, int endOffset) const {
-    return toQString(view()->model().text(toPosition(startOffset), toPosition(endOffset)));
+    return guarded(
+        [&] { return accessibleText(view()->model(), toPosition(startOffset), toPosition(endOffset)); },
+        QString());
 }
 
-int RichTextAccessible::characterCount() const { return toOffset(view()->model().length()); }
+int RichTextAccessible::characterCount() const {
+    return toOffset(view()->model().length());
+}
 
-QString RichTextAccessible::textOf(std::uint64_t start, std::uint64_t end, int* startOffset, int* endOffset) const {
+QString RichTextAccessible::textOf(std::uint64_t start, std::uint64_t end, int* startOffset,
+                                   int* endOffset) const {
+    end = std::min(end, start + kMostSent);
     *startOffset = toOffset(start);
     *endOffset = toOffset(end);
-    return toQString(view()->model().text(start, end));
+    return accessibleText(view()->model(), start, end);
 }
 
-void RichTextAccessible::boundsAt(std::uint64_t offset, QAccessible::TextBoundaryType type, std::uint64_t& start,
-                                  std::uint64_t& end) const {
+void RichTextAccessible::boundsAt(std::uint64_t offset, QAccessible::TextBoundaryType type,
+                                  std::uint64_t& start, std::uint64_t& end) const {
     const text::TextModel& model = view()->model();
     const std::uint64_t length = model.length();
     offset = std::min(offset, length);
@@ -130,7 +245,7 @@ void RichTextAccessible::boundsAt(std::uint64_t offset, QAccessible::TextBoundar
     // Words and sentences, found in the line (or the stretch of a long line) around the offset.
     const std::uint64_t from = std::max(lineStart, offset > kMostRead ? offset - kMostRead : 0);
     const std::uint64_t to = std::min(lineEnd, offset + kMostRead);
-    const QString window = toQString(model.text(from, to));
+    const QString window = accessibleText(model, from, to);
     QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                                  : QTextBoundaryFinder::Sentence,
                                window);
@@ -145,68 +260,92 @@ void RichTextAccessible::boundsAt(std::uint64_t offset, QAccessible::TextBoundar
     end = from + static_cast<std::uint64_t>(after);
 }
 
-QString RichTextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                                         int* endOffset) const {
-    std::uint64_t start = 0, end = 0;
-    boundsAt(toPosition(offset), boundaryType, start, end);
-    return textOf(start, end, startOffset, endOffset);
+QString RichTextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                         int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = -1;
+    return guarded(
+        [&] {
+            std::uint64_t start = 0, end = 0;
+            boundsAt(toPosition(offset), boundaryType, start, end);
+            return textOf(start, end, startOffset, endOffset);
+        },
+        QString());
 }
 
 QString RichTextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                              int* startOffset, int* endOffset) const {
-    std::uint64_t start = 0, end = 0;
-    boundsAt(toPosition(offset), boundaryType, start, end);
-    if (start == 0) {
-        *startOffset = *endOffset = -1;
-        return QString();
-    }
-    boundsAt(start - 1, boundaryType, start, end);
-    return textOf(start, end, startOffset, endOffset);
+    *startOffset = *endOffset = -1;
+    return guarded(
+        [&] {
+            std::uint64_t start = 0, end = 0;
+            boundsAt(toPosition(offset), boundaryType, start, end);
+            if (start == 0)
+                return QString();
+            boundsAt(start - 1, boundaryType, start, end);
+            return textOf(start, end, startOffset, endOffset);
+        },
+        QString());
 }
 
 QString RichTextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int* startOffset, int* endOffset) const {
-    std::uint64_t start = 0, end = 0;
-    boundsAt(toPosition(offset), boundaryType, start, end);
-    if (end >= view()->model().length()) {
-        *startOffset = *endOffset = -1;
-        return QString();
-    }
-    boundsAt(end, boundaryType, start, end);
-    return textOf(start, end, startOffset, endOffset);
+    *startOffset = *endOffset = -1;
+    return guarded(
+        [&] {
+            std::uint64_t start = 0, end = 0;
+            boundsAt(toPosition(offset), boundaryType, start, end);
+            if (end >= view()->model().length())
+                return QString();
+            boundsAt(end, boundaryType, start, end);
+            return textOf(start, end, startOffset, endOffset);
+        },
+        QString());
 }
 
 QRect RichTextAccessible::characterRect(int offset) const {
-    RichTextView* v = view();
-    const QRect caret = v->cursorRect(toPosition(offset));
-    const QRect next = v->cursorRect(toPosition(offset) + 1);
-    const int width = next.top() == caret.top() ? std::max(1, next.left() - caret.left()) : 1;
-    const QRect local(caret.left(), caret.top(), width, caret.height());
-    return QRect(v->viewport()->mapToGlobal(local.topLeft()), local.size());
+    return guarded(
+        [&] {
+            RichTextView* v = view();
+            const QRect caret = v->cursorRect(toPosition(offset));
+            const QRect next = v->cursorRect(toPosition(offset) + 1);
+            const int width = next.top() == caret.top() ? std::max(1, next.left() - caret.left()) : 1;
+            const QRect local(caret.left(), caret.top(), width, caret.height());
+            return QRect(v->viewport()->mapToGlobal(local.topLeft()), local.size());
+        },
+        QRect());
 }
 
 int RichTextAccessible::offsetAtPoint(const QPoint& point) const {
-    RichTextView* v = view();
-    return toOffset(v->positionAt(v->viewport()->mapFromGlobal(point)));
+    return guarded(
+        [&] {
+            RichTextView* v = view();
+            return toOffset(v->positionAt(v->viewport()->mapFromGlobal(point)));
+        },
+        -1);
 }
 
-void RichTextAccessible::scrollToSubstring(int startIndex, int) { view()->ensureVisible(toPosition(startIndex)); }
+void RichTextAccessible::scrollToSubstring(int startIndex, int) {
+    attempt([&] { view()->ensureVisible(toPosition(startIndex)); });
+}
 
-QString RichTextAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = *endOffset = offset;
+// The text has no attributes: one run covers all of it. (A run that ends where it starts makes a reader
+// that walks the runs stop one character before the end of what it reads.)
+QString RichTextAccessible::attributes(int, int* startOffset, int* endOffset) const {
+    *startOffset = 0;
+    *endOffset = characterCount();
     return QString();
 }
 
 void RichTextAccessible::deleteText(int startOffset, int endOffset) {
-    view()->replaceRange(toPosition(startOffset), toPosition(endOffset), QString());
+    replaceText(startOffset, endOffset, QString());
 }
 
 void RichTextAccessible::insertText(int offset, const QString& text) {
-    view()->replaceRange(toPosition(offset), toPosition(offset), text);
+    replaceText(offset, offset, text);
 }
 
 void RichTextAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    view()->replaceRange(toPosition(startOffset), toPosition(endOffset), text);
+    attempt([&] { view()->replaceRange(toPosition(startOffset), toPosition(endOffset), text); });
 }
 
 } // namespace platform

@@ -1,26 +1,22 @@
 #include "platform/text/rich_text_box.h"
 
 #include "platform/text/case_folded_search.h"
+#include "platform/text/model_text.h"
 #include "platform/text/rich_text_accessible.h"
 #include "platform/text/rich_text_view.h"
 #include "platform/text/text_file.h"
 #include "platform/text/window_handles.h"
 
+#include "platform/bridge/path_text.h"
+#include "platform/forms/long_operation.h"
+
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace platform {
-
-namespace {
-
-QString toQString(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string_view toView(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
-}
-
-} // namespace
 
 RichTextBox::RichTextBox(QWidget* parent)
     : QWidget(parent), m_view(new RichTextView(m_model, this)), m_handle(registerWindowHandle(this)) {
@@ -37,16 +33,21 @@ RichTextBox::~RichTextBox() {
 }
 
 QString RichTextBox::Text() const {
-    return toQString(m_model.text(0, m_model.length()));
+    return textBetween(m_model, 0, m_model.length());
 }
 
 void RichTextBox::setText(const QString& text) {
+    const TextChangeNotice notice(*m_view, 0, m_model.length());
     m_model.setText(toView(text), m_model.lineBreaks());
-    m_view->textReplaced();
+    m_view->textReplaced(notice);
 }
 
 bool RichTextBox::isEmpty() const {
     return m_model.length() == 0;
+}
+
+Clipboard::DeferredText RichTextBox::deferredText() const {
+    return platform::deferredText(m_model.snapshot(0, m_model.length()));
 }
 
 std::int64_t RichTextBox::SelLength() const {
@@ -71,10 +72,27 @@ std::int64_t RichTextBox::Find(const QString& word) {
     return found;
 }
 
+// The read and the scan run on a worker while the windows keep painting under a busy cursor; a load
+// that takes longer than a second shows its progress, and a cancel leaves the text as it was.
 Result<void> RichTextBox::LoadFile(const QString& path) {
-    FileContent content = TRY(readRegularFile(path));
-    m_model.load(std::move(content.bytes), content.size);
-    m_view->textReplaced();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    std::optional<text::PreparedText> prepared;
+    const auto load = [&](fs::Progress& progress) -> Result<void> {
+        FileContent content = TRY(readRegularFile(path, &progress));
+        const std::size_t size = content.size;
+        prepared = text::TextModel::prepare(std::move(content.bytes), size);
+        progress.advanced(size, 1);
+        return {};
+    };
+    const auto countSize = [bytes = pathToBytes(path)](WorkTally& tally, const std::atomic<bool>& stop) {
+        countWork(bytes, CountBytes::Yes, tally, stop);
+    };
+    TRY_VOID(runLongOperation(window(), QStringLiteral("Opening %1").arg(path), load, countSize,
+                              std::chrono::seconds(1)));
+    const TextChangeNotice notice(*m_view, 0, m_model.length());
+    m_model.load(std::move(*prepared));
+    m_view->textReplaced(notice);
     return {};
 }
 

@@ -16,6 +16,7 @@
 // - SelChange(): whenever the selection or the caret position changes, once per change, by typing,
 //   clicking, keyboard movement, Find, setSelText or an edit message.
 
+#include "platform/clipboard/clipboard.h"
 #include "platform/core/result.h"
 #include "platform/text/model/text_model.h"
 #include "platform/text/send_message.h"
@@ -45,6 +46,9 @@ public:
     void setText(const QString& text);
     // True when the box holds no text; cheap whatever the size.
     bool isEmpty() const;
+    // The whole text as it now stands, for the clipboard: taken at once whatever the size, its text
+    // made only when a program pastes it.
+    Clipboard::DeferredText deferredText() const;
 
     // Number of selected characters, 0 when only the caret stands.
     std::int64_t SelLength() const;

@@ -1,5 +1,8 @@
 #include "platform/text/rich_text_view.h"
 
+#include "platform/text/model_text.h"
+#include "platform/text/rich_text_accessible.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -9,6 +12,7 @@
 #include <QAccessible>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace platform {
@@ -17,13 +21,8 @@ namespace {
 
 constexpr int kMargin = 4;
 
-std::u16string_view toView(const QString& text) {
-    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
-}
-
-QString toQString(const std::u16string& text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
+// Offsets of the accessibility events are ints.
+int offsetOf(std::uint64_t position) { return static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)); }
 
 } // namespace
 
@@ -52,7 +51,7 @@ void RichTextView::setSelection(std::uint64_t anchor, std::uint64_t position) {
 }
 
 QString RichTextView::selectedText() const {
-    return toQString(m_model.text(selectionStart(), selectionEnd()));
+    return textBetween(m_model, selectionStart(), selectionEnd());
 }
 
 void RichTextView::edit(std::uint64_t from, std::uint64_t to, const QString& text, text::EditKind kind) {
@@ -61,10 +60,11 @@ void RichTextView::edit(std::uint64_t from, std::uint64_t to, const QString& tex
     const bool oneLine = m_model.lineOf(to) == line && !text.contains(QLatin1Char('\n')) &&
                          !text.contains(QLatin1Char('\r'));
     const std::uint64_t lengthBefore = m_model.length();
+    const TextChangeNotice notice(*this, from, to);
     const std::uint64_t caret = m_model.replace(from, to, toView(text), kind, m_selection);
     m_selection = {caret, caret};
     const bool withinLine = oneLine && m_model.lineCount() == lines;
-    textChanged(withinLine, line, from - m_layouts.lineStart(line),
+    textChanged(notice, withinLine, line, from - m_layouts.lineStart(line),
                 static_cast<std::int64_t>(m_model.length()) - static_cast<std::int64_t>(lengthBefore));
 }
 
@@ -87,7 +87,8 @@ void RichTextView::cut() {
 
 void RichTextView::copy() const {
     if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+        QGuiApplication::clipboard()->setMimeData(
+            Clipboard::deferredTextData(deferredText(m_model.snapshot(selectionStart(), selectionEnd()))));
 }
 
 void RichTextView::paste() {
@@ -97,17 +98,21 @@ void RichTextView::paste() {
 }
 
 void RichTextView::undo() {
-    if (const std::optional<text::Selection> restored = m_model.undo()) {
-        m_selection = *restored;
-        textChanged();
-    }
+    const auto range = m_model.undoRange();
+    if (!range)
+        return;
+    const TextChangeNotice notice(*this, range->first, range->second);
+    m_selection = m_model.undo().value_or(m_selection);
+    textChanged(notice);
 }
 
 void RichTextView::redo() {
-    if (const std::optional<text::Selection> restored = m_model.redo()) {
-        m_selection = *restored;
-        textChanged();
-    }
+    const auto range = m_model.redoRange();
+    if (!range)
+        return;
+    const TextChangeNotice notice(*this, range->first, range->second);
+    m_selection = m_model.redo().value_or(m_selection);
+    textChanged(notice);
 }
 
 void RichTextView::selectAll() {
@@ -115,7 +120,7 @@ void RichTextView::selectAll() {
     setSelection(0, m_model.length());
 }
 
-void RichTextView::textReplaced() {
+void RichTextView::textReplaced(const TextChangeNotice& notice) {
     m_selection = {};
     m_widestSeen = 0;
     m_layouts.clear();
@@ -123,6 +128,7 @@ void RichTextView::textReplaced() {
     horizontalScrollBar()->setValue(0);
     updateScrollBars();
     viewport()->update();
+    notice.send(this);
     reportSelection();
 }
 
@@ -130,7 +136,8 @@ QRect RichTextView::lineRect(std::uint64_t line) const {
     return QRect(0, lineY(line), viewport()->width(), m_layouts.lineHeight());
 }
 
-void RichTextView::textChanged(bool withinLine, std::uint64_t line, std::uint64_t column, std::int64_t delta) {
+void RichTextView::textChanged(const TextChangeNotice& notice, bool withinLine, std::uint64_t line,
+                               std::uint64_t column, std::int64_t delta) {
     const std::uint64_t length = m_model.length();
     m_selection = {std::min(m_selection.anchor, length), std::min(m_selection.position, length)};
     m_wantedX = -1;
@@ -146,10 +153,7 @@ void RichTextView::textChanged(bool withinLine, std::uint64_t line, std::uint64_
         viewport()->update(lineRect(line));
     else
         viewport()->update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&event);
-    }
+    notice.send(this);
     reportSelection();
 }
 
@@ -157,11 +161,23 @@ void RichTextView::reportSelection() {
     if (m_selection == m_reported)
         return;
     m_reported = m_selection;
-    if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent event(this, static_cast<int>(m_selection.position));
+    if (QAccessible::isActive())
+        tellSelection();
+    emit selectionChanged();
+}
+
+void RichTextView::tellSelection() {
+    // A reader learns of a selection that grows, shrinks or goes away from the selection event (Left on
+    // a selection made leftwards leaves the caret where it stands), of the caret from its own.
+    const text::Selection shown{selectionStart(), selectionEnd()};
+    const bool hadSelection = m_reportedSelection.anchor != m_reportedSelection.position;
+    if (shown != m_reportedSelection && (hadSelection || hasSelection())) {
+        QAccessibleTextSelectionEvent event(this, offsetOf(shown.anchor), offsetOf(shown.position));
         QAccessible::updateAccessibility(&event);
     }
-    emit selectionChanged();
+    m_reportedSelection = shown;
+    QAccessibleTextCursorEvent event(this, offsetOf(m_selection.position));
+    QAccessible::updateAccessibility(&event);
 }
 
 int RichTextView::visibleLines() const {
@@ -356,7 +372,7 @@ QVariant RichTextView::inputMethodQuery(Qt::InputMethodQuery query) const {
         const std::uint64_t length = self->m_layouts.lineLength(line);
         if (length > LineLayouts::kLongLine)
             return QVariant();
-        return toQString(m_model.text(lineStart, lineStart + length));
+        return textBetween(m_model, lineStart, lineStart + length);
     }
     case Qt::ImCurrentSelection:
         return selectedText();

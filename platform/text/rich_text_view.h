@@ -21,6 +21,8 @@
 
 namespace platform {
 
+class TextChangeNotice;
+
 class RichTextView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -48,8 +50,9 @@ public:
     void redo();
     void selectAll();
 
-    // The model's whole text was replaced: the caret goes to the start, the view to the top.
-    void textReplaced();
+    // The model's whole text was replaced (`notice` made before it was): the caret goes to the start,
+    // the view to the top.
+    void textReplaced(const TextChangeNotice& notice);
 
     // Where the caret would stand for `position`, in viewport coordinates.
     QRect cursorRect(std::uint64_t position);
@@ -107,10 +110,11 @@ private:
     // Every edit goes through here: the model's, then what of the view it changes.
     void edit(std::uint64_t from, std::uint64_t to, const QString& text, text::EditKind kind);
     void reportSelection();
+    void tellSelection(); // to assistive technology
     // After an edit inside one line (`line`, from `column` on, its length changed by `delta`) only that
     // line is laid out and painted again; after any other change everything.
-    void textChanged(bool withinLine = false, std::uint64_t line = 0, std::uint64_t column = 0,
-                     std::int64_t delta = 0);
+    void textChanged(const TextChangeNotice& notice, bool withinLine = false, std::uint64_t line = 0,
+                     std::uint64_t column = 0, std::int64_t delta = 0);
     QRect lineRect(std::uint64_t line) const;
     void updateScrollBars();
     int visibleLines() const;
@@ -122,6 +126,7 @@ private:
     LineLayouts m_layouts;
     text::Selection m_selection;
     text::Selection m_reported;
+    text::Selection m_reportedSelection; // as told to assistive technology, start and end
     qreal m_wantedX = -1; // the column kept by up and down moves
     qreal m_widestSeen = 0;
 

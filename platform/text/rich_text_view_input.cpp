@@ -1,6 +1,8 @@
 // The view's keyboard, mouse, input method and drag-and-drop handling.
 #include "platform/text/rich_text_view.h"
 
+#include "platform/text/model_text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
@@ -490,14 +492,15 @@ void RichTextView::timerEvent(QTimerEvent* event) {
 void RichTextView::setPrimarySelection() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection() && hasSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(
+            Clipboard::deferredTextData(deferredText(m_model.snapshot(selectionStart(), selectionEnd()))),
+            QClipboard::Selection);
 }
 
 void RichTextView::startDrag() {
     const std::uint64_t from = selectionStart();
     const std::uint64_t to = selectionEnd();
-    auto* mime = new QMimeData;
-    mime->setText(selectedText());
+    QMimeData* mime = Clipboard::deferredTextData(deferredText(m_model.snapshot(from, to)));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     m_dragging = true;

@@ -2,11 +2,14 @@
 #include "platform/text/text_file.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/fs/file_system_object.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/path_parts.h"
 #include "platform/fs/replacing_file.h"
 #include "platform/fs/system.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/text/file_error.h"
+#include "platform/text/in_place_save.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +18,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <atomic>
 #include <new>
 #include <optional>
 #include <string>
@@ -28,12 +35,6 @@ namespace {
 
 constexpr int kMaxLinkDepth = 40; // as the kernel's own limit on links in a path
 
-Error systemError(const char* action, const QString& path, int code) {
-    return errorFromText(code,
-                         QStringLiteral("Cannot %1 \"%2\": %3.")
-                             .arg(QLatin1String(action), path, QString::fromUtf8(fs::reasonText(code))));
-}
-
 // Follows symbolic links until a path that is no link (or does not exist yet), so that saving through a
 // link replaces the file it names and leaves the link in place.
 Result<std::string> followLinks(std::string path, const QString& shownPath) {
@@ -42,28 +43,18 @@ Result<std::string> followLinks(std::string path, const QString& shownPath) {
         if (::lstat(path.c_str(), &info) != 0) {
             if (errno == ENOENT)
                 return path;
-            return systemError("save", shownPath, errno);
+            return fileError("save", shownPath, errno);
         }
         if (!S_ISLNK(info.st_mode))
             return path;
         std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length < 0)
-            return systemError("save", shownPath, errno);
+            return fileError("save", shownPath, errno);
         target.resize(static_cast<std::size_t>(length));
         path = target.front() == '/' ? target : fs::parentPath(path) + '/' + target;
     }
-    return systemError("save", shownPath, ELOOP);
-}
-
-// A node that is not a regular file is neither read nor written over.
-Error notRegular(const char* action, const QString& path, mode_t mode) {
-    const char* kind = S_ISFIFO(mode)                    ? "a named pipe"
-                       : S_ISSOCK(mode)                  ? "a socket"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                                         : "something else";
-    return errorFromText(EINVAL, QStringLiteral("Cannot %1 \"%2\": it is %3, not a regular file.")
-                                     .arg(QLatin1String(action), path, QLatin1String(kind)));
+    return fileError("save", shownPath, ELOOP);
 }
 
 // The most a file read in one piece may take: the machine's memory, or less where the process is
@@ -90,93 +81,56 @@ Error tooLarge(const QString& path, std::uint64_t size) {
                              .arg(path, QString::number(static_cast<double>(size) / kMiB, 'f', 0)));
 }
 
-// Copies everything of `from` to `to`, both from their start.
-Result<void> copyWhole(int from, int to, const QString& shownPath) {
-    constexpr std::size_t kBuffer = 1024 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[kBuffer]);
-    for (off_t offset = 0;;) {
-        auto got = fs::system::pread(from, buffer.get(), kBuffer, offset);
-        if (!got)
-            return systemError("save", shownPath, got.error().code);
-        if (got.value() == 0)
-            return {};
-        if (auto put = fs::system::pwrite(to, buffer.get(), got.value(), offset); !put || put.value() != got.value())
-            return systemError("save", shownPath, put ? EIO : put.error().code);
-        offset += static_cast<off_t>(got.value());
-    }
-}
-
-// Writes the new content into the file itself, keeping its inode (its other names, its owner). The old
-// content is first copied in full to a file beside it and flushed, and is copied back if the write
-// fails part-way; the copy goes once the new content is on the disk. Returns nothing, having touched
-// nothing, when we may not write the file itself, so that the caller replaces it instead.
-std::optional<Result<void>> writeInPlace(const std::string& target, const struct stat& old, const QString& path,
-                                         const std::function<Result<void>(const WriteBytes&)>& produce) {
-    auto opened = fs::system::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (!opened) {
-        if (opened.error().code == EACCES || opened.error().code == EPERM)
-            return std::nullopt;
-        return systemError("save", path, opened.error().code);
-    }
-    const int file = opened.value().get();
-    struct stat now {};
-    if (::fstat(file, &now) != 0)
-        return systemError("save", path, errno);
-    if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
-        return notRegular("save", path, now.st_mode);
-
-    auto folder = fs::system::open(fs::parentPath(target).c_str(), O_RDONLY | O_DIRECTORY);
-    if (!folder)
-        return systemError("save", path, folder.error().code);
-    // The copy of the old content: removed unless it has to be kept, under the name "<name>~".
-    auto made = fs::ReplacingFile::create(folder.value().get(), fs::lastComponent(target) + '~', 0600);
-    if (!made)
-        return systemError("save", path, made.error().code);
-    fs::ReplacingFile& backup = made.value();
-    // It is made for writing only; the restore reads it through a descriptor of its own.
-    auto rereading = fs::system::openat(folder.value().get(), backup.temporaryName().c_str(), O_RDONLY | O_NOFOLLOW);
-    if (!rereading)
-        return systemError("save", path, rereading.error().code);
-    TRY_VOID(copyWhole(file, backup.fd(), path));
-    if (auto flushed = fs::system::fdatasync(backup.fd()); !flushed)
-        return systemError("save", path, flushed.error().code);
-
-    off_t written = 0;
-    const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
-        const auto size = static_cast<std::size_t>(bytes.size());
-        if (auto put = fs::system::pwrite(file, bytes.data(), size, written); !put || put.value() != size) {
-            // A short write leaves its reason to the next one.
-            if (put) {
-                written += static_cast<off_t>(put.value());
-                return write(bytes.sliced(static_cast<qsizetype>(put.value())));
+// Reads [0, size) of the file into `buffer`, a range to each of several threads, since copying a file
+// out of the cache into fresh memory is bound by the page faults of one thread, not by the memory's
+// speed. False when the file ended sooner (it shrank meanwhile). `progress` hears of the bytes read
+// from one thread at a time.
+Result<bool> readInRanges(int file, char* buffer, std::size_t size, fs::Progress* progress, const QString& path) {
+    constexpr std::size_t kPart = 8 << 20;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t per = (size / threads + kPart - 1) / kPart * kPart;
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> shrank{false};
+    std::mutex reporting;
+    std::optional<Error> failure; // the first one, under `reporting`
+    const auto readRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to && !stop.load(std::memory_order_relaxed);) {
+            auto got = fs::system::pread(file, buffer + at, std::min(kPart, to - at), static_cast<off_t>(at));
+            const std::lock_guard lock(reporting);
+            if (!got || got.value() == 0) {
+                if (!got && !failure)
+                    failure = fileError("read", path, got.error().code);
+                shrank = got.ok();
+                stop = true;
+                return;
             }
-            return systemError("save", path, put.error().code);
+            at += got.value();
+            const std::size_t total = done += got.value();
+            if (progress) {
+                progress->advanced(total, 0);
+                if (progress->cancelRequested()) {
+                    if (!failure)
+                        failure = Error::cancelled();
+                    stop = true;
+                }
+            }
         }
-        written += static_cast<off_t>(size);
-        return {};
     };
-    Result<void> result = produce(write);
-    if (result) {
-        if (auto cut = fs::system::ftruncate(file, written); !cut)
-            result = systemError("save", path, cut.error().code);
-        else if (auto flushed = fs::system::fdatasync(file); !flushed)
-            result = systemError("save", path, flushed.error().code);
-    }
-    if (!result) {
-        // Put the old content back; should that fail too, the copy stays beside the file and the
-        // message names it.
-        const bool restored = copyWhole(rereading.value().get(), file, path).ok() && fs::system::ftruncate(file, old.st_size) &&
-                              fs::system::fdatasync(file);
-        if (!restored && backup.commit(fs::Replace::No, fs::Durability::Flushed))
-            return errorFromText(result.error().code(),
-                                 errorText(result.error()) + QStringLiteral(" Its old content is kept in \"%1~\".").arg(path));
-    }
-    return result;
+    std::vector<std::thread> running;
+    for (std::size_t from = per; from < size; from += per)
+        running.emplace_back(readRange, from, std::min(size, from + per));
+    readRange(0, std::min(size, per));
+    for (std::thread& thread : running)
+        thread.join();
+    if (failure)
+        return std::move(*failure);
+    return !shrank.load();
 }
 
 } // namespace
 
-Result<FileContent> readRegularFile(const QString& path) {
+Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress) {
     const std::string bytesPath = pathToBytes(path);
     // Non-blocking, so that a named pipe with no writer opens at once, to be refused.
     auto opened = fs::system::open(bytesPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -184,17 +138,17 @@ Result<FileContent> readRegularFile(const QString& path) {
         // A socket cannot be opened at all: say what it is rather than "no such device".
         struct stat info {};
         if (::stat(bytesPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-            return notRegular("open", path, info.st_mode);
-        return systemError("open", path, opened.error().code);
+            return notRegularFile("open", path, info.st_mode);
+        return fileError("open", path, opened.error().code);
     }
     const int file = opened.value().get();
     struct stat info {};
     if (::fstat(file, &info) != 0)
-        return systemError("read", path, errno);
+        return fileError("read", path, errno);
     if (S_ISDIR(info.st_mode))
-        return systemError("read", path, EISDIR);
+        return fileError("read", path, EISDIR);
     if (!S_ISREG(info.st_mode))
-        return notRegular("open", path, info.st_mode);
+        return notRegularFile("open", path, info.st_mode);
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > memoryLimit())
         return tooLarge(path, size);
@@ -203,6 +157,11 @@ Result<FileContent> readRegularFile(const QString& path) {
     content.bytes.reset(new (std::nothrow) char[capacity]);
     if (!content.bytes)
         return tooLarge(path, size);
+    // A large file is read in ranges side by side; what it holds beyond its size when the read began
+    // (or all of it, if it shrank meanwhile) is read on after, one part after the other.
+    constexpr std::uint64_t kInRanges = 32 << 20;
+    if (size >= kInRanges && TRY(readInRanges(file, content.bytes.get(), size, progress, path)))
+        content.size = size;
     for (;;) {
         if (content.size == capacity) {
             const std::size_t grown = capacity * 2;
@@ -213,12 +172,20 @@ Result<FileContent> readRegularFile(const QString& path) {
             content.bytes = std::move(larger);
             capacity = grown;
         }
-        auto got = fs::system::read(file, content.bytes.get() + content.size, capacity - content.size);
+        // Read a part at a time when someone watches, so that the progress moves and a cancel is heard.
+        constexpr std::size_t kWatchedPart = 8 << 20;
+        const std::size_t wanted = progress ? std::min(kWatchedPart, capacity - content.size) : capacity - content.size;
+        auto got = fs::system::pread(file, content.bytes.get() + content.size, wanted, static_cast<off_t>(content.size));
         if (!got)
-            return systemError("read", path, got.error().code);
+            return fileError("read", path, got.error().code);
         if (got.value() == 0)
             break;
         content.size += got.value();
+        if (progress) {
+            progress->advanced(content.size, 0);
+            if (progress->cancelRequested())
+                return Error::cancelled();
+        }
     }
     return content;
 }
@@ -243,15 +210,18 @@ Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes) {
 Result<void> writeFileReplacing(const QString& path,
                                 const std::function<Result<void>(const WriteBytes&)>& produce) {
     if (path.isEmpty())
-        return systemError("save", path, ENOENT);
+        return fileError("save", path, ENOENT);
     const std::string target = TRY(followLinks(pathToBytes(path), path));
 
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
-        return systemError("save", path, EISDIR);
+        return fileError("save", path, EISDIR);
     if (replacing && !S_ISREG(old.st_mode))
-        return notRegular("save", path, old.st_mode);
+        return notRegularFile("save", path, old.st_mode);
+    // As a copy refuses to replace a read-only file, so does a save: the user made it so.
+    if (replacing && (old.st_mode & S_IWUSR) == 0)
+        return errorFromText(EACCES, QStringLiteral("Cannot save \"%1\": the file is read-only.").arg(path));
     // A file of several names, or another's that we may write, stays that one file.
     if (replacing && (old.st_nlink > 1 || old.st_uid != ::geteuid())) {
         if (std::optional<Result<void>> inPlace = writeInPlace(target, old, path, produce))
@@ -262,17 +232,17 @@ Result<void> writeFileReplacing(const QString& path,
     // umask), and takes the target's name only once it is whole.
     auto folder = fs::system::open(fs::parentPath(target).c_str(), O_RDONLY | O_DIRECTORY);
     if (!folder)
-        return systemError("save", path, folder.error().code);
+        return fileError("save", path, folder.error().code);
     auto created = fs::ReplacingFile::create(folder.value().get(), fs::lastComponent(target), 0666);
     if (!created)
-        return systemError("save", path, created.error().code);
+        return fileError("save", path, created.error().code);
     fs::ReplacingFile& file = created.value();
     if (replacing) {
         // Keep the old file's owner where we may (root, or a group we belong to) and its permission bits.
         if (!fs::system::fchown(file.fd(), old.st_uid, old.st_gid))
             (void)fs::system::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid);
         if (auto kept = fs::system::fchmod(file.fd(), old.st_mode & 07777); !kept)
-            return systemError("save", path, kept.error().code);
+            return fileError("save", path, kept.error().code);
     }
     // Each part written is handed to the disk at once, without waiting for it, while the next is made,
     // so that the flush before the rename over an old file waits for little. A large part goes in
@@ -283,7 +253,7 @@ Result<void> writeFileReplacing(const QString& path,
         for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
             const QByteArrayView piece = bytes.sliced(at, std::min(kPiece, bytes.size() - at));
             if (auto put = file.write(piece.data(), static_cast<std::size_t>(piece.size())); !put)
-                return systemError("save", path, put.error().code);
+                return fileError("save", path, put.error().code);
             (void)fs::system::sync_file_range(file.fd(), written, piece.size(), SYNC_FILE_RANGE_WRITE);
             written += piece.size();
         }
@@ -295,7 +265,7 @@ Result<void> writeFileReplacing(const QString& path,
     if (auto put =
             file.commit(fs::Replace::Yes, replacing ? fs::Durability::Flushed : fs::Durability::Unflushed);
         !put)
-        return systemError("save", path, put.error().code);
+        return fileError("save", path, put.error().code);
     return {};
 }
 

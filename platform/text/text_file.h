@@ -6,13 +6,14 @@
 //
 // Writing never destroys the old file. Usually the new content is written in full to a file of its own
 // in the same folder (platform/fs/replacing_file.h), flushed to the disk and renamed over the old one,
-// which keeps its permission bits. A file with other
-// names (hard links), or one that belongs to another user and that we may write, is instead written
-// into itself, so that it stays one file with its owner: its old content is first copied in full
-// beside it, and copied back if the write fails part-way. A path that is a symbolic link is followed to
-// the file it names; the link itself stays. Anything but a regular file there is refused and left as it
+// which keeps its permission bits. A file with other names (hard links), or one that belongs to another
+// user and that we may write, is instead written into itself, so that it stays one file with its owner
+// (in_place_save.h): its old content is first kept in full in a visible backup beside it
+// (kept_backup.h), which goes once the new content is on the disk. A read-only file (no owner-write
+// bit) is refused, as a copy refuses to replace one. A path that is a symbolic link is followed to the
+// file it names; the link itself stays. Anything but a regular file there is refused and left as it
 // is. Every failure comes back as an Error naming the file and the system's reason, and leaves the old
-// file as it was.
+// content in the file or, where even putting it back failed, in the backup the error names.
 
 #include "platform/core/result.h"
 #include "platform/text/text_codec.h"
@@ -26,14 +27,19 @@
 
 namespace platform {
 
+namespace fs {
+class Progress;
+}
+
 // A file's bytes as read, in one buffer.
 struct FileContent {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
 };
 
-// The whole content of a regular file, read in one go.
-Result<FileContent> readRegularFile(const QString& path);
+// The whole content of a regular file, read in one go. With `progress`, the bytes read so far are
+// reported to it as the read goes on, and a cancel it asks for stops the read with Error::cancelled().
+Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress = nullptr);
 
 // The whole content of a file, as bytes.
 Result<QByteArray> readFileBytes(const QString& path);

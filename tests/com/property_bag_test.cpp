@@ -130,3 +130,39 @@ TEST(PropertyBag, RefusesMalformedDataAndUnsavableValues) {
     EXPECT_EQ(bag->lpVtbl->Write(bag.get(), u"A=B", &Variant::fromI2(1).get(), nullptr), E_INVALIDARG);
     EXPECT_EQ(saved(bag), "");
 }
+
+// A value that cannot be read is refused with the reason that holds for it, not another's.
+TEST(PropertyBag, AnUnreadableValueIsRefusedWithItsOwnReason) {
+    VARIANT byReference;
+    byReference.vt = VT_BYREF | VT_I4;
+    byReference.plVal = nullptr;
+    VARIANT innerReference;
+    LONG number = 5;
+    innerReference.vt = VT_BYREF | VT_I4;
+    innerReference.plVal = &number;
+    VARIANT referenceToReference;
+    referenceToReference.vt = VT_BYREF | VT_VARIANT;
+    referenceToReference.pvarVal = &innerReference;
+    VARIANT badType; // a type with the reference bit among others, and nothing behind it
+    badType.vt = 0x7FFF;
+    badType.byref = nullptr;
+    const struct {
+        const char* what;
+        VARIANT value;
+        HRESULT expected;
+        const char* reason;
+    } rows[] = {
+        {"an unknown type", badType, DISP_E_BADVARTYPE, "its type 0x7FFF is not a type of value."},
+        {"a reference through a null pointer", byReference, E_INVALIDARG,
+         "it is passed by reference through a null pointer."},
+        {"a reference to a reference", referenceToReference, DISP_E_BADVARTYPE,
+         "it is a reference to another reference, which is no value."},
+    };
+    auto bag = newBag();
+    for (const auto& row : rows) {
+        EXPECT_EQ(bag->lpVtbl->Write(bag.get(), u"Value", &row.value, nullptr), row.expected) << row.what;
+        EXPECT_NE(lastError().find(std::string("\"Value\" cannot be saved: ") + row.reason), std::string::npos)
+            << row.what << ": " << lastError();
+    }
+    EXPECT_EQ(saved(bag), "");
+}

@@ -3,7 +3,12 @@
 #include "platform/com/cpp/ptr.h"
 #include "registry_fixture.h"
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <ctime>
+#include <sys/mount.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +165,9 @@ TEST_F(RegistryFileTest, LookupsReadAnUnchangedFileOnceAndSeeEveryChange) {
     writeRegistry(text + otherClass + "\tmodule=/opt/first.so\n");
     ComClassEntry entry;
     ASSERT_EQ(ComFindClass(&CLSID_Other, &entry), S_OK);
+    // A file changed this very moment is compared again until its times can tell the next change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(ComFindClass(&CLSID_Other, &entry), S_OK);
     const long long before = bytesRead();
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(ComFindClassByProgId("Class.2999", &entry), S_OK);
@@ -178,4 +186,38 @@ TEST_F(RegistryFileTest, LookupsReadAnUnchangedFileOnceAndSeeEveryChange) {
     }
     ASSERT_EQ(ComFindClass(&CLSID_Other, &entry), S_OK);
     EXPECT_EQ(std::string(entry.modulePath), "/opt/third.so");
+}
+
+// On a file system that keeps whole seconds, a change of the same size within the second of the last
+// read leaves size and times as they were: the registry still sees it.
+TEST_F(RegistryFileTest, AnEditOfTheSameSizeWithinTheTimestampStepIsSeen) {
+    if (::geteuid() != 0 || std::system("command -v mkfs.ext4 >/dev/null") != 0)
+        GTEST_SKIP() << "needs root and mkfs.ext4 to mount a volume of whole-second times";
+    // 128-byte inodes have no room for fractions of seconds.
+    const std::string image = root() + "/seconds.img";
+    const std::string volume = root() + "/data";
+    const std::string make = "truncate -s 8M " + image + " && mkfs.ext4 -q -F -I 128 " + image + " 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::filesystem::remove_all(volume);
+    std::filesystem::create_directories(volume);
+    if (std::system(("mount -o loop " + image + " " + volume + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no loop device here";
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{volume};
+    std::filesystem::create_directories(volume + "/vostrel");
+
+    // Start just after the beginning of a second (the file times' clock lags by a tick), so that what
+    // follows falls within it.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1'050'000'000 - now.tv_nsec));
+    writeRegistry(otherClass + "\tmodule=/opt/first.so\n");
+    ComClassEntry entry;
+    ASSERT_EQ(ComFindClass(&CLSID_Other, &entry), S_OK);
+    EXPECT_EQ(std::string(entry.modulePath), "/opt/first.so");
+    writeRegistry(otherClass + "\tmodule=/opt/other.so\n");
+    ASSERT_EQ(ComFindClass(&CLSID_Other, &entry), S_OK);
+    EXPECT_EQ(std::string(entry.modulePath), "/opt/other.so");
 }

@@ -1,7 +1,8 @@
 // The system registry files in the data folders: an installed package's classes are found by every user,
-// the user's own entries come first, changes go to the user's file only, and a system file someone else
-// could have changed is not believed.
+// the user's own entries come first, changes go to the user's file only, a system file someone else
+// could have changed is not believed, and modules a system file names relative to itself move with it.
 
+#include "platform/com/cpp/ptr.h"
 #include "platform/com/registry_store.h"
 #include "registry_fixture.h"
 
@@ -138,4 +139,39 @@ TEST_F(SystemRegistryTest, SystemFileOthersCanChangeIsNotBelieved) {
         ::chmod(c.path.c_str(), before.st_mode & 07777);
         EXPECT_EQ(moduleOf(CLSID_Shared), "/second/m.so");
     }
+}
+
+TEST_F(SystemRegistryTest, ModulesNamedRelativeToTheSystemFileMoveWithTheTree) {
+    // An installed tree: share/vostrel/component-registry naming lib/vostrel/<module> from where it lies.
+    copyModule("tree/lib/vostrel");
+    const std::string relative = "../../lib/vostrel/com_test_module.so";
+    const std::string testObject =
+        "class\tclsid={D4ECEEFC-4BD0-4C3D-8ADA-760307D96DA5}\tprogid=Vostrel.TestObject"
+        "\tcontrol=0\tcreatable=1\tmodule=";
+    writeSystemFile("tree/share", testObject + relative + "\n" + typeLibLine("1.0", relative));
+    std::filesystem::rename(root() + "/tree", root() + "/moved");
+    // Reached through a link to its folder, the file still names modules from where it really lies.
+    std::filesystem::create_directories(root() + "/linked");
+    ::chmod((root() + "/linked").c_str(), 0755);
+    std::filesystem::create_directory_symlink(root() + "/moved/share/vostrel", root() + "/linked/vostrel");
+
+    const std::string moved = root() + "/moved/lib/vostrel/com_test_module.so";
+    for (const std::string& dataDirs : {root() + "/moved/share", root() + "/linked"}) {
+        SCOPED_TRACE(dataDirs);
+        ::setenv("XDG_DATA_DIRS", dataDirs.c_str(), 1);
+        EXPECT_EQ(moduleByProgId("Vostrel.TestObject"), moved);
+        ComTypeLibEntry library;
+        ASSERT_EQ(ComFindTypeLib(&LIBID_Shared, &library), S_OK);
+        EXPECT_EQ(std::string(library.modulePath), moved);
+        com::Ptr<IUnknown> object;
+        const HRESULT hr =
+            ComCreateInstanceFromProgID(u"Vostrel.TestObject", &IID_IUnknown, object.putVoid());
+        EXPECT_EQ(hr, S_OK) << describe(hr);
+        EXPECT_TRUE(isLoaded(moved));
+    }
+
+    // The user's own registry is read relative to nothing: such an entry is refused, not guessed at.
+    writeUserFile(testObject + relative + "\n");
+    com::Ptr<IUnknown> object;
+    EXPECT_TRUE(FAILED(ComCreateInstanceFromProgID(u"Vostrel.TestObject", &IID_IUnknown, object.putVoid())));
 }

@@ -3,6 +3,7 @@
 
 #include "window_walk.h"
 
+#include "platform/forms/drive_list.h"
 #include "platform/forms/file_list.h"
 #include "support/temp_dir.h"
 
@@ -63,28 +64,28 @@ protected:
 
 } // namespace
 
-TEST_F(AccessibilityTest, MainWindowReadsAsAWindowOfNamedLabelledControls) {
+TEST_F(AccessibilityTest, MainWindowReadsAsAWindowOfControlsEachWithItsOwnName) {
     QAccessibleInterface* window = interfaceOf(&form1);
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(nameOf(window), QStringLiteral("Form1"));
 
-    auto* label1 = form1.findChild<QLabel*>(QStringLiteral("Label1"));
-    auto* label2 = form1.findChild<QLabel*>(QStringLiteral("Label2"));
+    // A reader speaks a control's label in place of its name: the three controls of a pane would all be
+    // "From:". Each is known by its own name, and the visible label stays as it is.
+    EXPECT_EQ(form1.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("From:"));
     const struct {
         const char* name;
         QAccessible::Role role;
-        QObject* label;
     } controls[] = {
-        {"From: drive", QAccessible::ComboBox, label1}, {"From: folders", QAccessible::List, label1},
-        {"From: files", QAccessible::List, label1},     {"To: drive", QAccessible::ComboBox, label2},
-        {"To: folders", QAccessible::List, label2},     {"To: files", QAccessible::List, label2},
+        {"From: drive", QAccessible::ComboBox}, {"From: folders", QAccessible::List},
+        {"From: files", QAccessible::List},     {"To: drive", QAccessible::ComboBox},
+        {"To: folders", QAccessible::List},     {"To: files", QAccessible::List},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
         QAccessibleInterface* control = byName(window, QString::fromUtf8(c.name));
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->role(), c.role);
-        EXPECT_EQ(labelOf(control), c.label);
+        EXPECT_EQ(labelOf(control), nullptr);
         for (int i = 0; i < control->childCount(); ++i)
             EXPECT_FALSE(nameOf(control->child(i)).isEmpty()) << "child " << i;
     }
@@ -94,8 +95,8 @@ TEST_F(AccessibilityTest, MainWindowReadsAsAWindowOfNamedLabelledControls) {
         const char* name;
         const char* description;
     } described[] = {
-        {"Copy ", "Copy A File Or Folder"},
-        {"Delete ", "Delete A File Or Folder"},
+        {"Copy", "Copy A File Or Folder"},
+        {"Delete", "Delete A File Or Folder"},
         {"Move File/Folder", "Move A File Or Folder"},
         {"Create", "Create Text Files And Save Them"},
         {"Open File", "Open A text File"},
@@ -115,6 +116,24 @@ TEST_F(AccessibilityTest, MainWindowReadsAsAWindowOfNamedLabelledControls) {
         EXPECT_NE(nameOf(child), QStringLiteral("cm"));
     }
     EXPECT_EQ(byName(window, QStringLiteral("cm")), nullptr);
+}
+
+TEST_F(AccessibilityTest, TheDriveListTellsItsDriveWhileClosed) {
+    auto* drive1 = form1.findChild<DriveList*>(QStringLiteral("Drive1"));
+    ASSERT_FALSE(drive1->currentText().isEmpty());
+    ASSERT_FALSE(drive1->view()->isVisible());
+    QAccessibleInterface* drives = interfaceOf(drive1);
+    EXPECT_EQ(nameOf(drives), QStringLiteral("From: drive"));
+    EXPECT_EQ(drives->text(QAccessible::Value), drive1->currentText());
+    EXPECT_TRUE(drives->state().collapsed);
+    QAccessibleTextInterface* text = drives->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), drive1->currentText().size());
+    EXPECT_EQ(text->text(0, -1), drive1->currentText());
+    EXPECT_EQ(text->text(1, 1000), drive1->currentText().mid(1));
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), drive1->currentText());
+    EXPECT_EQ(end, text->characterCount());
 }
 
 TEST_F(AccessibilityTest, EntriesOfADisabledListReadAsDisabled) {

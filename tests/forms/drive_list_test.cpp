@@ -12,9 +12,9 @@ using testing_support::TempDir;
 TEST(DriveList, ShowsTheVolumesByMountPointAndRaisesChangeForAnotherDrive) {
     TempDir dir;
     const QString usb = dir.createDir(QStringLiteral("usb"));
-    const QByteArray table =
-        "/dev/vda / ext4 rw 0 0\nproc /proc proc rw 0 0\n/dev/sdb1 " + usb.toLocal8Bit() + " vfat rw 0 0\n";
-    const QByteArray tablePath = dir.createFile(QStringLiteral("mounts"), table).toLocal8Bit();
+    const QByteArray table = "1 0 254:0 / / rw - ext4 /dev/vda rw\n2 1 0:5 / /proc rw - proc proc rw\n"
+                             "3 1 8:17 / " + usb.toLocal8Bit() + " rw - vfat /dev/sdb1 rw\n";
+    const QByteArray tablePath = dir.createFile(QStringLiteral("mountinfo"), table).toLocal8Bit();
 
     DriveList drives(nullptr, tablePath.constData());
     ASSERT_EQ(drives.count(), 2);

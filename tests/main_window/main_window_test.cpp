@@ -153,8 +153,8 @@ TEST_F(MainWindowTest, IsLaidOutNamedAndCaptionedAsDesigned) {
         {"Drive1", "", {240, 480, 2415, 315}, "From: drive"},
         {"Dir1", "", {240, 960, 2415, 2565}, "From: folders"},
         {"File1", "", {240, 3720, 2535, 1650}, "From: files"},
-        {"Command1", "&Copy ", {2880, 1080, 1455, 375}, "Copy "},
-        {"Command2", "&Delete ", {2880, 1920, 1455, 375}, "Delete "},
+        {"Command1", "&Copy ", {2880, 1080, 1455, 375}, "Copy"},
+        {"Command2", "&Delete ", {2880, 1920, 1455, 375}, "Delete"},
         {"Command3", "&Move File/Folder", {2880, 2760, 1455, 375}, "Move File/Folder"},
         {"Command4", "&Create", {2880, 3600, 1455, 375}, "Create"},
         {"Command5", "&Open File", {2880, 4440, 1455, 375}, "Open File"},
@@ -317,6 +317,10 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
         int style;
         std::function<void()> check;
     };
+    // Where the two deletes put what they remove: the home trash of the test's own data folder.
+    const auto trashed = [](const QString& name) {
+        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/") + name;
+    };
     const std::vector<Row> rows = {
         {"copy a file",
          1,
@@ -347,7 +351,10 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
          {},
          "The File  " + from + "/a.txtHas Been successfully Deleted",
          64,
-         [&] { EXPECT_FALSE(QFile::exists(from + "/a.txt")); }},
+         [&] {
+             EXPECT_FALSE(QFile::exists(from + "/a.txt"));
+             EXPECT_EQ(contentOf(trashed("a.txt")), "alpha"); // and can be put back
+         }},
         {"copy a folder",
          1,
          "folder",
@@ -383,6 +390,7 @@ TEST_F(MainWindowTest, EachOperationMakesItsCallThenDisablesTellsAndRefreshes) {
          64,
          [&] {
              EXPECT_FALSE(QFile::exists(from));
+             EXPECT_EQ(contentOf(trashed("from/sub/b.txt")), "beta");
              EXPECT_EQ(dir1()->path(), dir.path());
          }},
     };

@@ -123,4 +123,24 @@ xdotool key Return
 gone Vosterl
 
 kill -0 "$program" || fail "the program ended"
+kill "$program"; wait "$program" 2>/dev/null || true; program=
+
+# 4. Files on the command line: each loaded in turn as the dialog's choice is, the last one's text in
+# the shown editor; an empty one hides the editor and says so.
+printf 'from the command line' > "$work/docs/second.txt"
+"$bin/vostrel" notes.txt second.txt >"$work/vostrel.log" 2>&1 &
+program=$!
+text=$(editorText)
+[[ $text == 'from the command line' ]] || fail "vostrel FILE... gave \"$text\""
+window Form1 >/dev/null
+kill "$program"; wait "$program" 2>/dev/null || true; program=
+"$bin/vostrel" empty.txt >"$work/vostrel.log" 2>&1 &
+program=$!
+box=$(window Vosterl)
+[[ -z $(xdotool search --onlyvisible --name "^Create File\$" 2>/dev/null || true) ]] ||
+  fail "the editor is shown for an empty file"
+focus "$box"
+xdotool key Return
+gone Vosterl
+kill -0 "$program" || fail "the program ended"
 echo "1 passed, 0 failed"

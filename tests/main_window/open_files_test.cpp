@@ -7,6 +7,7 @@
 #include "platform/forms/form_instance.h"
 #include "platform/sysdlg/file_dialog_request.h"
 #include "platform/text/rich_text_box.h"
+#include "platform/text/text_file.h"
 #include "support/control_library.h"
 #include "support/scripted_responder.h"
 #include "support/temp_dir.h"
@@ -17,6 +18,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform;
 using platform::sysdlg::FileChoice;
@@ -133,6 +138,34 @@ TEST_F(OpenFile, AFileTheEditorCannotReadLeavesItsTextAsItWas) {
     EXPECT_EQ(editorText(), QStringLiteral("kept"));
     EXPECT_TRUE(editorShown());
     EXPECT_TRUE(told.empty());
+}
+
+// A save into a file of two names that failed and could not put the old text back left a backup: the
+// next opening of that file says where it is.
+TEST_F(OpenFile, OpeningAFileWhoseSaveDidNotFinishTellsWhereTheBackupIs) {
+    const QString notes = dir.createFile(QStringLiteral("notes.txt"), "old text");
+    ASSERT_EQ(::link(notes.toLocal8Bit().constData(), dir.path(QStringLiteral("other.txt")).toLocal8Bit().constData()), 0);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const Result<void> failed = writeFileReplacing(notes, [&](const WriteBytes&) -> Result<void> {
+        struct rlimit none = saved;
+        none.rlim_cur = 0; // the restore cannot write either
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        return Error(EIO, "failed");
+    });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_FALSE(failed.ok());
+
+    click(notes);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].prompt, QStringLiteral("An earlier save of \"%1\" did not finish; its old content is kept in "
+                                             "\"%1~\".")
+                                  .arg(notes));
+    EXPECT_EQ(told[0].style, 64);
+    EXPECT_EQ(told[0].parent, &FormInstance<Form2>::get());
+    EXPECT_TRUE(editorShown());
 }
 
 TEST_F(OpenFile, WithoutTheControlTheUserIsToldHowToRegisterIt) {

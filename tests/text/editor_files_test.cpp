@@ -1,7 +1,10 @@
 // The editor's files: only regular files are read or written over, and a save keeps a file's other
 // names and its owner by writing into the file itself, restoring it when the write fails part-way.
 #include "platform/bridge/error_text.h"
+#include "platform/fs/file_system_object.h"
+#include "platform/text/kept_backup.h"
 #include "platform/text/rich_text_box.h"
+#include "platform/text/text_file.h"
 
 #include "support/temp_dir.h"
 
@@ -11,12 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -33,6 +41,14 @@ struct stat statOf(const QString& path) {
 
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A file of two names, "<name>" and "<name>.alias", holding `content`.
+QString makeLinkedFile(const TempDir& dir, const QString& name, const QByteArray& content) {
+    const QString path = dir.createFile(name, content);
+    EXPECT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + QStringLiteral(".alias")).constData()),
+              0);
+    return path;
 }
 
 QString makeFifo(const TempDir& dir) {
@@ -75,6 +91,46 @@ TEST(EditorFiles, LoadingRefusesWhatIsNoRegularFileAtOnceAndKeepsTheText) {
         EXPECT_TRUE(message.contains(c.path) && message.contains(QLatin1String(c.said))) << message.toStdString();
         EXPECT_EQ(box.Text(), QStringLiteral("keep me")) << c.name;
     }
+}
+
+// A large file is read in ranges side by side: every byte lands in its place, the bytes read are
+// reported as the read goes on, and a cancel stops it before the end.
+TEST(EditorFiles, ALargeReadReportsItsProgressAndStopsOnCancel) {
+    struct Watch final : fs::Progress {
+        std::mutex lock;
+        std::vector<std::uint64_t> reported;
+        bool cancel = false;
+        void advanced(std::uint64_t bytesDone, std::uint64_t) override {
+            const std::lock_guard held(lock);
+            reported.push_back(bytesDone);
+        }
+        bool cancelRequested() const override { return cancel; }
+    };
+    TempDir dir;
+    QByteArray bytes(72 << 20, '\0'); // nine parts of 8 MiB, each byte telling where it stands
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + (i / 4093 + i) % 26);
+    const QString path = dir.createFile(QStringLiteral("big.txt"), bytes);
+
+    for (fs::Progress* watch : {static_cast<fs::Progress*>(nullptr), static_cast<fs::Progress*>(new Watch)}) {
+        const std::unique_ptr<fs::Progress> owned(watch);
+        const Result<FileContent> whole = readRegularFile(path, watch);
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(whole.value().size, std::size_t(bytes.size()));
+        EXPECT_EQ(std::memcmp(whole.value().bytes.get(), bytes.constData(), whole.value().size), 0);
+        if (auto* watched = static_cast<Watch*>(watch)) {
+            EXPECT_GE(watched->reported.size(), 9u);
+            EXPECT_EQ(*std::max_element(watched->reported.begin(), watched->reported.end()),
+                      std::uint64_t(bytes.size()));
+        }
+    }
+
+    Watch cancelled;
+    cancelled.cancel = true;
+    const Result<FileContent> stopped = readRegularFile(path, &cancelled);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(stopped.error().isCancelled());
+    EXPECT_LT(*std::max_element(cancelled.reported.begin(), cancelled.reported.end()), std::uint64_t(bytes.size()));
 }
 
 TEST(EditorFiles, AFileLargerThanMemoryIsRefusedWithAMessage) {
@@ -174,4 +230,111 @@ TEST(EditorFiles, AWriteIntoTheFileThatFailsPartWayPutsTheOldContentBack) {
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("alias.txt"), QStringLiteral("keep.txt")}));
 }
 
+// A save killed while it writes into the file leaves the old content whole under a visible name, which
+// the next start of the editor reports.
+TEST(EditorFiles, ASaveKilledWhileWritingIntoTheFileLeavesTheOldContentInAVisibleBackup) {
+    TempDir dir;
+    const QByteArray old(300 * 1024, 'o');
+    const QString path = makeLinkedFile(dir, QStringLiteral("notes.txt"), old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        (void)writeFileReplacing(path, [](const WriteBytes& write) {
+            (void)write(QByteArray(100 * 1024, 'n'));
+            ::raise(SIGKILL); // part of the new content is in the file
+            return Result<void>();
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const QString backup = path + QStringLiteral("~");
+    EXPECT_EQ(contentOf(backup), old);
+    EXPECT_EQ(keptBackupsOf(path), QStringList{backup});
+    EXPECT_EQ(keptBackupsOf(path + QStringLiteral(".alias")), QStringList{})
+        << "the backup is named after the name that was saved";
+    EXPECT_EQ(entriesOf(dir.path()),
+              (QStringList{QStringLiteral("notes.txt"), QStringLiteral("notes.txt.alias"), QStringLiteral("notes.txt~")}));
+
+    // The next save that completes leaves the earlier backup alone: it may be the only whole old text.
+    ASSERT_TRUE(writeFileReplacing(path, "new").ok());
+    EXPECT_EQ(contentOf(path), QByteArray("new"));
+    EXPECT_EQ(contentOf(backup), old);
+    EXPECT_EQ(keptBackupsOf(path), QStringList{backup});
+}
+
+// When the write fails and putting the old content back fails too, the backup stays, under a name that
+// nothing else had (the user's own "name~" is left as it is), and the message names it.
+TEST(EditorFiles, WhenTheWriteAndTheRestoreBothFailTheBackupStaysAndIsNamed) {
+    TempDir dir;
+    const QString path = makeLinkedFile(dir, QStringLiteral("keep.txt"), "precious old text");
+    const QString usersOwn = dir.createFile(QStringLiteral("keep.txt~"), "the user's own backup");
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const Result<void> result = writeFileReplacing(path, [&](const WriteBytes& write) -> Result<void> {
+        TRY_VOID(write("partly"));
+        struct rlimit none = saved;
+        none.rlim_cur = 1; // from here on no write reaches the file, the restore's neither
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        return Error(EIO, "the text could not be made");
+    });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_FALSE(result.ok());
+    const QString kept = path + QStringLiteral(".~1~");
+    EXPECT_EQ(errorText(result.error()),
+              QStringLiteral("the text could not be made Its old content is kept in \"%1\".").arg(kept));
+    EXPECT_EQ(contentOf(kept), QByteArray("precious old text"));
+    EXPECT_EQ(contentOf(usersOwn), QByteArray("the user's own backup"));
+    EXPECT_EQ(keptBackupsOf(path), QStringList{kept}) << "only ours is reported";
+}
+
+// A read-only file is not saved over, whether it is replaced or written into.
+TEST(EditorFiles, AReadOnlyFileIsRefusedWithAMessageNamingIt) {
+    TempDir dir;
+    const QString single = dir.createFile(QStringLiteral("single.txt"), "old");
+    const QString linked = makeLinkedFile(dir, QStringLiteral("linked.txt"), "old");
+    const QStringList before = entriesOf(dir.path());
+    for (const QString& path : {single, linked}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const struct stat was = statOf(path);
+        const Result<void> result = writeFileReplacing(path, "new");
+        ASSERT_FALSE(result.ok()) << path.toStdString();
+        EXPECT_EQ(result.error().code(), EACCES);
+        EXPECT_EQ(errorText(result.error()), QStringLiteral("Cannot save \"%1\": the file is read-only.").arg(path));
+        EXPECT_EQ(contentOf(path), QByteArray("old"));
+        EXPECT_EQ(statOf(path).st_ino, was.st_ino);
+        EXPECT_EQ(statOf(path).st_nlink, was.st_nlink);
+    }
+    EXPECT_EQ(entriesOf(dir.path()), before);
+}
+
+// Backup names stay within a name's 255 bytes without splitting a character.
+TEST(EditorFiles, BackupNamesFitTheNameLimit) {
+    const std::string euro = "\xe2\x82\xac";
+    std::string longName;
+    while (longName.size() + euro.size() <= 255)
+        longName += euro; // 85 characters, 255 bytes
+    const struct {
+        std::string name;
+        int number;
+        std::string expected;
+    } cases[] = {
+        {"a.txt", 0, "a.txt~"},
+        {"a.txt", 3, "a.txt.~3~"},
+        {longName, 0, longName.substr(0, 252) + "~"},
+        {longName, 12, longName.substr(0, 249) + ".~12~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(backupName(c.name, c.number), c.expected) << c.name << ' ' << c.number;
+        EXPECT_LE(backupName(c.name, c.number).size(), 255u);
+    }
+}
+
 } // namespace
+

@@ -5,7 +5,12 @@
 
 #include "support/temp_dir.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,10 @@ TEST(LoadFile, LoadingAndSavingGivesBackTheSameBytes) {
             EXPECT_EQ(box.Text(), row.text) << row.name;
         }
         EXPECT_EQ(box.isEmpty(), row.bytes.isEmpty()) << row.name;
+        // What the clipboard is given makes the same text, for this program and (as UTF-8) for others.
+        const Clipboard::DeferredText later = box.deferredText();
+        EXPECT_EQ(later.text(), box.Text()) << row.name;
+        EXPECT_EQ(later.utf8(), box.Text().toUtf8()) << row.name;
         const QString copy = dir.path(QStringLiteral("copy.txt"));
         ASSERT_TRUE(box.SaveFile(copy).ok()) << row.name;
         EXPECT_EQ(contentOf(copy), row.bytes) << row.name;
@@ -101,6 +110,41 @@ TEST(LoadFile, ReplacesTheTextAndTheUndoHistory) {
     box.editor()->undo();
     EXPECT_EQ(box.editor()->position(), 0u) << "the caret stands at the start after a load";
     EXPECT_EQ(box.Text(), QStringLiteral("from the file"));
+}
+
+// The clipboard holds pieces of the document, not its text: later edits, and another file loaded in its
+// place, must leave what was copied as it was.
+TEST(LoadFile, TextTakenForTheClipboardStaysAsItWasThroughEditsAndTheNextLoad) {
+    TempDir dir;
+    RichTextBox box;
+    ASSERT_TRUE(box.LoadFile(dir.createFile(QStringLiteral("a.txt"), acrossPieces())).ok());
+    box.editor()->setSelection(3, 3);
+    box.setSelText(QStringLiteral("typed \u00e9"));
+    const QString before = box.Text();
+    const Clipboard::DeferredText whole = box.deferredText();
+
+    box.editor()->setSelection(0, 10);
+    box.setSelText(QString());
+    ASSERT_TRUE(box.LoadFile(dir.createFile(QStringLiteral("b.txt"), "another file")).ok());
+    EXPECT_EQ(whole.text(), before);
+    EXPECT_EQ(whole.utf8(), before.toUtf8());
+}
+
+// The windows are served while a file loads: what was waiting (a repaint, here a timer) runs during the
+// load, under a busy cursor that goes when the load is over.
+TEST(LoadFile, TheWindowsAreServedUnderABusyCursorWhileAFileLoads) {
+    TempDir dir;
+    const QString path = dir.createFile(QStringLiteral("large.txt"), QByteArray(40 << 20, 'x'));
+    RichTextBox box;
+    std::optional<Qt::CursorShape> cursorMeanwhile;
+    QTimer::singleShot(0, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorMeanwhile = cursor ? cursor->shape() : Qt::ArrowCursor;
+    });
+    ASSERT_TRUE(box.LoadFile(path).ok());
+    EXPECT_EQ(cursorMeanwhile, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(box.model().length(), std::uint64_t(40 << 20));
 }
 
 TEST(LoadFile, FailureNamesTheFileAndLeavesTheTextAsItWas) {

@@ -101,8 +101,8 @@ TextEncoding TextModel::encodingOf(const Piece& piece) const {
     return piece.source == Piece::Original ? m_encoding : TextEncoding::Utf8;
 }
 
-void TextModel::assignChunks(const char* bytes, std::size_t size, Piece::Source source, TextEncoding encoding,
-                             std::uint64_t offset) {
+std::vector<Piece> TextModel::piecesOf(const char* bytes, std::size_t size, Piece::Source source,
+                                       TextEncoding encoding, std::uint64_t offset) {
     const std::vector<Chunk> chunks = chunksOf(bytes, size, encoding);
     std::vector<Piece> pieces(chunks.size());
     inRanges(chunks.size(), size >= kParallelBytes, [&](std::size_t first, std::size_t last) {
@@ -112,10 +112,10 @@ void TextModel::assignChunks(const char* bytes, std::size_t size, Piece::Source 
             pieces[i].counts = countBytes(bytes + chunks[i].from, chunks[i].to - chunks[i].from, encoding);
         }
     });
-    m_tree.assign(pieces);
+    return pieces;
 }
 
-void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
+PreparedText TextModel::prepare(std::unique_ptr<char[]> bytes, std::size_t size) {
     const char* data = bytes.get();
     // The UTF-8 check runs over the same chunks the pieces will be, in parallel for large files: a chunk
     // starts on a character's first byte, so a valid file is valid chunk by chunk.
@@ -127,13 +127,21 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
                 valid = false;
         }
     });
-    m_original = std::move(bytes);
-    m_originalSize = size;
-    m_encoding = valid ? TextEncoding::Utf8 : TextEncoding::Latin1;
-    m_lineBreaks = firstLineBreak(data, size);
+    PreparedText prepared;
+    prepared.encoding = valid ? TextEncoding::Utf8 : TextEncoding::Latin1;
+    prepared.lineBreaks = firstLineBreak(data, size);
+    prepared.pieces = piecesOf(data, size, Piece::Original, prepared.encoding, 0);
+    prepared.bytes = std::move(bytes);
+    return prepared;
+}
+
+void TextModel::load(PreparedText prepared) {
+    m_original = std::move(prepared.bytes);
+    m_encoding = prepared.encoding;
+    m_lineBreaks = prepared.lineBreaks;
     m_added.clear();
     m_added.shrink_to_fit();
-    assignChunks(data, size, Piece::Original, m_encoding, 0);
+    m_tree.assign(prepared.pieces);
     ++m_generation;
     m_undo.clear();
     m_redo.clear();
@@ -142,7 +150,7 @@ void TextModel::load(std::unique_ptr<char[]> bytes, std::size_t size) {
 
 void TextModel::setText(std::u16string_view text, LineBreakStyle lineBreaks) {
     m_added = encodeWithBreaks(text, spelling(lineBreaks));
-    assignChunks(m_added.data(), m_added.size(), Piece::Added, TextEncoding::Utf8, 0);
+    m_tree.assign(piecesOf(m_added.data(), m_added.size(), Piece::Added, TextEncoding::Utf8, 0));
     ++m_generation;
     m_undo.clear();
     m_redo.clear();
@@ -211,20 +219,48 @@ std::uint64_t TextModel::lineOf(std::uint64_t position) const {
     return line;
 }
 
-std::u16string TextModel::text(std::uint64_t from, std::uint64_t to) const {
-    std::u16string out;
+std::uint64_t TextModel::textBound(std::uint64_t from, std::uint64_t to) const {
+    return to <= from ? 0 : byteOfUnit(to) - byteOfUnit(from);
+}
+
+std::size_t TextModel::textInto(std::uint64_t from, std::uint64_t to, char16_t* out) const {
     if (to <= from)
-        return out;
+        return 0;
     const std::uint64_t byteFrom = byteOfUnit(from);
     const std::uint64_t byteTo = byteOfUnit(to);
+    std::size_t written = 0;
     m_tree.forEachFrom(byteFrom, [&](const Piece& piece, const Counts& before) {
         const std::uint64_t start = std::max(byteFrom, before.bytes) - before.bytes;
         const std::uint64_t end = std::min(byteTo, before.bytes + piece.counts.bytes) - before.bytes;
         if (end > start)
-            appendUtf16(bytesOf(piece) + start, end - start, encodingOf(piece), out);
+            written += decodeUtf16(bytesOf(piece) + start, end - start, encodingOf(piece), out + written);
         return before.bytes + piece.counts.bytes < byteTo;
     });
+    return written;
+}
+
+std::u16string TextModel::text(std::uint64_t from, std::uint64_t to) const {
+    std::u16string out(textBound(from, to), u'\0');
+    out.resize(textInto(from, to, out.data()));
     return out;
+}
+
+TextSnapshot TextModel::snapshot(std::uint64_t from, std::uint64_t to) const {
+    TextSnapshot taken;
+    if (to <= from)
+        return taken;
+    taken.m_original = m_original;
+    taken.m_encoding = m_encoding;
+    taken.m_pieces = piecesBetween(byteOfUnit(from), byteOfUnit(to));
+    // Only the added bytes the pieces use are kept, packed, so that a large setText is not held twice.
+    for (Piece& piece : taken.m_pieces) {
+        if (piece.source != Piece::Added)
+            continue;
+        const char* bytes = bytesOf(piece);
+        piece.offset = taken.m_added.size();
+        taken.m_added.append(bytes, piece.counts.bytes);
+    }
+    return taken;
 }
 
 std::vector<Piece> TextModel::piecesBetween(std::uint64_t from, std::uint64_t to) const {
@@ -364,6 +400,20 @@ std::optional<Selection> TextModel::redo() {
     return restored;
 }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> TextModel::undoRange() const {
+    if (m_undo.empty())
+        return std::nullopt;
+    const UndoStep& step = m_undo.back();
+    return std::pair{unitOfByte(step.byte), unitOfByte(step.byte + bytesIn(step.inserted))};
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> TextModel::redoRange() const {
+    if (m_redo.empty())
+        return std::nullopt;
+    const UndoStep& step = m_redo.back();
+    return std::pair{unitOfByte(step.byte), unitOfByte(step.byte + bytesIn(step.removed))};
+}
+
 Result<void> TextModel::save(const WriteBytes& write) const {
     // Pieces that lie one after the other in their buffer (all of an unedited file) are written as one
     // run, straight from the buffer, a few MiB a write so that the disk starts on each while the next
@@ -412,16 +462,8 @@ Result<void> TextModel::save(const WriteBytes& write) const {
         }
         if (!flushRun())
             return false;
-        if (encoding == TextEncoding::Latin1) { // to UTF-8
-            for (std::size_t i = 0; i < size; ++i) {
-                const auto byte = static_cast<unsigned char>(bytes[i]);
-                if (byte < 0x80) {
-                    gathered.push_back(static_cast<char>(byte));
-                } else {
-                    gathered.push_back(static_cast<char>(0xc0 | (byte >> 6)));
-                    gathered.push_back(static_cast<char>(0x80 | (byte & 0x3f)));
-                }
-            }
+        if (encoding == TextEncoding::Latin1) {
+            appendLatin1AsUtf8(bytes, size, gathered);
         } else { // UTF-8 of characters up to U+00FF, to Latin-1
             for (std::size_t i = 0; i < size; ++i) {
                 const auto byte = static_cast<unsigned char>(bytes[i]);

@@ -9,6 +9,7 @@
 #include "platform/core/result.h"
 #include "platform/text/model/piece_tree.h"
 #include "platform/text/model/text_kinds.h"
+#include "platform/text/model/text_snapshot.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::text {
@@ -32,6 +34,15 @@ enum class EditKind { Typing, Deleting, Other };
 // The simple case folding of every UTF-16 unit (65,536 entries), line breaks folding to U+2029.
 using FoldTable = const char16_t*;
 
+// A file's bytes made ready to be loaded: checked for UTF-8 and cut into counted pieces. Made by
+// TextModel::prepare(), which touches no model, so that it can run off the user-interface thread.
+struct PreparedText {
+    std::unique_ptr<char[]> bytes;
+    TextEncoding encoding = TextEncoding::Utf8;
+    LineBreakStyle lineBreaks = LineBreakStyle::Lf;
+    std::vector<Piece> pieces;
+};
+
 class TextModel {
 public:
     TextModel();
@@ -40,7 +51,10 @@ public:
 
     // Takes the file's bytes: UTF-8 when they are valid UTF-8, Latin-1 otherwise. The undo history
     // is emptied.
-    void load(std::unique_ptr<char[]> bytes, std::size_t size);
+    void load(std::unique_ptr<char[]> bytes, std::size_t size) { load(prepare(std::move(bytes), size)); }
+    // The same in two steps: the scan of the bytes (the whole cost, on any thread), then taking them.
+    static PreparedText prepare(std::unique_ptr<char[]> bytes, std::size_t size);
+    void load(PreparedText prepared);
     // Replaces the whole text, each line break written in `lineBreaks` style; the encoding stays.
     void setText(std::u16string_view text, LineBreakStyle lineBreaks);
 
@@ -59,6 +73,13 @@ public:
     std::uint64_t characterStart(std::uint64_t position) const;
     // The text between two positions, line breaks spelled as they are in the document.
     std::u16string text(std::uint64_t from, std::uint64_t to) const;
+    // The same written into a buffer of textBound() units (one per byte: an upper bound, found at the
+    // cost of two lookups), so that a caller's own string is filled in one pass; returns the units
+    // written.
+    std::uint64_t textBound(std::uint64_t from, std::uint64_t to) const;
+    std::size_t textInto(std::uint64_t from, std::uint64_t to, char16_t* out) const;
+    // The stretch as it now stands, its text made later (see text_snapshot.h).
+    TextSnapshot snapshot(std::uint64_t from, std::uint64_t to) const;
 
     // Replaces [from, to) with `text`, whose line breaks (LF, CR LF or CR) are written as the break of
     // the line at `from`. `before` is the selection to restore on undo. Returns the position after the
@@ -71,6 +92,10 @@ public:
     // Undoes or redoes one step; returns the selection to show, nothing when there was no step.
     std::optional<Selection> undo();
     std::optional<Selection> redo();
+    // The stretch [first, second) of the present text that undo() or redo() would replace; nothing when
+    // there is no step.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> undoRange() const;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> redoRange() const;
 
     // The first position at or after `from` where `folded` (already folded by `fold`, line breaks as
     // U+2029) matches the text folded by `fold`; -1 when there is none.
@@ -102,12 +127,12 @@ private:
     void keepLineBreakWhole(std::uint64_t joint);
     Piece appendAdded(std::string_view bytes);
     std::string lineBreakAt(std::uint64_t position) const;
-    void assignChunks(const char* bytes, std::size_t size, Piece::Source source, TextEncoding encoding,
-                      std::uint64_t offset);
+    static std::vector<Piece> piecesOf(const char* bytes, std::size_t size, Piece::Source source,
+                                       TextEncoding encoding, std::uint64_t offset);
     bool mergeIntoLastStep(const UndoStep& step);
 
-    std::unique_ptr<char[]> m_original;
-    std::size_t m_originalSize = 0;
+    // Shared with snapshots, which may outlive a load of another file.
+    std::shared_ptr<const char[]> m_original;
     TextEncoding m_encoding = TextEncoding::Utf8;
     LineBreakStyle m_lineBreaks = LineBreakStyle::Lf;
     std::string m_added;

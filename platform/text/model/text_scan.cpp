@@ -245,36 +245,54 @@ std::size_t unitsAt(const char* bytes, std::size_t size, std::size_t offset, Tex
     return length;
 }
 
-void appendUtf16(const char* bytes, std::size_t size, TextEncoding encoding, std::u16string& out) {
+std::size_t decodeUtf16(const char* bytes, std::size_t size, TextEncoding encoding, char16_t* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    out.reserve(out.size() + size);
+    char16_t* const start = out;
     std::size_t i = 0;
     while (i < size) {
 #if defined(__SSE2__)
         // Sixteen bytes widen to sixteen units: every Latin-1 block, and UTF-8 blocks of ASCII.
+        const __m128i zero = _mm_setzero_si128();
         while (i + 16 <= size) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             if (encoding == TextEncoding::Utf8 && _mm_movemask_epi8(block) != 0)
                 break;
-            const std::size_t at = out.size();
-            out.resize(at + 16);
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + at), _mm_unpacklo_epi8(block, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + at + 8), _mm_unpackhi_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+            out += 16;
             i += 16;
         }
         if (i == size)
             break;
 #endif
         if (encoding == TextEncoding::Latin1 || p[i] < 0x80) {
-            out.push_back(p[i++]);
+            *out++ = p[i++];
             continue;
         }
         char16_t units[2];
         i += unitsAt(bytes, size, i, encoding, units);
-        out.push_back(units[0]);
+        *out++ = units[0];
         if (units[1] != 0)
-            out.push_back(units[1]);
+            *out++ = units[1];
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+void appendUtf16(const char* bytes, std::size_t size, TextEncoding encoding, std::u16string& out) {
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    out.resize(at + decodeUtf16(bytes, size, encoding, out.data() + at));
+}
+
+void appendLatin1AsUtf8(const char* bytes, std::size_t size, std::string& out) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80) {
+            out.push_back(static_cast<char>(byte));
+        } else {
+            out.push_back(static_cast<char>(0xc0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3f)));
+        }
     }
 }
 

@@ -47,12 +47,18 @@ std::size_t byteOffsetAfterBreak(const char* bytes, std::size_t size, std::uint6
 std::size_t chunkEnd(const char* bytes, std::size_t size, std::size_t start, std::size_t wanted,
                      TextEncoding encoding);
 
-// Appends the bytes decoded to UTF-16; line breaks come out as they are spelled (CR LF as two units).
+// Decodes the bytes to UTF-16 into `out`, which has room for `size` units (no byte makes more than one
+// unit); returns the units written. Line breaks come out as they are spelled (CR LF as two units).
+std::size_t decodeUtf16(const char* bytes, std::size_t size, TextEncoding encoding, char16_t* out);
+// The same, appended to a string.
 void appendUtf16(const char* bytes, std::size_t size, TextEncoding encoding, std::u16string& out);
 
 // Appends UTF-16 text encoded as UTF-8; a lone surrogate, which UTF-8 cannot hold, becomes '?' (as
 // saving has always written one).
 void appendUtf8(const char16_t* text, std::size_t size, std::string& out);
+
+// Appends Latin-1 bytes encoded as UTF-8.
+void appendLatin1AsUtf8(const char* bytes, std::size_t size, std::string& out);
 
 // The next character of the bytes at `offset` as one or two UTF-16 units (`units[1]` 0 for one), and its
 // length in bytes. A CR LF is read as one unit, '\r', two bytes long.

@@ -205,7 +205,15 @@ TEST(TextModel, RandomEditSequencesAnswerAsTheReference) {
         model.load(copyOf(load.bytes), load.bytes.size());
         ReferenceText reference(load.bytes, encodingOf(load.bytes));
         std::vector<ReferenceText> undone, redone;
+        // Stretches taken on the way, as the clipboard takes them, with their text then: every later
+        // edit, undo and redo must leave them as they were.
+        std::vector<std::pair<TextSnapshot, std::u16string>> taken;
         for (int i = 0; i < 150; ++i) {
+            if (i % 10 == 0) {
+                const std::uint64_t from = random() % (model.length() + 1);
+                const std::uint64_t to = from + random() % (model.length() - from + 1);
+                taken.emplace_back(model.snapshot(from, to), model.text(from, to));
+            }
             const int kind = int(random() % 10);
             Step step = Undo{};
             if (kind == 8)
@@ -239,6 +247,16 @@ TEST(TextModel, RandomEditSequencesAnswerAsTheReference) {
             }
             if (HasFatalFailure())
                 return;
+        }
+        for (const auto& [snapshot, text] : taken) {
+            std::u16string made(snapshot.utf16Bound(), u'\0');
+            made.resize(snapshot.utf16Into(made.data()));
+            EXPECT_TRUE(made == text) << load.name;
+            std::string utf8;
+            snapshot.utf8([&](const char* bytes, std::size_t size) { utf8.append(bytes, size); });
+            std::string expected;
+            appendUtf8(text.data(), text.size(), expected);
+            EXPECT_EQ(utf8, expected) << load.name;
         }
     }
 }

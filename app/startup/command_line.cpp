@@ -1,0 +1,104 @@
+#include "app/startup/command_line.h"
+#include "app/startup/graphical_session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace vostrel {
+
+namespace {
+
+void describeOptions(QCommandLineParser& options) {
+    options.setApplicationDescription(
+        QStringLiteral("A two-pane file manager: copy, move and delete files and folders, and write, find "
+                       "and replace text in its editor."));
+    options.addHelpOption();
+    options.addVersionOption();
+    options.addPositionalArgument(QStringLiteral("files"),
+                                  QStringLiteral("Text files to open in the editor."),
+                                  QStringLiteral("[FILE...]"));
+}
+
+// The toolkit's own options (those of its application classes and of its X and Wayland plugins), known
+// here so that they are not taken for mistakes before the toolkit has started and taken them out.
+void acceptToolkitOptions(QCommandLineParser& options) {
+    const char* const withValue[] = {"platform",
+                                     "platformpluginpath",
+                                     "platformtheme",
+                                     "plugin",
+                                     "qwindowgeometry",
+                                     "geometry",
+                                     "qwindowtitle",
+                                     "title",
+                                     "qwindowicon",
+                                     "icon",
+                                     "session",
+                                     "display",
+                                     "name",
+                                     "style",
+                                     "stylesheet",
+                                     "qmljsdebugger"};
+    const char* const flags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
+    for (const char* name : withValue) {
+        QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.addOption(option);
+    }
+    for (const char* name : flags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.addOption(option);
+    }
+}
+
+void printLine(const QString& text) {
+    std::fprintf(stderr, "%s: %s\n",
+                 qPrintable(QCoreApplication::applicationFilePath().section(QLatin1Char('/'), -1)),
+                 qPrintable(text));
+}
+
+} // namespace
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Vostrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOSTREL_VERSION));
+}
+
+std::optional<int> answerBeforeWindows(int argc, char** argv) {
+    QCoreApplication console(argc, argv);
+    nameApplication();
+    QCommandLineParser options;
+    // The toolkit's options are single-dash words ("-platform offscreen"), and ours read the same way.
+    options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    describeOptions(options);
+    acceptToolkitOptions(options);
+    if (!options.parse(QCoreApplication::arguments())) {
+        printLine(options.errorText());
+        return 1;
+    }
+    if (options.isSet(QStringLiteral("help")))
+        options.showHelp(0);
+    if (options.isSet(QStringLiteral("version")))
+        options.showVersion();
+    const QString missing = missingGraphicalSession(
+        {options.value(QStringLiteral("platform")), options.value(QStringLiteral("display"))});
+    if (!missing.isEmpty()) {
+        printLine(missing);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+QStringList filesToOpen(const QCoreApplication& app) {
+    QCommandLineParser options;
+    options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    describeOptions(options);
+    // Anything left that is not ours is an error (exit status 1); answerBeforeWindows() has seen to it
+    // already, but what the toolkit leaves is judged once more, by the same rules.
+    options.process(app);
+    return options.positionalArguments();
+}
+
+} // namespace vostrel

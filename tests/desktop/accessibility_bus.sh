@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a command as assistive technology meets it: under a virtual display of its own, on a private
+# session bus (whose accessibility bus starts on the first request), with Qt's bridge to it switched on,
+# and with HOME and the XDG folders in a scratch folder.
+#
+# Usage: accessibility_bus.sh COMMAND [ARGS...]
+# Exits 77 (a skipped test) when Xvfb or dbus-run-session is missing.
+set -euo pipefail
+for tool in Xvfb dbus-run-session; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed" >&2; exit 77; }
+done
+work=$(mktemp -d /tmp/vostrel-a11y-XXXXXX)
+xvfb=
+cleanup() {
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR=$work/runtime A11Y_WORK=$work
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+[[ -s $work/display ]] || { echo "FAILED: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# Services the bus starts for the screen reader must not mount anything in the scratch folder.
+export GVFS_DISABLE_FUSE=1 GVFS_REMOTE_VOLUME_MONITOR_IGNORE=1
+
+# The session bus takes the environment above, so that the services it starts see the same display
+# and folders. Qt's bridge connects only to an accessibility bus that already runs: asking for its
+# address starts it.
+dbus-run-session -- bash -c '
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+    { echo "FAILED: the accessibility bus did not start" >&2; exit 1; }
+  exec "$@"' bash "$@"
