@@ -5,6 +5,7 @@
 #include "platform/fs/file_system_object.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::fs {
@@ -20,6 +21,7 @@ struct SharedCounts {
 class ProgressMeter {
 public:
     explicit ProgressMeter(Progress* progress) : m_progress(progress) {}
+    explicit ProgressMeter(std::nullptr_t) : m_progress(nullptr) {} // nobody to tell
     // For a worker thread: counts into `shared` and stops when it says so, never calling a Progress.
     explicit ProgressMeter(SharedCounts* shared) : m_progress(nullptr), m_shared(shared) {}
 

@@ -361,7 +361,7 @@ void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) 
         {});
     if (!listed)
         return;
-    ProgressMeter quiet(static_cast<Progress*>(nullptr));
+    ProgressMeter quiet(nullptr);
     (void)removeListed(parentFd, listing, name, quiet);
 }
 
