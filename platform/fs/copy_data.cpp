@@ -1,6 +1,8 @@
 #include "platform/fs/copy_data.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,7 @@ bool refusesWay(int error) {
 // Moves up to `length` bytes from `in` at `offset` to `out` at the same offset with the given way.
 SystemResult<std::size_t> moveSome(CopyMethod method, int in, int out, off_t offset, std::size_t length) {
     switch (method) {
+    case CopyMethod::Clone:
     case CopyMethod::KernelCopy:
         return system::copy_file_range(in, offset, out, offset, length);
     case CopyMethod::SendFile:
@@ -101,6 +104,16 @@ SystemResult<CopyOutcome> copyRange(int in, int out, std::uint64_t offset, std::
 
 SystemResult<CopyOutcome> copyFileData(int in, const FileStat& source, int out, CopyMethod& method,
                                        Writeback writeback, ProgressMeter& meter) {
+    if (method == CopyMethod::Clone && source.size > 0) {
+        // One call shares every block, holes included; a file system that cannot is asked once.
+        if (::ioctl(out, FICLONE, in) == 0) {
+            meter.addBytes(source.size);
+            return CopyOutcome::Done;
+        }
+        if (!refusesWay(errno))
+            return SystemError{errno, "ioctl"};
+        method = CopyMethod::KernelCopy;
+    }
     if (source.size == 0) {
         // Some files (those of /proc, for one) report no size but have content: read to the end.
         CopyMethod readWrite = CopyMethod::ReadWrite;

@@ -1,6 +1,7 @@
 #pragma once
-// Copying the bytes of one open regular file into another: in the kernel where it can
-// (copy_file_range, then sendfile), by read and write otherwise. Holes of a sparse source stay holes.
+// Copying the bytes of one open regular file into another: by sharing the source's blocks where the
+// file system can (a clone, as on XFS or btrfs), in the kernel where it can (copy_file_range, then
+// sendfile), by read and write otherwise. Holes of a sparse source stay holes.
 
 #include "platform/fs/file_stat.h"
 #include "platform/fs/progress_meter.h"
@@ -10,7 +11,7 @@ namespace platform::fs {
 
 // How the bytes are moved. An operation keeps one for all its files and steps down the list when the
 // pair of file systems refuses a way, so that a refused call is paid once, not once per file.
-enum class CopyMethod { KernelCopy, SendFile, ReadWrite };
+enum class CopyMethod { Clone, KernelCopy, SendFile, ReadWrite };
 
 enum class CopyOutcome { Done, Cancelled };
 

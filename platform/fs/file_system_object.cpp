@@ -188,7 +188,7 @@ Result<void> copyFile(const std::string& source, const std::string& destination,
     }
 
     removeLeftovers(placed.folder.get());
-    CopyMethod method = CopyMethod::KernelCopy;
+    CopyMethod method = CopyMethod::Clone;
     ReplacingFile copy =
         TRY(writeCopyBeside(in.get(), stat, placed.folder.get(), placed.name, Ownership::ours(), method,
                             existing ? Writeback::Early : Writeback::Lazy, meter));
@@ -240,6 +240,8 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
                                            placed.name.c_str());
                 !put)
                 copied = put.error().code == EEXIST ? alreadyExists() : systemFailure(put.error());
+            else
+                copier.settleNewFolder();
         }
     }
     if (copied)
@@ -304,7 +306,7 @@ Result<void> moveEntryAcross(const Placed& from, const FileStat& stat, const Pla
         if (!opened.isRegular() || opened.ino != stat.ino)
             return refusal(ENOENT, "the file was replaced by something else while the move ran");
         copied = EntryStamp::of(opened);
-        CopyMethod method = CopyMethod::KernelCopy;
+        CopyMethod method = CopyMethod::Clone;
         ReplacingFile copy = TRY(writeCopyBeside(in.get(), stat, to.folder.get(), to.name,
                                                  Ownership::keepSource(), method, Writeback::Early, meter));
         if (auto put = copy.commit(Replace::No, Durability::Flushed); !put)
@@ -427,6 +429,7 @@ Result<void> moveFolder(const std::string& source, const std::string& destinatio
             return alreadyExists();
         return systemFailure(put.error().code == EEXIST ? ENOTEMPTY : put.error().code);
     }
+    copier.settleNewFolder();
     if (auto flushed = system::syncfs(to.folder.get()); !flushed) {
         // The copy may not be on disk, so the source stays.
         Error failure = systemFailure(flushed.error(), "writing", target);

@@ -55,9 +55,14 @@
 // wait under temporary names until every new one has its name, and a failure on the way puts back
 // those already replaced (the error then ends "nothing was replaced").
 //
-// Nothing that looks complete is left by a run killed part-way: a new file or folder is made under a
-// temporary name (".vostrel-PID-N.part") and takes its own only when complete. The next operation on a
-// folder removes such leftovers of ours whose process no longer runs.
+// Nothing that looks complete is left by a run killed part-way: a new file is written without a name
+// where the file system allows it (so a kill leaves nothing), or else, like a new folder, under a
+// temporary name (".vostrel-PID-N.part") that it leaves for its own only when complete. Each temporary
+// entry carries a mark that only this user's run could have set (run_mark.h); the next operation on a
+// folder removes the marked leftovers of runs that have ended, and nothing else: not an entry someone
+// renamed to such a name, not what a run on another machine or in another PID namespace is writing.
+// An overwriting folder copy records its pending exchanges in a journal before the first one, so that
+// the next operation in that folder finishes or undoes a step that a kill cut short.
 //
 // Against a tree that someone else changes while we run: removal (a delete, the undo of a copy, the
 // source of a move) reaches each folder only through its parent's descriptor, never through a link and
@@ -68,14 +73,18 @@
 // Durability, the one rule for every writer of the platform (copies, moves, the editor's save, the
 // component registry):
 // - A file that replaces an existing one has its new content flushed to the disk before the rename, and
-//   its folder after it (a folder copy that replaces many flushes each folder once, after all renames).
+//   its folder after it (a folder copy that replaces many flushes the first few files each and the rest
+//   with one flush of the volume before the first exchange, and each folder once, after all renames).
 // - A move across volumes has everything it copied on the disk before the first source entry is
 //   removed: one syncfs of the destination volume for a folder, a flush of the file and its folder for
 //   a single entry; never a flush per file of a tree.
 // - A new copy that replaces nothing is left to the system unflushed, as cp leaves it.
 //
+// A tree is copied, merged, moved or deleted by the calling thread and a bounded pool of workers
+// (work_pool.h), each folder by one of them under every rule above.
+//
 // A long operation reports through Progress, which is called on the thread that runs the operation (per
-// entry, and per 8 MiB of a large file) and may ask it to stop; a stopped operation returns
+// entry, and per 8 MiB of a large file; every 20 ms while it waits for its workers) and may ask it to stop; a stopped operation returns
 // Error::cancelled() and leaves the data as a failure would. A delete that is stopped part-way has
 // removed what it removed; a move across volumes, once its copy is complete, finishes removing the
 // source.

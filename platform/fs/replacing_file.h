@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,11 +31,18 @@ enum class Durability {
 class ReplacingFile {
 public:
     // Creates the file that is to take the name `name` of `folder` (a name, or a path below `folder`
-    // whose folders exist), with `mode` less the umask. `folder` stays the caller's and must stay open
-    // until commit() or cancel().
+    // whose folders are reached one at a time, never through a link), with `mode` less the umask, under
+    // a temporary name that carries our mark (run_mark.h). `folder` stays the caller's and must stay
+    // open until commit() or cancel().
     static SystemResult<ReplacingFile> create(int folder, std::string name, mode_t mode);
+    // The same, but without a name at all while it is written where the file system allows it
+    // (O_TMPFILE), so that a run killed part-way leaves nothing: an unflushed commit onto a free name
+    // links it there directly; otherwise it gets its temporary name when it is finished, just before
+    // it takes its own.
+    static SystemResult<ReplacingFile> createUnnamed(int folder, std::string name, mode_t mode);
     // The same for an entry made in one call (a link, a pipe, a second name of a file already copied):
-    // `make(folder, temporaryName)` makes it, failing with EEXIST when that name is taken.
+    // `make(folder, temporaryName)` makes it in the folder that holds the name, failing with EEXIST when
+    // that name is taken.
     using Make = std::function<SystemResult<void>(int folder, const char* name)>;
     static SystemResult<ReplacingFile> createEntry(int folder, std::string name, const Make& make);
 
@@ -46,8 +54,11 @@ public:
 
     // The open file while it is written; -1 once finished, and for an entry made by createEntry().
     int fd() const { return m_file.get(); }
-    const std::string& name() const { return m_name; }
-    const std::string& temporaryName() const { return m_temporary; }
+    // As given to create(), and the temporary name beside it (empty while the file has no name).
+    std::string name() const { return m_folderPath + m_name; }
+    std::string temporaryName() const { return m_temporary.empty() ? std::string() : m_folderPath + m_temporary; }
+    // The new entry's inode.
+    std::uint64_t inode() const { return m_inode; }
 
     // Appends to the file, unless an earlier failure stuck.
     SystemResult<void> write(const void* data, std::size_t size);
@@ -80,10 +91,22 @@ public:
     void forget() { m_pending = false; }
 
 private:
-    ReplacingFile(int folder, std::string name, std::string temporary, UniqueFd file);
+    ReplacingFile(int folder, std::string folderPath, std::string name, std::string temporary, UniqueFd file);
+    // The folder that holds the name: `m_folder` itself, or the folder below it reached afresh (held in
+    // `holder`) and checked to be the one the file was created in.
+    SystemResult<int> holdingFolder(UniqueFd& holder) const;
+    // Gives a file without a name its temporary name.
+    SystemResult<void> nameTemporarily(int folder);
+    static SystemResult<ReplacingFile> createEntry(int folder, std::string name, const Make& make, bool wantInode);
 
     int m_folder = -1;
-    std::string m_name;
+    std::string m_folderPath; // "a/b/" when the name was given below m_folder, "" otherwise
+    dev_t m_folderDev = 0;    // the folder that holds the name, when m_folderPath is not empty
+    std::uint64_t m_folderIno = 0;
+    std::uint64_t m_inode = 0;
+    bool m_unnamed = false; // written without a name (O_TMPFILE) and not linked yet
+    bool m_marked = false;  // a file of ours that carries our mark while it has its temporary name
+    std::string m_name;     // the last component
     std::string m_temporary;
     UniqueFd m_file;
     std::optional<SystemError> m_failure;
@@ -98,5 +121,13 @@ SystemResult<void> renameNoReplace(int fromFolder, const char* from, int toFolde
 
 // Flushes the folder that holds `name` of `folder`, so that a rename made in it is on disk.
 SystemResult<void> flushFolderOf(int folder, const std::string& name);
+
+// Gives the open file `fd`, made without a name (O_TMPFILE), the name `name` of `folder`; EEXIST when
+// that name is taken.
+SystemResult<void> linkUnnamed(int fd, int folder, const char* name);
+
+// Opens the folder `path` ("a/b/" or "a/b"; "" for `folder` itself) below `folder`, one component at a
+// time, never through a link.
+SystemResult<UniqueFd> openFolderBelow(int folder, const std::string& path);
 
 } // namespace platform::fs

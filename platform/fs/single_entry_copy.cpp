@@ -20,7 +20,7 @@ SystemResult<void> makeLike(int folder, const char* name, const FileStat& stat,
 Result<ReplacingFile> writeCopyBeside(int in, const FileStat& stat, int folder, const std::string& name,
                                       Ownership ownership, CopyMethod& method, Writeback writeback,
                                       ProgressMeter& meter) {
-    ReplacingFile out = TRY(worded(ReplacingFile::create(folder, name, 0600)));
+    ReplacingFile out = TRY(worded(ReplacingFile::createUnnamed(folder, name, 0600)));
     if (TRY(worded(copyFileData(in, stat, out.fd(), method, writeback, meter))) == CopyOutcome::Cancelled)
         return Error::cancelled();
     TRY_VOID(worded(keepAttributes(out.fd(), stat, ownership, SetMode::Yes)));

@@ -5,6 +5,8 @@
 #include "platform/fs/fs_error.h"
 #include "platform/fs/process_umask.h"
 #include "platform/fs/removal_checks.h"
+#include "platform/fs/replace_journal.h"
+#include "platform/fs/run_mark.h"
 #include "platform/fs/single_entry_copy.h"
 
 #include <fcntl.h>
@@ -24,6 +26,11 @@ constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 // Levels whose pair of folders stays open while copying; shallower ones are reopened from the level
 // below on the way back, so a tree of any depth needs no more descriptors than this.
 constexpr std::size_t kMostOpenLevels = 32;
+// The same for each worker of a pool, so that all of them together stay well within the default
+// limit of 1,024 descriptors.
+constexpr std::size_t kMostOpenLevelsOfAWorker = 8;
+// Files replacing others that are flushed one by one, by each copier; the rest by one flush of the volume.
+constexpr unsigned kFlushEachUpTo = 16;
 
 std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty())
@@ -37,10 +44,6 @@ std::pair<dev_t, std::uint64_t> identity(const FileStat& stat) {
     return {stat.dev, stat.ino};
 }
 
-// "a/b/name" -> "a/b/", "name" -> "".
-std::string folderPartOf(const std::string& relative) {
-    return relative.substr(0, relative.rfind('/') + 1);
-}
 
 // The folder that holds `relative` (below `root`), or the folder `relative` itself when it ends in "/",
 // reached one component at a time without following a link, if it is still the folder `expected`.
@@ -85,7 +88,8 @@ TreeCopier::TreeCopier(ProgressMeter& meter, CopyPurpose purpose, Overwrite over
                        std::string shownSource, std::string shownTarget)
     : m_meter(meter), m_purpose(purpose), m_overwrite(overwrite), m_shownSource(std::move(shownSource)),
       m_shownTarget(std::move(shownTarget)), m_umask(processUmask()), m_uid(::geteuid()),
-      m_ownership(purpose == CopyPurpose::Move ? Ownership::keepSource() : Ownership::ours()) {}
+      m_ownership(purpose == CopyPurpose::Move ? Ownership::keepSource() : Ownership::ours()),
+      m_mostOpenLevels(kMostOpenLevels) {}
 
 TreeCopier::~TreeCopier() = default;
 
@@ -99,6 +103,11 @@ std::string TreeCopier::shownTarget(const std::string& relative) const {
 
 std::string TreeCopier::targetRelative(const std::string& relative) const {
     return m_rootPrefix + relative;
+}
+
+std::string TreeCopier::folderPathOf(const Level& level) const {
+    const std::string path = targetRelative(level.relative);
+    return path.empty() || path.back() == '/' ? path : path + '/';
 }
 
 Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat, int targetParent,
@@ -122,12 +131,23 @@ Result<void> TreeCopier::copyAsNewFolder(int source, const FileStat& sourceStat,
         // Made, but no longer to be found as made: leave it rather than remove what took its place.
         return refusal(ENOENT, quoted(m_shownTarget) + " was replaced by something else while the copy ran");
     }
+    // Until it has its own name, a run that ends part-way leaves it as a leftover that only we can prove ours.
+    markAsOurs(target.value().get(), name);
     m_created.push_back({name, true, parentStat, m_newFolder});
 
     m_ancestors.push_back(identity(sourceStat));
     Level top{source, sourceStat, target.value().get(), false, {}, {}, &m_sourceListing};
-    TRY_VOID(copyChildren(top));
-    return keepAttributes(target.value().get(), sourceStat, SetMode::Yes, {});
+    Result<void> copied = copyWithPool(top);
+    TRY_VOID(std::move(copied));
+    TRY_VOID(keepAttributes(target.value().get(), sourceStat, SetMode::Yes, {}));
+    m_newFolderFd = std::move(target).value();
+    return {};
+}
+
+void TreeCopier::settleNewFolder() {
+    if (m_newFolderFd.valid())
+        unmark(m_newFolderFd.get());
+    m_newFolderFd.reset();
 }
 
 Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, int target) {
@@ -137,7 +157,41 @@ Result<void> TreeCopier::copyIntoFolder(int source, const FileStat& sourceStat, 
     m_ancestors.push_back(identity(sourceStat));
     const FileStat targetStat = TRY(worded(system::fstat(target), "opening", m_shownTarget));
     Level top{source, sourceStat, target, true, targetStat, {}, &m_sourceListing};
-    return copyChildren(top);
+    return copyWithPool(top);
+}
+
+Result<void> TreeCopier::copyWithPool(Level& top) {
+    // The pool's workers copy some of the folders while this thread walks on.
+    const unsigned workers = treeWorkers(top.source, top.target);
+    Result<void> copied;
+    {
+        WorkPool pool(workers, 2 * static_cast<std::size_t>(workers));
+        m_pool = &pool;
+        m_workers.resize(workers);
+        copied = copyChildren(top);
+        if (!copied)
+            pool.stop();
+        Result<void> pooled = pool.finish(m_meter);
+        // This thread's own failure came first in the walk; a cancellation tells nothing of the pool's.
+        if (copied || copied.error().isCancelled())
+            copied = std::move(pooled);
+        m_pool = nullptr;
+    }
+    // What the workers made in folders that were there, and their files waiting to replace others,
+    // are this copier's to put in place or to undo.
+    for (std::unique_ptr<TreeCopier>& worker : m_workers) {
+        if (!worker)
+            continue;
+        m_created.insert(m_created.end(), std::make_move_iterator(worker->m_created.begin()),
+                         std::make_move_iterator(worker->m_created.end()));
+        worker->m_created.clear();
+        m_replacements.insert(m_replacements.end(), std::make_move_iterator(worker->m_replacements.begin()),
+                              std::make_move_iterator(worker->m_replacements.end()));
+        worker->m_replacements.clear();
+        m_flushVolume = m_flushVolume || worker->m_flushVolume;
+    }
+    m_workers.clear();
+    return copied;
 }
 
 // A folder being copied, with the entries of its source still to copy.
@@ -174,6 +228,12 @@ Result<void> TreeCopier::copyChildren(Level& top) {
                 continue;
             }
             const auto& [name, listedType] = frame.entries[frame.next++];
+            if (m_pool) {
+                if (m_pool->stopping())
+                    return Error::cancelled();
+                if (!m_workers.empty())
+                    m_pool->report(m_meter); // this thread is the one that tells the Progress
+            }
             if (m_meter.cancelRequested())
                 return Error::cancelled();
             unsigned char type = listedType;
@@ -186,10 +246,12 @@ Result<void> TreeCopier::copyChildren(Level& top) {
             if (type == DT_DIR) {
                 auto child = std::make_unique<Frame>();
                 TRY_VOID(enterFolder(level, name, *child));
+                if (handOut(child))
+                    continue;
                 frames.push_back(std::move(child));
                 m_open.push_back(frames.back()->level);
-                if (m_open.size() > kMostOpenLevels) {
-                    Level& far = *m_open[m_open.size() - 1 - kMostOpenLevels];
+                if (m_open.size() > m_mostOpenLevels) {
+                    Level& far = *m_open[m_open.size() - 1 - m_mostOpenLevels];
                     if (far.ownedSource.valid()) {
                         far.ownedSource.reset();
                         far.ownedTarget.reset();
@@ -209,6 +271,48 @@ Result<void> TreeCopier::copyChildren(Level& top) {
     m_open.clear();
     m_ancestors.resize(ancestors);
     return copied;
+}
+
+bool TreeCopier::handOut(std::unique_ptr<Frame>& frame) {
+    if (!m_pool)
+        return false;
+    auto piece = std::make_shared<std::unique_ptr<Frame>>(std::move(frame));
+    auto ancestors = std::make_shared<std::vector<std::pair<dev_t, std::uint64_t>>>(m_ancestors);
+    TreeCopier* owner = m_parent ? m_parent : this; // the copier whose pool it is
+    const bool taken = m_pool->offer([owner, piece, ancestors](unsigned worker, ProgressMeter& meter) {
+        return owner->workerCopier(worker, meter).copyHandedOut(**piece, std::move(*ancestors));
+    });
+    if (!taken) {
+        frame = std::move(*piece);
+        return false;
+    }
+    m_ancestors.pop_back(); // entered by enterFolder(), and walked by another thread
+    return true;
+}
+
+TreeCopier& TreeCopier::workerCopier(unsigned worker, ProgressMeter& meter) {
+    std::unique_ptr<TreeCopier>& copier = m_workers[worker];
+    if (!copier) {
+        copier = std::make_unique<TreeCopier>(meter, m_purpose, m_overwrite, m_shownSource, m_shownTarget);
+        copier->m_parent = this;
+        copier->m_root = std::move(system::dup(m_root.get())).value();
+        copier->m_rootPrefix = m_rootPrefix;
+        copier->m_sourceVolume = m_sourceVolume;
+        copier->m_links = m_links;
+        copier->m_pool = m_pool;
+        copier->m_mostOpenLevels = kMostOpenLevelsOfAWorker;
+    }
+    return *copier;
+}
+
+Result<void> TreeCopier::copyHandedOut(Frame& frame, std::vector<std::pair<dev_t, std::uint64_t>> ancestors) {
+    m_ancestors = std::move(ancestors);
+    Level& level = *frame.level;
+    TRY_VOID(copyChildren(level));
+    if (!level.targetExisted) // a folder that was there keeps its own mode and times
+        TRY_VOID(keepAttributes(level.target, frame.sourceStat, SetMode::Yes, level.relative));
+    m_meter.addItem();
+    return {};
 }
 
 Result<void> TreeCopier::listEntries(Frame& frame) {
@@ -320,9 +424,12 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
     TRY_VOID(keepMoveable(level, stat, name));
 
     const bool hardLinked = m_purpose == CopyPurpose::Move && stat.nlink > 1;
+    // Held until the first of a file's names is recorded, so that two threads never both copy it.
+    std::unique_lock<std::mutex> linking;
     if (hardLinked) {
-        const auto seen = m_linkedFiles.find(identity(stat));
-        if (seen != m_linkedFiles.end()) {
+        linking = std::unique_lock(m_links->lock);
+        const auto seen = m_links->paths.find(identity(stat));
+        if (seen != m_links->paths.end()) {
             const std::string& first = seen->second;
             const int root = m_root.get();
             (void)TRY(createEntry(level, name, stat, [&](int folder, const char* entry) {
@@ -344,19 +451,29 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         // (Inside a folder the copy made, the folder's own temporary name does that for all.)
         auto existing = system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW);
         if (existing) {
-            TRY_VOID(checkReplaceable(level, name, stat));
+            TRY_VOID(checkReplaceable(level, name, stat, &existing.value()));
             replaces = Replace::Yes;
         } else if (existing.error().code != ENOENT) {
             return systemFailure(existing.error(), "reading", shownTarget(relative));
         }
-        replacing.emplace(TRY(worded(ReplacingFile::create(m_root.get(), targetRelative(relative), mode),
-                                     "creating a file beside", shownTarget(relative))));
+        replacing.emplace(TRY(worded(ReplacingFile::create(level.target, name, mode), "creating a file beside",
+                                     shownTarget(relative))));
     } else {
         direct = TRY(worded(system::openat(level.target, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode),
                             "creating", [&] { return shownTarget(relative); }));
     }
+    if (hardLinked) {
+        m_links->paths.emplace(identity(stat), targetRelative(relative));
+        linking.unlock();
+    }
     const int out = replacing ? replacing->fd() : direct.get();
-    const bool early = replaces == Replace::Yes;
+    // A few replacing files are flushed each; past that, one flush of the volume before the first
+    // exchange costs far less than one per file, and has every new content on the disk all the same.
+    const bool early = replaces == Replace::Yes && m_flushedEach < kFlushEachUpTo;
+    if (early)
+        ++m_flushedEach;
+    else if (replaces == Replace::Yes)
+        m_flushVolume = true;
     if (TRY(worded(copyFileData(in.get(), stat, out, m_method, early ? Writeback::Early : Writeback::Lazy,
                                 m_meter),
                    "copying", [&] { return shownSource(relative); })) == CopyOutcome::Cancelled)
@@ -368,14 +485,11 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         // on disk before anything is renamed over an old file.
         TRY_VOID(worded(replacing->finish(early ? Durability::Flushed : Durability::Unflushed), "writing",
                         [&] { return shownTarget(relative); }));
-        m_replacements.push_back({std::move(*replacing), replaces, level.targetStat, {}});
-        m_replacements.back().folderPath = folderPartOf(m_replacements.back().file.name());
+        m_replacements.push_back({std::move(*replacing), replaces, level.targetStat, folderPathOf(level)});
     } else {
         TRY_VOID(worded(system::close(direct), "writing", [&] { return shownTarget(relative); }));
     }
 
-    if (hardLinked)
-        m_linkedFiles.emplace(identity(stat), targetRelative(relative));
     if (level.listing) {
         level.listing->entries.push_back(name);
         level.listing->stamps.push_back(EntryStamp::of(stat));
@@ -401,10 +515,12 @@ Result<void> TreeCopier::copyLinkOrSpecial(Level& level, const std::string& name
     return {};
 }
 
-Result<void> TreeCopier::checkReplaceable(Level& level, const std::string& name, const FileStat& stat) {
+Result<void> TreeCopier::checkReplaceable(Level& level, const std::string& name, const FileStat& stat,
+                                          const FileStat* known) {
     const std::string relative = joined(level.relative, name);
-    const FileStat existing = TRY(worded(system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW),
-                                         "reading", shownTarget(relative)));
+    const FileStat existing = known ? *known
+                                    : TRY(worded(system::fstatat(level.target, name.c_str(), AT_SYMLINK_NOFOLLOW),
+                                                 "reading", shownTarget(relative)));
     const std::string shown = quoted(shownTarget(relative));
     if (existing.isDir())
         return refusal(EEXIST, shown + " is a folder");
@@ -429,12 +545,10 @@ Result<TreeCopier::Made> TreeCopier::createEntry(Level& level, const std::string
     if (made.error().code != EEXIST || !level.targetExisted)
         return systemFailure(made.error(), "creating", shownTarget(relative));
     TRY_VOID(checkReplaceable(level, name, stat));
-    ReplacingFile replacing =
-        TRY(worded(ReplacingFile::createEntry(m_root.get(), targetRelative(relative), make),
-                   "creating a file beside", shownTarget(relative)));
-    Made beside{m_root.get(), replacing.temporaryName()};
-    m_replacements.push_back({std::move(replacing), Replace::Yes, level.targetStat, {}});
-    m_replacements.back().folderPath = folderPartOf(m_replacements.back().file.name());
+    ReplacingFile replacing = TRY(worded(ReplacingFile::createEntry(level.target, name, make),
+                                         "creating a file beside", shownTarget(relative)));
+    Made beside{level.target, replacing.temporaryName()};
+    m_replacements.push_back({std::move(replacing), Replace::Yes, level.targetStat, folderPathOf(level)});
     return beside;
 }
 
@@ -455,6 +569,23 @@ Result<void> TreeCopier::commit() {
     // folder that changed is flushed once, after the renames.
     // Every step reaches the folder afresh, one component at a time and never through a link, and acts
     // only in the folder the copy wrote in.
+    // The pairs are on the disk in a journal before the first exchange, so that a run killed on the way
+    // is finished or undone by the next one, and no old entry kept under a temporary name is lost.
+    std::vector<PendingPair> pairs;
+    pairs.reserve(m_replacements.size());
+    for (Replacement& replacement : m_replacements) {
+        if (!reach(replacement))
+            continue; // found so below, and put back like any failure
+        PendingPair pair{replacement.folderPath, replacement.folder.dev, replacement.folder.ino,
+                         replacement.file.name(), replacement.file.temporaryName(), 0, replacement.file.inode()};
+        if (replacement.replace == Replace::Yes)
+            if (auto old = system::fstatat(m_reached.get(), pair.name.c_str(), AT_SYMLINK_NOFOLLOW))
+                pair.oldIno = old.value().ino;
+        pairs.push_back(std::move(pair));
+    }
+    if (m_flushVolume)
+        TRY_VOID(worded(system::syncfs(m_root.get()), "writing", m_shownTarget));
+    ReplaceJournal journal = TRY(worded(ReplaceJournal::begin(m_root.get(), pairs), "writing", m_shownTarget));
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
         Replacement& replacement = m_replacements[i];
         auto put = reach(replacement) ? replacement.file.swapIn(replacement.replace)
@@ -464,6 +595,8 @@ Result<void> TreeCopier::commit() {
             for (std::size_t j = i; j-- > 0;)
                 if (!reach(m_replacements[j]) || !m_replacements[j].file.swapBack())
                     ++notRestored;
+            if (notRestored == 0)
+                journal.remove(); // every old entry has its name again; the new files go at rollback()
             const Error failure = systemFailure(put.error(), "replacing",
                                                 shownChild(m_shownTarget, replacement.relative().substr(m_rootPrefix.size())));
             // rollback() removes the new files and what the copy created.
@@ -481,7 +614,11 @@ Result<void> TreeCopier::commit() {
         if (flushed && reach(replacement))
             flushed = worded(system::fsync(m_reached.get()), "writing", m_shownTarget);
     }
+    // Past the point of no return: a run killed from here on is finished by the next one.
+    if (flushed)
+        flushed = worded(journal.exchanged(), "writing", m_shownTarget);
     dropReplacements(); // each removes the old entry it kept
+    journal.remove();
     m_created.clear();
     return flushed;
 }

@@ -15,8 +15,11 @@
 #include "platform/fs/replacing_file.h"
 #include "platform/fs/tree_removal.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/fs/work_pool.h"
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +57,8 @@ public:
     FolderListing takeSourceListing(const std::string& name);
     // The folder copyAsNewFolder() made.
     const FileStat& newFolder() const { return m_newFolder; }
+    // Once that folder has its own name: it is no longer a temporary entry of ours.
+    void settleNewFolder();
 
 private:
     struct Level; // the pair of folders being copied and where they stand
@@ -74,6 +79,14 @@ private:
 
     struct Frame; // a level of the walk and the entries it has still to copy
     Result<void> copyChildren(Level& top);
+    // copyChildren() with a pool of workers for the folders below `top`.
+    Result<void> copyWithPool(Level& top);
+    // Copies the tree below `frame`'s level, whose folder the copy made, on whatever thread takes it.
+    Result<void> copyHandedOut(Frame& frame, std::vector<std::pair<dev_t, std::uint64_t>> ancestors);
+    // Offers the pool the copy of the folder just entered as `frame`; false when this thread goes on.
+    bool handOut(std::unique_ptr<Frame>& frame);
+    // The copier of pool worker `worker`, made on its first piece.
+    TreeCopier& workerCopier(unsigned worker, ProgressMeter& meter);
     Result<void> listEntries(Frame& frame);
     // Opens or makes the target of the source folder `name` of `level`, as the level `frame` below it.
     Result<void> enterFolder(Level& level, const std::string& name, Frame& frame);
@@ -87,8 +100,10 @@ private:
     // name is replaced (if allowed) by a ReplacingFile beside it, put in place at commit().
     Result<Made> createEntry(Level& level, const std::string& name, const FileStat& stat,
                              const ReplacingFile::Make& make);
-    // The existing entry `name` of `level`'s target may be replaced by a copy of `stat`.
-    Result<void> checkReplaceable(Level& level, const std::string& name, const FileStat& stat);
+    // The existing entry `name` of `level`'s target (statx `known`, if read already) may be replaced by
+    // a copy of `stat`.
+    Result<void> checkReplaceable(Level& level, const std::string& name, const FileStat& stat,
+                                  const FileStat* known = nullptr);
     // For the copy at `relative` ("" for the top folder).
     Result<void> keepAttributes(int fd, const FileStat& stat, SetMode setMode, const std::string& relative);
     // Move: the source entry can be removed once copied.
@@ -97,13 +112,15 @@ private:
     std::string shownSource(const std::string& relative) const;
     std::string shownTarget(const std::string& relative) const;
     std::string targetRelative(const std::string& relative) const;
+    // The target folder of `level` below m_root: "" or ending in "/".
+    std::string folderPathOf(const Level& level) const;
 
     ProgressMeter& m_meter;
     CopyPurpose m_purpose;
     Overwrite m_overwrite;
     std::string m_shownSource;
     std::string m_shownTarget;
-    CopyMethod m_method = CopyMethod::KernelCopy;
+    CopyMethod m_method = CopyMethod::Clone;
     mode_t m_umask;
     uid_t m_uid;
     Ownership m_ownership;
@@ -130,9 +147,22 @@ private:
     std::vector<std::pair<dev_t, std::uint64_t>> m_ancestors; // source folders being copied, for loops
     std::vector<Level*> m_open; // the levels being copied, top first
     dev_t m_sourceVolume = 0;
-    std::map<std::pair<dev_t, std::uint64_t>, std::string> m_linkedFiles; // Move: hard links seen
+    // Move: hard links seen, by all the copiers of one operation.
+    struct Links {
+        std::mutex lock;
+        std::map<std::pair<dev_t, std::uint64_t>, std::string> paths;
+    };
+    std::shared_ptr<Links> m_links = std::make_shared<Links>();
+    // Set while a pool copies parts of a new tree: the pool, and each worker's copier.
+    WorkPool* m_pool = nullptr;
+    TreeCopier* m_parent = nullptr; // of a worker's copier
+    std::vector<std::unique_ptr<TreeCopier>> m_workers;
+    std::size_t m_mostOpenLevels;
+    unsigned m_flushedEach = 0;  // replacing files flushed one by one so far
+    bool m_flushVolume = false;  // others were not: the volume is flushed before they replace anything
     FolderListing m_sourceListing;
     FileStat m_newFolder;
+    UniqueFd m_newFolderFd;
 };
 
 } // namespace platform::fs

@@ -3,20 +3,20 @@
 #include "platform/fs/dir_reader.h"
 #include "platform/fs/fs_error.h"
 #include "platform/fs/removal_checks.h"
+#include "platform/fs/replace_journal.h"
+#include "platform/fs/run_mark.h"
 #include "platform/fs/temporary_name.h"
 #include "platform/fs/unique_fd.h"
+#include "platform/fs/work_pool.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace platform::fs {
 
@@ -172,9 +172,6 @@ namespace {
 // Removing entries of different folders at once is several times faster on journalling file
 // systems; below this many entries threads are not worth starting.
 constexpr std::size_t kEntriesForWorkers = 4096;
-constexpr unsigned kMostWorkers = 4;
-// Folders handed to the workers and not yet emptied: each holds a descriptor.
-constexpr std::size_t kMostQueued = 64;
 
 std::size_t entriesIn(const FolderListing& listing) {
     std::size_t count = listing.entries.size();
@@ -250,101 +247,6 @@ Result<void> removeSubfolders(int fd, const FolderListing& listing, const std::s
     return {};
 }
 
-// The workers that empty folders handed to them, several at a time. Only the calling thread talks to
-// the Progress (the contract of Progress), polling while the workers run.
-class Emptiers {
-public:
-    Emptiers(unsigned count, Outcome& outcome) : m_outcome(outcome) {
-        for (unsigned w = 0; w < count; ++w)
-            m_threads.emplace_back([this] { work(); });
-    }
-    ~Emptiers() { finish(nullptr); }
-
-    // Hands over a folder; waits while too many are queued, reporting progress meanwhile.
-    void add(UniqueFd fd, const FolderListing& listing, std::string shown, ProgressMeter& meter) {
-        std::unique_lock guard(m_lock);
-        while (m_queue.size() >= kMostQueued && !m_outcome.stop)
-            waitReporting(guard, meter);
-        m_queue.push_back({std::move(fd), &listing, std::move(shown)});
-        m_ready.notify_one();
-    }
-
-    // Waits until every queued folder is emptied.
-    void finish(ProgressMeter* meter) {
-        std::unique_lock guard(m_lock);
-        m_closed = true;
-        m_ready.notify_all();
-        while (m_running > 0 || !m_queue.empty()) {
-            if (meter)
-                waitReporting(guard, *meter);
-            else
-                m_done.wait_for(guard, std::chrono::milliseconds(20));
-        }
-        guard.unlock();
-        for (std::thread& thread : m_threads)
-            if (thread.joinable())
-                thread.join();
-        if (meter)
-            report(*meter);
-    }
-
-private:
-    struct Task {
-        UniqueFd fd;
-        const FolderListing* listing;
-        std::string shown;
-    };
-
-    void waitReporting(std::unique_lock<std::mutex>& guard, ProgressMeter& meter) {
-        m_done.wait_for(guard, std::chrono::milliseconds(20));
-        guard.unlock();
-        report(meter);
-        if (meter.cancelRequested())
-            m_outcome.fail(Error::cancelled());
-        guard.lock();
-    }
-
-    void report(ProgressMeter& meter) {
-        const std::uint64_t now = m_removed.load(std::memory_order_relaxed);
-        meter.addItems(now - m_reported);
-        m_reported = now;
-    }
-
-    void work() {
-        std::unique_lock guard(m_lock);
-        ++m_running;
-        for (;;) {
-            m_ready.wait(guard, [this] { return !m_queue.empty() || m_closed; });
-            if (m_queue.empty())
-                break;
-            Task task = std::move(m_queue.front());
-            m_queue.pop_front();
-            guard.unlock();
-            m_done.notify_one();
-            if (!m_outcome.stop)
-                emptyFolder(task.fd.get(), *task.listing, task.shown, m_outcome, [this] {
-                    m_removed.fetch_add(1, std::memory_order_relaxed);
-                    return true;
-                });
-            task.fd.reset();
-            guard.lock();
-        }
-        --m_running;
-        m_done.notify_all();
-    }
-
-    Outcome& m_outcome;
-    std::mutex m_lock;
-    std::condition_variable m_ready;
-    std::condition_variable m_done;
-    std::deque<Task> m_queue;
-    std::vector<std::thread> m_threads;
-    unsigned m_running = 0;
-    bool m_closed = false;
-    std::atomic<std::uint64_t> m_removed{0};
-    std::uint64_t m_reported = 0;
-};
-
 Error changedSinceCopied(const std::string& shown) {
     return refusal(EBUSY, quoted(shown) + " changed after it was copied, so it is left in place");
 }
@@ -357,14 +259,13 @@ Result<void> removeListed(int parentFd, const FolderListing& constListing, std::
     FolderListing& listing = const_cast<FolderListing&>(constListing);
     Outcome outcome;
     const auto check = [&]() -> Result<void> {
+        std::lock_guard guard(outcome.lock); // the workers may be failing meanwhile
         if (outcome.failure)
-            return std::move(*outcome.failure);
+            return *outcome.failure;
         return {};
     };
     const std::size_t entries = entriesIn(listing);
-    const unsigned workers = entries < kEntriesForWorkers
-                                 ? 0
-                                 : std::min(kMostWorkers, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned workers = entries < kEntriesForWorkers ? 0 : std::max(1u, treeWorkers(parentFd, parentFd, TreeWork::FoldersOnly));
     if (workers == 0) {
         // One walk: each folder emptied on the way down, its folders removed on the way back up.
         const auto removedOne = [&] {
@@ -381,17 +282,39 @@ Result<void> removeListed(int parentFd, const FolderListing& constListing, std::
                 return removeSubfolders(fd, folder, shownFolder, outcome, meter);
             }));
     } else {
-        Emptiers emptiers(workers, outcome);
+        // Each folder is emptied by a worker of the pool, or by this thread when none is free; only this
+        // thread tells the Progress.
+        WorkPool pool(workers, 4 * static_cast<std::size_t>(workers));
         Result<void> walked = walkListed(
             parentFd, listing, std::string(shown),
             [&](int fd, FolderListing& folder, const std::string& shownFolder) -> Result<void> {
+                pool.report(meter);
+                if (pool.stopping() && !outcome.stop)
+                    outcome.fail(Error::cancelled());
                 if (folder.entries.empty() && (folder.mode & S_IWUSR))
                     return check();
-                emptiers.add(TRY(worded(system::dup(fd), "deleting", shownFolder)), folder, shownFolder, meter);
+                auto own = std::make_shared<UniqueFd>(TRY(worded(system::dup(fd), "deleting", shownFolder)));
+                auto named = std::make_shared<const std::string>(shownFolder);
+                const FolderListing* listed = &folder;
+                const bool taken = pool.offer([own, named, listed, &outcome](unsigned, ProgressMeter& worker) {
+                    emptyFolder(own->get(), *listed, *named, outcome, [&worker] {
+                        worker.addItem();
+                        return !worker.cancelRequested();
+                    });
+                    return Result<void>();
+                });
+                if (!taken)
+                    emptyFolder(fd, folder, shownFolder, outcome, [&] {
+                        meter.addItem();
+                        return !meter.cancelRequested();
+                    });
                 return check();
             },
             {});
-        emptiers.finish(&meter);
+        if (!walked || outcome.stop)
+            pool.stop();
+        if (const Result<void> pooled = pool.finish(meter); !pooled && !outcome.stop)
+            outcome.fail(pooled.error().isCancelled() ? Error::cancelled() : pooled.error());
         TRY_VOID(check());
         TRY_VOID(std::move(walked));
         // Then the folders themselves, each after everything below it.
@@ -443,21 +366,52 @@ void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) 
 }
 
 void removeLeftovers(int folder) {
-    std::vector<std::pair<std::string, FileStat>> found;
+    std::vector<std::string> journals, entries;
     if (auto reader = DirReader::open(folder)) {
         for (auto entry = reader.value().next(); entry && entry.value(); entry = reader.value().next()) {
             const char* name = entry.value()->d_name;
-            if (name[0] != '.' || !isLeftoverOfEndedRun(name))
+            if (name[0] != '.')
                 continue;
-            if (const auto stat = system::fstatat(folder, name, AT_SYMLINK_NOFOLLOW);
-                stat && stat.value().uid == ::geteuid())
-                found.emplace_back(name, stat.value());
+            switch (temporaryKindOf(name)) {
+            case TemporaryKind::Journal:
+                journals.emplace_back(name);
+                break;
+            case TemporaryKind::Entry:
+                entries.emplace_back(name);
+                break;
+            case TemporaryKind::None:
+                break;
+            }
         }
     }
-    for (const auto& [name, stat] : found) {
-        if (stat.isDir())
-            removeOwnTree(folder, name, stat);
-        else
+    // What the entry `name` is, opened without following it, if it is a file or folder of ours that a
+    // run which ended left. Nothing else is opened: a pipe or a device could answer an open.
+    const auto leftOver = [&](const std::string& name) -> std::optional<std::pair<UniqueFd, FileStat>> {
+        const auto listed = system::fstatat(folder, name.c_str(), AT_SYMLINK_NOFOLLOW);
+        if (!listed || listed.value().uid != ::geteuid() || !(listed.value().isDir() || listed.value().isRegular()))
+            return std::nullopt;
+        auto fd = system::openat(folder, name.c_str(),
+                                 (listed.value().isDir() ? kOpenFolder : O_RDONLY | O_NOFOLLOW) | O_NONBLOCK |
+                                     O_NOCTTY);
+        if (!fd)
+            return std::nullopt;
+        const auto stat = system::fstat(fd.value().get());
+        if (!stat || !stat.value().sameFileAs(listed.value()) || !isLeftOverByEndedRun(fd.value().get(), name))
+            return std::nullopt;
+        return std::make_pair(std::move(fd).value(), stat.value());
+    };
+    // A journal first: the entries it names are finished or undone by it, never removed as leftovers.
+    for (const std::string& name : journals)
+        if (auto journal = leftOver(name); journal && journal->second.isRegular())
+            recoverReplacement(folder, name, journal->first.get());
+    for (const std::string& name : entries) {
+        const auto found = leftOver(name);
+        if (!found)
+            continue;
+        if (found->second.isDir())
+            removeOwnTree(folder, name, found->second);
+        else if (const auto now = system::fstatat(folder, name.c_str(), AT_SYMLINK_NOFOLLOW);
+                 now && now.value().sameFileAs(found->second))
             (void)system::unlinkat(folder, name.c_str(), 0);
     }
 }

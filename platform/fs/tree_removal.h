@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,7 @@ struct FolderListing {
     std::uint64_t ino = 0;
     std::vector<std::string> entries; // everything but folders
     std::vector<EntryStamp> stamps;   // a move's source: one per entry, as it was copied
-    std::vector<FolderListing> folders;
+    std::deque<FolderListing> folders; // a deque: a folder's place stays while others are added
 };
 
 // Lists the folder `name` of `parentFd` (statx `stat`, shown as `shown`) for removal, checking each entry.
@@ -60,8 +61,10 @@ Result<void> removeListed(int parentFd, const FolderListing& listing, std::strin
 // `name` (one component) of `parentFd`, only if it is still the folder `made` (device and inode).
 void removeOwnTree(int parentFd, const std::string& name, const FileStat& made);
 
-// Removes from the folder `folder` what a run of ours that was killed part-way left there (its
-// temporary names, temporary_name.h), where it belongs to us. Best effort, as a tidy-up.
+// Removes from the folder `folder` what a run of ours that was killed part-way left there: entries under
+// temporary names (temporary_name.h) that carry our mark from a run that has ended (run_mark.h), and
+// the replacements such a run recorded in a journal there, finished or undone (replace_journal.h).
+// Whatever cannot be proved so stays untouched, contents and all. Best effort, as a tidy-up.
 void removeLeftovers(int folder);
 
 } // namespace platform::fs

@@ -1,5 +1,7 @@
 #include "fs_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -220,6 +222,38 @@ OtherVolume::~OtherVolume() {
 
 std::string outcome(const platform::Result<void>& result) {
     return result ? std::string("ok") : result.error().text();
+}
+
+namespace {
+
+// Kills its own process once `items` items are done.
+class KillAfter final : public platform::fs::Progress {
+public:
+    explicit KillAfter(std::uint64_t items) : m_items(items) {}
+    void advanced(std::uint64_t, std::uint64_t itemsDone) override {
+        if (itemsDone >= m_items)
+            ::raise(SIGKILL);
+    }
+    bool cancelRequested() const override { return false; }
+
+private:
+    std::uint64_t m_items;
+};
+
+} // namespace
+
+void killedPartWay(std::uint64_t items, const std::function<void(platform::fs::FileSystemObject&)>& call) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KillAfter killer(items);
+        platform::fs::FileSystemObject fso(&killer);
+        call(fso);
+        ::_exit(0); // not killed: the test below fails
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed part-way";
 }
 
 void giveToNobody(const std::string& path) {

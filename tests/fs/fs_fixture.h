@@ -4,6 +4,7 @@
 // volume that fills up, a second volume, and a way to run a call without root's privileges.
 
 #include "platform/core/result.h"
+#include "platform/fs/file_system_object.h"
 #include "platform/fs/path.h"
 
 #include <gmock/gmock.h>
@@ -106,5 +107,9 @@ std::string unprivileged(const std::function<std::string()>& call);
 std::string outcome(const platform::Result<void>& result);
 // For unprivileged(): makes `path` belong to "nobody" when we are root.
 void giveToNobody(const std::string& path);
+
+// Runs `call` in a child process whose file system object kills it (SIGKILL) once `items` items are
+// done; the child must die of it.
+void killedPartWay(std::uint64_t items, const std::function<void(platform::fs::FileSystemObject&)>& call);
 
 } // namespace fs_test

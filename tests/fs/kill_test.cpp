@@ -7,47 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
 
 using namespace fs_test;
 using platform::fs::FileSystemObject;
 using platform::fs::Overwrite;
-using platform::fs::Progress;
 
 namespace {
-
-// Kills its own process once `items` items are done.
-class KillAfter final : public Progress {
-public:
-    explicit KillAfter(std::uint64_t items) : m_items(items) {}
-    void advanced(std::uint64_t, std::uint64_t itemsDone) override {
-        if (itemsDone >= m_items)
-            ::raise(SIGKILL);
-    }
-    bool cancelRequested() const override { return false; }
-
-private:
-    std::uint64_t m_items;
-};
-
-// Runs `call` with a KillAfter(items) in a child process, which must die of it.
-void killedPartWay(std::uint64_t items, const std::function<void(FileSystemObject&)>& call) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        KillAfter killer(items);
-        FileSystemObject fso(&killer);
-        call(fso);
-        ::_exit(0); // not killed: the test below fails
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed part-way";
-}
 
 bool isTemporary(const std::string& name) {
     return name.starts_with(".vostrel-") && name.ends_with(".part");
@@ -73,16 +38,17 @@ TEST(Killed, ACopyKilledPartWayLeavesOnlyTemporaryNamesWhichTheNextOperationRemo
     box.file("single", std::string(1 << 20, 's'));
     box.folder("dst");
 
-    // A new folder, a single file (whose run also removes what the first left), a merge into a folder
-    // that is there.
+    // A new folder, a single file, a merge into a folder that is there.
     killedPartWay(2, [&](FileSystemObject& f) {
         (void)f.CopyFolder(q(box.path("src/tree")), q(box.path("dst/")), Overwrite::No);
     });
     EXPECT_EQ(namesAndTemporaries(box.path("dst")), (std::pair<std::multiset<std::string>, int>{{}, 1}));
+    // The single file's run first removes what the folder's left, and writes its file without a name:
+    // killed, it leaves nothing at all.
     killedPartWay(0, [&](FileSystemObject& f) {
         (void)f.CopyFile(q(box.path("single")), q(box.path("dst/")), Overwrite::No);
     });
-    EXPECT_EQ(namesAndTemporaries(box.path("dst")), (std::pair<std::multiset<std::string>, int>{{}, 1}));
+    EXPECT_EQ(namesAndTemporaries(box.path("dst")), (std::pair<std::multiset<std::string>, int>{{}, 0}));
     killedPartWay(2, [&](FileSystemObject& f) {
         (void)f.CopyFolder(q(box.path("src/tree")), q(box.path("old/")), Overwrite::No);
     });

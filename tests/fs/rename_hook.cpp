@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 
 #include <cstring>
@@ -11,6 +12,8 @@ namespace {
 int g_failing = 0;
 int g_code = 0;
 int g_seen = 0;
+bool g_kill = false;
+bool g_killAtRemoval = false;
 
 bool temporary(const char* name) {
     const char* last = std::strrchr(name, '/');
@@ -28,12 +31,33 @@ void failNthPutInPlace(int nth, int code) {
     g_failing = nth;
     g_code = code;
     g_seen = 0;
+    g_kill = false;
+}
+
+void killAtNthPutInPlace(int nth) {
+    failNthPutInPlace(nth, 0);
+    g_kill = nth > 0;
+}
+
+void killAtFirstTemporaryRemoval(bool on) {
+    g_killAtRemoval = on;
+}
+
+extern "C" int unlinkat(int folder, const char* name, int flags) {
+    using Unlinkat = int (*)(int, const char*, int);
+    static const auto real = reinterpret_cast<Unlinkat>(::dlsym(RTLD_NEXT, "unlinkat"));
+    const std::size_t length = std::strlen(name);
+    if (g_killAtRemoval && temporary(name) && length > 5 && std::strcmp(name + length - 5, ".part") == 0)
+        ::raise(SIGKILL);
+    return real(folder, name, flags);
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
     using Renameat2 = int (*)(int, const char*, int, const char*, unsigned);
     static const auto real = reinterpret_cast<Renameat2>(::dlsym(RTLD_NEXT, "renameat2"));
     if (failsNow(from, to)) {
+        if (g_kill)
+            ::raise(SIGKILL);
         errno = g_code;
         return -1;
     }
@@ -44,6 +68,8 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
     using Renameat = int (*)(int, const char*, int, const char*);
     static const auto real = reinterpret_cast<Renameat>(::dlsym(RTLD_NEXT, "renameat"));
     if (failsNow(from, to)) {
+        if (g_kill)
+            ::raise(SIGKILL);
         errno = g_code;
         return -1;
     }

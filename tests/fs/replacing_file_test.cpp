@@ -89,3 +89,31 @@ TEST(ReplacingFile, TheFirstWriteErrorSticksAndTheOldFileStays) {
     EXPECT_EQ(contentOf(target), "old");
     EXPECT_EQ(namesIn(disk.folder()), (std::multiset<std::string>{"doc"}));
 }
+
+TEST(ReplacingFile, ANameBelowTheFolderIsNeverReachedThroughALink) {
+    Sandbox box;
+    box.file("outside/x3", "theirs");
+    box.folder("root");
+    box.link("root/a", box.path("outside"));
+    const auto before = snapshot(box.path("outside"));
+    const UniqueFd root = openFolder(box.path("root"));
+    const struct {
+        const char* label;
+        std::function<platform::fs::SystemResult<ReplacingFile>()> make;
+    } rows[] = {
+        {"create", [&] { return ReplacingFile::create(root.get(), "a/x3", 0644); }},
+        {"without a name", [&] { return ReplacingFile::createUnnamed(root.get(), "a/x3", 0644); }},
+        {"an entry", [&] {
+             return ReplacingFile::createEntry(root.get(), "a/x3", [](int folder, const char* name) {
+                 return platform::fs::system::symlinkat("t", folder, name);
+             });
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto made = row.make();
+        ASSERT_FALSE(made.ok());
+        EXPECT_TRUE(made.error().code == ENOTDIR || made.error().code == ELOOP) << made.error().code;
+        EXPECT_EQ(snapshot(box.path("outside")), before);
+    }
+}

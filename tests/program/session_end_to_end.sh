@@ -137,9 +137,12 @@ click 60 255
 click 382 163 2
 click 240 84
 xdotool key Down Return
+# A copy under way shows as a temporary name there, or (a file written without a name until it is
+# complete) as a descriptor of the program open in that folder.
 copying=
 for _ in $(seq 400); do
   copying=$(find "$work/work/to" -mindepth 1 -maxdepth 1 -name '.vostrel-*' -print -quit)
+  [[ -z $copying ]] && copying=$(find "/proc/$program/fd" -lname "$work/work/to/*" -print -quit 2>/dev/null || true)
   [[ -n $copying ]] && break
   sleep 0.025
 done
