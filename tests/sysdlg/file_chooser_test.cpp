@@ -388,6 +388,8 @@ TEST(FileChooser, TheParentIsOneKeyAwayAndTheHomeFolderIsTilde) {
         QString lookIn;
         whenShown([&](FileChooser& dialog) {
             dialog.activateWindow();
+            // A shortcut (Alt+Up) reaches only the active window.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 5000));
             c.act(dialog);
             lookIn = dialog.findChild<QLineEdit*>("lookInEdit")->text();
             dialog.reject();
