@@ -7,6 +7,7 @@
 #include "app/startup/desktop_identity.h"
 #include "app/startup/termination.h"
 #include "platform/forms/form_instance.h"
+#include "platform/l10n/translations.h"
 #include "platform/sysdlg/display_probe.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         platform::sysdlg::letGoOfDisplayCheck();
         vostrel::nameApplication();
+        platform::installUserTranslations();
         vostrel::presentToDesktop();
         const QStringList files = vostrel::filesToOpen(app);
         vostrel::endOnTerminationSignals();

@@ -17,6 +17,9 @@ struct RuntimeError {
     // severity error, the control facility (10) and the number as its low 16 bits.
     std::int32_t scode = 0;
     String source; // the library's application name
+    // In English in every locale: a host's script may compare the text as well as the number, and a
+    // host that shows it to its user words its own message from the number where it speaks another
+    // language.
     String description;
     String helpFile;
     std::uint32_t helpContext = 0;

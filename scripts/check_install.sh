@@ -66,7 +66,8 @@ check_tree() { # root of the tree (its prefix), module
   for f in share/applications/org.vostrel.Vostrel.desktop share/metainfo/org.vostrel.Vostrel.metainfo.xml \
     share/icons/hicolor/scalable/apps/org.vostrel.Vostrel.svg share/icons/hicolor/48x48/apps/org.vostrel.Vostrel.png \
     share/man/man1/vostrel.1.gz share/man/man1/vostrel-register-control.1.gz share/doc/vostrel/copyright \
-    share/doc/vostrel/changelog.gz share/vostrel/component-registry; do
+    share/doc/vostrel/changelog.gz share/vostrel/component-registry share/vostrel/translations/vostrel_de.qm \
+    share/vostrel/translations/vostrel_ru.qm share/man/de/man1/vostrel.1.gz share/man/ru/man1/vostrel.1.gz; do
     [ -e "$root/$f" ] || fail "the installed tree $root has no $f"
   done
   "$root/bin/vostrel-register-control" --help | grep -q usage || fail "vostrel-register-control --help printed no usage"
@@ -88,6 +89,9 @@ step "the installed tree, moved"
 # control (the tree's registry names it relative to itself).
 mv "$stage" "$scratch/moved"
 "$scratch/moved/bin/vostrel" --version
+# ... and its translations, which are found from the program's folder too.
+LC_ALL=de_DE.UTF-8 "$scratch/moved/bin/vostrel" --help | grep -q "Dateimanager mit zwei Bereichen" ||
+  fail "the moved tree does not find its German translation"
 start_installed "$scratch/moved/bin/vostrel" "$scratch/moved/share" "$scratch/moved${staged_module#"$stage"}"
 
 step "Debian package"

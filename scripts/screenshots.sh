@@ -30,24 +30,7 @@ click() {
   xdotool mousemove --sync $(($1 * scale / 100)) $(($2 * scale / 100)) click --repeat "${3:-1}" --delay 80 1
   sleep 0.5
 }
-# wait_for_window PID NAME-PATTERN: the id of the program's visible window of that name, once there is one.
-wait_for_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  [ -n "$id" ] || { echo "no window $2 appeared" >&2; exit 1; }
-  echo "$id"
-}
-
-# shot WINDOW NAME: brings the window to the top (there is no window manager to do it) and takes it.
-shot() {
-  xdotool windowraise "$1" 2>/dev/null || { echo "$2: the window went before it was taken" >&2; return 0; }
-  sleep 0.3
-  import -window "$1" "$out/$2.png"
-}
+source scripts/screenshot_windows.sh
 
 for dpi in 96 144; do
   scale=$((dpi * 100 / 96)) # hundredths of the 96-dpi size

@@ -42,7 +42,7 @@ void addSeparator(QMenu* menu, const QString& name) {
 
 Form2::Form2() {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Create File"));
+    setWindowTitle(tr("Create File"));
     setAccessibleName(windowTitle());
     platform::useFormFont(this);
 
@@ -50,14 +50,14 @@ Form2::Form2() {
     auto* client = new QWidget(this);
     setCentralWidget(client);
     m_command3 =
-        makeButton(client, QStringLiteral("Command3"), QStringLiteral("&Create"), 240, 240, 1455, 375);
+        makeButton(client, QStringLiteral("Command3"), tr("&Create"), 240, 240, 1455, 375);
     m_rtb = new platform::RichTextBox(client);
     placeControl(m_rtb, QStringLiteral("rtb"), 120, 840, 7215, 4815);
-    m_rtb->setAccessibleName(QStringLiteral("Text"));
-    m_command2 = makeButton(client, QStringLiteral("Command2"), QStringLiteral("&Copy To Clipboard"), 3840,
+    m_rtb->setAccessibleName(tr("Text"));
+    m_command2 = makeButton(client, QStringLiteral("Command2"), tr("&Copy To Clipboard"), 3840,
                             5880, 1455, 375);
     m_command1 =
-        makeButton(client, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 5760, 5880, 1455, 375);
+        makeButton(client, QStringLiteral("Command1"), tr("&Cancel"), 5760, 5880, 1455, 375);
     setTabOrder(m_rtb, m_command1);
     setTabOrder(m_command1, m_command2);
     setTabOrder(m_command2, m_command3);
@@ -76,23 +76,23 @@ Form2::Form2() {
 }
 
 void Form2::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("file"));
-    QAction* create = addItem(file, QStringLiteral("create"), QStringLiteral("&Create File"));
+    QAction* create = addItem(file, QStringLiteral("create"), tr("&Create File"));
     addSeparator(file, QStringLiteral("brek"));
-    QAction* cancel = addItem(file, QStringLiteral("cancel"), QStringLiteral("&Cancel"));
+    QAction* cancel = addItem(file, QStringLiteral("cancel"), tr("&Cancel"));
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    QMenu* edit = menuBar()->addMenu(tr("Edit"));
     edit->setObjectName(QStringLiteral("edit"));
-    m_cut = addItem(edit, QStringLiteral("cut"), QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_cut = addItem(edit, QStringLiteral("cut"), tr("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
     m_copy =
-        addItem(edit, QStringLiteral("copy"), QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+        addItem(edit, QStringLiteral("copy"), tr("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
     m_paste =
-        addItem(edit, QStringLiteral("paste"), QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    QAction* undo = addItem(edit, QStringLiteral("undo"), QStringLiteral("Undo"));
+        addItem(edit, QStringLiteral("paste"), tr("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QAction* undo = addItem(edit, QStringLiteral("undo"), tr("Undo"));
     addSeparator(edit, QStringLiteral("ghjk"));
     m_find =
-        addItem(edit, QStringLiteral("find"), QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+        addItem(edit, QStringLiteral("find"), tr("Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
 
     connect(create, &QAction::triggered, this, &Form2::save);
     connect(cancel, &QAction::triggered, this, &QWidget::close);

@@ -29,7 +29,7 @@ Form3::Form3() {
     setAccessibleName(windowTitle());
     platform::useFormFont(this);
 
-    const QString prompt = QStringLiteral("Enter The Word You Wish To Find:");
+    const QString prompt = tr("Enter The Word You Wish To Find:");
     m_label1 = new QLabel(prompt, this);
     placeControl(m_label1, QStringLiteral("Label1"), 120, 360, 3255, 255);
     m_label1->setAccessibleName(prompt);
@@ -44,11 +44,11 @@ Form3::Form3() {
     // The field is known by the prompt above it.
     m_text1->setAccessibleName(prompt);
     m_label1->setBuddy(m_text1);
-    m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("&Find"), 120, 1320, 1575, 375);
+    m_command2 = makeButton(this, QStringLiteral("Command2"), tr("&Find"), 120, 1320, 1575, 375);
     m_command1 =
-        makeButton(this, QStringLiteral("Command1"), QStringLiteral("&Cancel"), 2040, 1320, 1575, 375);
+        makeButton(this, QStringLiteral("Command1"), tr("&Cancel"), 2040, 1320, 1575, 375);
     m_command3 =
-        makeButton(this, QStringLiteral("Command3"), QStringLiteral("&Replace"), 3960, 1320, 1575, 375);
+        makeButton(this, QStringLiteral("Command3"), tr("&Replace"), 3960, 1320, 1575, 375);
     m_command3->setEnabled(false);
     setTabOrder(m_text1, m_command1);
     setTabOrder(m_command1, m_command2);
@@ -66,8 +66,8 @@ Form3::Form3() {
 void Form3::findWord() {
     platform::RichTextBox& rtb = editorBox();
     if (rtb.Find(m_text1->text()) == -1) {
-        platform::MsgBox(QStringLiteral("No Match Found"), platform::MsgBoxStyle::Information,
-                         QStringLiteral("Find"), this);
+        platform::MsgBox(tr("No Match Found"), platform::MsgBoxStyle::Information,
+                         tr("Find"), this);
         return;
     }
     rtb.SetFocus();
@@ -77,7 +77,7 @@ void Form3::findWord() {
 // Cancel in the prompt leaves the text alone; an empty answer confirmed with OK deletes the selection.
 void Form3::replaceSelection() {
     const std::optional<QString> answer = platform::InputBox(
-        QStringLiteral("With What Word To Replace The Current One?"), QStringLiteral("Replace"), {}, this);
+        tr("With What Word To Replace The Current One?"), tr("Replace"), {}, this);
     if (!answer)
         return;
     platform::RichTextBox& rtb = editorBox();

@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(DialogControlHost) }; // the translator's context of this file's texts
+} // namespace
+
 namespace vostrel {
 
 namespace {
@@ -24,7 +28,7 @@ constexpr const char* cmSavedProperties = "";
 
 QString describe(HRESULT hr) {
     char* text = ComDescribeError(hr);
-    const QString out = text ? QString::fromUtf8(text) : QStringLiteral("out of memory");
+    const QString out = text ? QString::fromUtf8(text) : Texts::tr("out of memory");
     CoTaskMemFree(text);
     return out;
 }
@@ -107,9 +111,9 @@ DialogControlHost::DialogControlHost(QWidget* form) : m_surface(new QWidget(form
 
 void DialogControlHost::create() {
     const QString howToRegister =
-        QStringLiteral("Register it with:\n%1 %2").arg(registrationTool(), installedControlLibrary());
+        Texts::tr("Register it with:\n%1 %2").arg(registrationTool(), installedControlLibrary());
     auto fail = [&](const QString& what, HRESULT hr) {
-        m_missing = QStringLiteral("The dialog component \"%1\" is missing: %2 (%3)\n%4")
+        m_missing = Texts::tr("The dialog component \"%1\" is missing: %2 (%3)\n%4")
                         .arg(QString::fromUtf16(progId), what, describe(hr), howToRegister);
         if (m_control)
             m_control->lpVtbl->SetSite(m_control.get(), nullptr);
@@ -119,18 +123,18 @@ void DialogControlHost::create() {
 
     HRESULT hr = ComCreateInstanceFromProgID(progId, &IID_IDispatch, m_dispatch.putVoid());
     if (FAILED(hr))
-        return fail(QStringLiteral("it cannot be created"), hr);
+        return fail(Texts::tr("it cannot be created"), hr);
     m_control = m_dispatch.query<IControl>();
     if (!m_control)
-        return fail(QStringLiteral("it is not a control"), E_NOINTERFACE);
+        return fail(Texts::tr("it is not a control"), E_NOINTERFACE);
     com::Ptr<IPropertyBag> saved;
     if (FAILED(hr = ComLoadPropertyBag(cmSavedProperties, 0, saved.put())))
-        return fail(QStringLiteral("its saved data cannot be read"), hr);
+        return fail(Texts::tr("its saved data cannot be read"), hr);
     // The site first, then Initialize, then ReadProperties, since the window holds saved data for it.
     if (FAILED(hr = m_control->lpVtbl->SetSite(m_control.get(), m_site->as<IControlSite>())) ||
         FAILED(hr = m_control->lpVtbl->Initialize(m_control.get())) ||
         FAILED(hr = m_control->lpVtbl->ReadProperties(m_control.get(), saved.get())))
-        return fail(QStringLiteral("it cannot be loaded"), hr);
+        return fail(Texts::tr("it cannot be loaded"), hr);
 }
 
 DialogControlHost::~DialogControlHost() {

@@ -5,7 +5,13 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/vfs/gio_transfer.h"
 
+#include <QCoreApplication>
+
 #include <sys/stat.h>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileOperation) }; // the translator's context of this file's texts
+} // namespace
 
 namespace vostrel {
 
@@ -24,17 +30,17 @@ bool isDelete(FileOperation operation) {
 QString operationName(FileOperation operation) {
     switch (operation) {
     case FileOperation::CopyFile:
-        return QStringLiteral("Copying the file");
+        return Texts::tr("Copying the file");
     case FileOperation::CopyFolder:
-        return QStringLiteral("Copying the folder");
+        return Texts::tr("Copying the folder");
     case FileOperation::DeleteFile:
-        return QStringLiteral("Deleting the file");
+        return Texts::tr("Deleting the file");
     case FileOperation::DeleteFolder:
-        return QStringLiteral("Deleting the folder");
+        return Texts::tr("Deleting the folder");
     case FileOperation::MoveFile:
-        return QStringLiteral("Moving the file");
+        return Texts::tr("Moving the file");
     case FileOperation::MoveFolder:
-        return QStringLiteral("Moving the folder");
+        return Texts::tr("Moving the folder");
     }
     return {};
 }
@@ -42,7 +48,7 @@ QString operationName(FileOperation operation) {
 QString pathLines(FileOperation operation, const OperationPaths& paths) {
     if (isDelete(operation))
         return paths.source;
-    return QStringLiteral("From: %1\nTo: %2").arg(paths.source, paths.destination);
+    return Texts::tr("From: %1\nTo: %2").arg(paths.source, paths.destination);
 }
 
 } // namespace
@@ -100,22 +106,22 @@ Message successMessage(FileOperation operation, const OperationPaths& paths) {
     const QString& d = paths.destination;
     switch (operation) {
     case FileOperation::CopyFile:
-        return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Copyed To  ") + d,
+        return {Texts::tr("The File %1  Has Been successfully Copyed To  %2").arg(s, d),
                 Information};
     case FileOperation::CopyFolder:
-        return {QStringLiteral("The Folder  ") + s + QStringLiteral("Has Been successfully Copyed To ") + d,
+        return {Texts::tr("The Folder  %1Has Been successfully Copyed To %2").arg(s, d),
                 OkOnly};
     case FileOperation::DeleteFile:
-        return {QStringLiteral("The File  ") + s + QStringLiteral("Has Been successfully Deleted"),
+        return {Texts::tr("The File  %1Has Been successfully Deleted").arg(s),
                 Information};
     case FileOperation::DeleteFolder:
-        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Deleted"),
+        return {Texts::tr("The Folder %1  Has Been successfully Deleted").arg(s),
                 Information};
     case FileOperation::MoveFile:
-        return {QStringLiteral("The File ") + s + QStringLiteral("  Has Been successfully Moved To  ") + d,
+        return {Texts::tr("The File %1  Has Been successfully Moved To  %2").arg(s, d),
                 Information};
     case FileOperation::MoveFolder:
-        return {QStringLiteral("The Folder ") + s + QStringLiteral("  Has Been successfully Moved To  ") + d,
+        return {Texts::tr("The Folder %1  Has Been successfully Moved To  %2").arg(s, d),
                 Information};
     }
     return {};
@@ -124,10 +130,10 @@ Message successMessage(FileOperation operation, const OperationPaths& paths) {
 Message failureMessage(FileOperation operation, const OperationPaths& paths, const platform::Error& error) {
     using namespace platform::MsgBoxStyle;
     if (error.isCancelled())
-        return {QStringLiteral("%1 was cancelled.\n\n%2")
+        return {Texts::tr("%1 was cancelled.\n\n%2")
                     .arg(operationName(operation), pathLines(operation, paths)),
                 Exclamation};
-    return {QStringLiteral("%1 failed.\n\n%2\n\n%3")
+    return {Texts::tr("%1 failed.\n\n%2\n\n%3")
                 .arg(operationName(operation), pathLines(operation, paths), platform::errorText(error)),
             Critical};
 }

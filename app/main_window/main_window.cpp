@@ -107,18 +107,18 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::createControls() {
-    Label1 = place(new QLabel(QStringLiteral("From:"), this), "Label1", QStringLiteral("From:"), 240, 120,
+    Label1 = place(new QLabel(tr("From:"), this), "Label1", tr("From:"), 240, 120,
                    615, 255);
     Drive1 = place(new platform::DriveList(this), "Drive1", {}, 240, 480, 2415, 315);
     Dir1 = place(new platform::FolderList(this), "Dir1", {}, 240, 960, 2415, 2565);
     File1 = place(new platform::FileList(this), "File1", {}, 240, 3720, 2535, 1650);
-    Command1 = button(this, "Command1", QStringLiteral("&Copy "), 1080);
-    Command2 = button(this, "Command2", QStringLiteral("&Delete "), 1920);
-    Command3 = button(this, "Command3", QStringLiteral("&Move File/Folder"), 2760);
-    Command4 = button(this, "Command4", QStringLiteral("&Create"), 3600);
-    Command5 = button(this, "Command5", QStringLiteral("&Open File"), 4440);
+    Command1 = button(this, "Command1", tr("&Copy "), 1080);
+    Command2 = button(this, "Command2", tr("&Delete "), 1920);
+    Command3 = button(this, "Command3", tr("&Move File/Folder"), 2760);
+    Command4 = button(this, "Command4", tr("&Create"), 3600);
+    Command5 = button(this, "Command5", tr("&Open File"), 4440);
     Label2 =
-        place(new QLabel(QStringLiteral("To:"), this), "Label2", QStringLiteral("To:"), 4560, 120, 495, 255);
+        place(new QLabel(tr("To:"), this), "Label2", tr("To:"), 4560, 120, 495, 255);
     Drive2 = place(new platform::DriveList(this), "Drive2", {}, 4560, 480, 2415, 315);
     Dir2 = place(new platform::FolderList(this), "Dir2", {}, 4560, 960, 2415, 2565);
     File2 = place(new platform::FileList(this), "File2", {}, 4560, 3720, 2535, 1650);
@@ -136,19 +136,19 @@ void Form1::createControls() {
 
 void Form1::createMenus() {
     ds = hiddenMenu(this, "ds", QStringLiteral("brek"));
-    connect(menuItem(ds, "file", QStringLiteral("File")), &QAction::triggered, this,
+    connect(menuItem(ds, "file", tr("File")), &QAction::triggered, this,
             [this] { runFileOperation(FileOperation::CopyFile); });
-    connect(menuItem(ds, "folder", QStringLiteral("Folder")), &QAction::triggered, this,
+    connect(menuItem(ds, "folder", tr("Folder")), &QAction::triggered, this,
             [this] { runFileOperation(FileOperation::CopyFolder); });
     mirl = hiddenMenu(this, "mirl", QStringLiteral("mirl"));
-    connect(menuItem(mirl, "brek", QStringLiteral("File")), &QAction::triggered, this,
+    connect(menuItem(mirl, "brek", tr("File")), &QAction::triggered, this,
             [this] { runFileOperation(FileOperation::DeleteFile); });
-    connect(menuItem(mirl, "fg", QStringLiteral("Folder")), &QAction::triggered, this,
+    connect(menuItem(mirl, "fg", tr("Folder")), &QAction::triggered, this,
             [this] { runFileOperation(FileOperation::DeleteFolder); });
     dfs = hiddenMenu(this, "dfs", QStringLiteral("tyu"));
-    connect(menuItem(dfs, "sdf", QStringLiteral("File")), &QAction::triggered, this,
+    connect(menuItem(dfs, "sdf", tr("File")), &QAction::triggered, this,
             [this] { runFileOperation(FileOperation::MoveFile); });
-    connect(menuItem(dfs, "frt", QStringLiteral("Folder")), &QAction::triggered, this,
+    connect(menuItem(dfs, "frt", tr("Folder")), &QAction::triggered, this,
             [this] { runFileOperation(FileOperation::MoveFolder); });
 }
 
@@ -190,11 +190,11 @@ void Form1::describeForAssistiveTechnology() {
     } panes[] = {{Label1, Drive1, Dir1, File1}, {Label2, Drive2, Dir2, File2}};
     for (const auto& pane : panes) {
         const QString words = pane.label->text();
-        pane.drive->setAccessibleName(words + QStringLiteral(" drive"));
+        pane.drive->setAccessibleName(tr("%1 drive").arg(words));
         // The list the drive list opens is read with it, under the same name.
         pane.drive->view()->setAccessibleName(pane.drive->accessibleName());
-        pane.folders->setAccessibleName(words + QStringLiteral(" folders"));
-        pane.files->setAccessibleName(words + QStringLiteral(" files"));
+        pane.folders->setAccessibleName(tr("%1 folders").arg(words));
+        pane.files->setAccessibleName(tr("%1 files").arg(words));
         pane.label->setBuddy(pane.drive);
     }
     for (const auto& [control, tip] : tooltips())
@@ -203,13 +203,13 @@ void Form1::describeForAssistiveTechnology() {
 
 std::vector<std::pair<QWidget*, QString>> Form1::tooltips() const {
     return {
-        {Command1, QStringLiteral("Copy A File Or Folder")},
-        {Command2, QStringLiteral("Delete A File Or Folder")},
-        {Command3, QStringLiteral("Move A File Or Folder")},
-        {Command4, QStringLiteral("Create Text Files And Save Them")},
-        {Command5, QStringLiteral("Open A text File")},
-        {Dir1, QStringLiteral("Select A Dir Path")},
-        {Dir2, QStringLiteral("Select A Dir Path")},
+        {Command1, tr("Copy A File Or Folder")},
+        {Command2, tr("Delete A File Or Folder")},
+        {Command3, tr("Move A File Or Folder")},
+        {Command4, tr("Create Text Files And Save Them")},
+        {Command5, tr("Open A text File")},
+        {Dir1, tr("Select A Dir Path")},
+        {Dir2, tr("Select A Dir Path")},
     };
 }
 
@@ -223,7 +223,7 @@ void Form1::Drive2_Change() {
 
 void Form1::openChosenDrive(platform::DriveList* drives, platform::FolderList* folders) {
     if (auto opened = folders->openDrive(drives->drive()); !opened) {
-        MsgBox(QStringLiteral("The drive %1 is not ready or cannot be opened.\n\n%2")
+        MsgBox(tr("The drive %1 is not ready or cannot be opened.\n\n%2")
                    .arg(drives->drive(), platform::errorText(opened.error())),
                platform::MsgBoxStyle::Exclamation, {}, this);
         // The pane stays on the folder and drive it had.

@@ -10,7 +10,13 @@
 #include "platform/text/kept_backup.h"
 #include "platform/text/rich_text_box.h"
 
+#include <QCoreApplication>
+
 #include <optional>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(OpenFiles) }; // the translator's context of this file's texts
+} // namespace
 
 namespace vostrel {
 
@@ -60,7 +66,7 @@ QStringList backupNotices(const QString& path) {
     const QStringList kept = platform::keptBackupsOf(path);
     if (kept.isEmpty())
         return {};
-    return {QStringLiteral("An earlier save of \"%1\" did not finish; its old content is kept in \"%2\".")
+    return {Texts::tr("An earlier save of \"%1\" did not finish; its old content is kept in \"%2\".")
                 .arg(path, kept.join(QStringLiteral("\", \"")))};
 }
 
@@ -77,7 +83,7 @@ void showEditorOrSayNoText(const QStringList& notices, QWidget* window) {
         platform::MsgBox(notice, platform::MsgBoxStyle::Information, caption, &editor);
     if (editor.rtb()->isEmpty()) {
         editor.setVisible(false);
-        platform::MsgBox(QStringLiteral(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
+        platform::MsgBox(Texts::tr(" No Text Found"), platform::MsgBoxStyle::Exclamation, caption,
                          window);
     }
 }
@@ -91,7 +97,8 @@ void openTextFiles(DialogControlHost& host, QWidget* window) {
         return;
     }
     putText(cm, cmMembers::DialogTitle, caption);
-    putText(cm, cmMembers::Filter, QStringLiteral("Text Files Only | *.txt|"));
+    //: The open dialog's filter: a description, then the pattern after the bar, kept as it is.
+    putText(cm, cmMembers::Filter, Texts::tr("Text Files Only | *.txt|"));
     const com::Ptr<IDispatch> before = fileNames(cm);
     com::Variant ignored;
     ComDispatchCall(cm, cmMembers::ShowOpen, nullptr, 0, ignored.put(), nullptr);

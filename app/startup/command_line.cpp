@@ -1,10 +1,15 @@
 #include "app/startup/command_line.h"
 #include "app/startup/graphical_session.h"
+#include "platform/l10n/translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(main) }; // the translator's context of this file's texts
+} // namespace
 
 namespace vostrel {
 
@@ -12,13 +17,13 @@ namespace {
 
 void describeOptions(QCommandLineParser& options) {
     options.setApplicationDescription(
-        QStringLiteral("A two-pane file manager: copy, move and delete files and folders, and write, find "
-                       "and replace text in its editor."));
+        Texts::tr("A two-pane file manager: copy, move and delete files and folders, and write, find "
+                  "and replace text in its editor."));
     options.addHelpOption();
     options.addVersionOption();
-    options.addPositionalArgument(QStringLiteral("files"),
-                                  QStringLiteral("Text files to open in the editor."),
-                                  QStringLiteral("[FILE...]"));
+    options.addPositionalArgument(Texts::tr("files"),
+                                  Texts::tr("Text files to open in the editor."),
+                                  Texts::tr("[FILE...]"));
 }
 
 // The toolkit's own options (those of its application classes and of its X and Wayland plugins), known
@@ -69,6 +74,7 @@ void nameApplication() {
 std::optional<int> answerBeforeWindows(int argc, char** argv) {
     QCoreApplication console(argc, argv);
     nameApplication();
+    platform::installUserTranslations();
     QCommandLineParser options;
     // The toolkit's options are single-dash words ("-platform offscreen"), and ours read the same way.
     options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -2,7 +2,12 @@
 
 #include "platform/sysdlg/display_probe.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(GraphicalSession) }; // the translator's context of this file's texts
+} // namespace
 
 namespace vostrel {
 
@@ -10,12 +15,12 @@ namespace {
 
 QString described(const char* variable, const QString& value, bool looked, bool answers) {
     if (value.isEmpty())
-        return QStringLiteral("%1 is not set").arg(QLatin1String(variable));
+        return Texts::tr("%1 is not set").arg(QLatin1String(variable));
     if (!looked)
         return QStringLiteral("%1=%2").arg(QLatin1String(variable), value);
     return QStringLiteral("%1=%2 %3")
         .arg(QLatin1String(variable), value,
-             answers ? QStringLiteral("answers") : QStringLiteral("does not answer"));
+             answers ? Texts::tr("answers") : Texts::tr("does not answer"));
 }
 
 } // namespace
@@ -61,11 +66,11 @@ QString missingGraphicalSession(const SessionRequest& request) {
 
     QStringList found;
     found << (request.display.isEmpty() ? described("DISPLAY", display, lookedAtX, xAnswers)
-                                        : QStringLiteral("-display %1 does not answer").arg(display));
+                                        : Texts::tr("-display %1 does not answer").arg(display));
     found << described("WAYLAND_DISPLAY", wayland, lookedAtWayland && !wayland.isEmpty(), waylandAnswered);
     found << (request.platform.isEmpty() ? described("QT_QPA_PLATFORM", platform, false, false)
                                          : QStringLiteral("-platform %1").arg(platform));
-    return QStringLiteral("needs a graphical session and found none (%1)")
+    return Texts::tr("needs a graphical session and found none (%1)")
         .arg(found.join(QStringLiteral(", ")));
 }
 

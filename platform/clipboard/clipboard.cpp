@@ -8,10 +8,14 @@
 namespace platform::Clipboard {
 
 namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(Clipboard) }; // the translator's context of this file's texts
+} // namespace
+
+namespace {
 
 Result<QClipboard*> systemClipboard(const QString& operation) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return errorFromText(0, QStringLiteral("%1: there is no connection to the display.").arg(operation));
+        return errorFromText(0, Texts::tr("%1: there is no connection to the display.").arg(operation));
     return QGuiApplication::clipboard();
 }
 
@@ -42,31 +46,31 @@ private:
 // large text is not read back; a clipboard that kept someone else's data is asked for its text before
 // giving up, when there is one to compare.
 Result<void> offer(QClipboard* clipboard, QMimeData* data, const QString* text) {
-    const QString operation = QStringLiteral("The text could not be put on the clipboard");
+    const QString operation = Texts::tr("The text could not be put on the clipboard");
     clipboard->setMimeData(data); // the clipboard owns it from here on
     const QMimeData* held = clipboard->mimeData();
     if (held == data || (text && held && held->hasText() && held->text() == *text))
         return {};
-    return errorFromText(0, QStringLiteral("%1: another program holds the clipboard.").arg(operation));
+    return errorFromText(0, Texts::tr("%1: another program holds the clipboard.").arg(operation));
 }
 
 } // namespace
 
 Result<void> Clear() {
-    QClipboard* clipboard = TRY(systemClipboard(QStringLiteral("The clipboard could not be emptied")));
+    QClipboard* clipboard = TRY(systemClipboard(Texts::tr("The clipboard could not be emptied")));
     clipboard->clear();
     return {};
 }
 
 Result<void> SetText(const QString& text) {
-    QClipboard* clipboard = TRY(systemClipboard(QStringLiteral("The text could not be put on the clipboard")));
+    QClipboard* clipboard = TRY(systemClipboard(Texts::tr("The text could not be put on the clipboard")));
     auto* data = new QMimeData;
     data->setText(text);
     return offer(clipboard, data, &text);
 }
 
 Result<void> SetText(DeferredText text) {
-    QClipboard* clipboard = TRY(systemClipboard(QStringLiteral("The text could not be put on the clipboard")));
+    QClipboard* clipboard = TRY(systemClipboard(Texts::tr("The text could not be put on the clipboard")));
     return offer(clipboard, deferredTextData(std::move(text)), nullptr);
 }
 

@@ -8,10 +8,15 @@
 #include "platform/vfs/disconnect_drive.h"
 #include "platform/vfs/network_mounts.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalBlocker>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(DriveList) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -26,13 +31,13 @@ QString lastName(const QString& path) {
 
 DriveList::DriveList(QWidget* parent, const char* mountTable) : QComboBox(parent), m_mountTable(mountTable) {
     installFormAccessibility();
-    m_connect = new QAction(QStringLiteral("&Connect to Server..."), this);
+    m_connect = new QAction(Texts::tr("&Connect to Server..."), this);
     m_connect->setObjectName(QStringLiteral("connectToServer"));
     m_connect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     m_connect->setShortcutContext(Qt::WidgetShortcut);
     connect(m_connect, &QAction::triggered, this, &DriveList::connectToServer);
     addAction(m_connect);
-    m_disconnect = new QAction(QStringLiteral("&Disconnect"), this);
+    m_disconnect = new QAction(Texts::tr("&Disconnect"), this);
     m_disconnect->setObjectName(QStringLiteral("disconnectDrive"));
     connect(m_disconnect, &QAction::triggered, this, &DriveList::disconnectDrive);
 
@@ -72,9 +77,9 @@ void DriveList::contextMenuEvent(QContextMenuEvent* event) {
 
 void DriveList::connectToServer() {
     const std::optional<QString> typed =
-        InputBox(QStringLiteral("Server or archive to open as a drive, for instance sftp://user@server/folder, "
+        InputBox(Texts::tr("Server or archive to open as a drive, for instance sftp://user@server/folder, "
                                 "smb://server/share, ftp://server, davs://server/folder or /home/me/files.zip:"),
-                 QStringLiteral("Connect to Server"), m_lastLocation, window());
+                 Texts::tr("Connect to Server"), m_lastLocation, window());
     if (!typed)
         return;
     m_lastLocation = *typed;

@@ -3,12 +3,18 @@
 
 #include "platform/bridge/path_text.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FolderReader) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -62,7 +68,7 @@ template <class Take> Result<void> walkFolder(const QString& folder, Take take, 
     DIR* dir = ::opendir(bytes.c_str());
     if (!dir) {
         const int code = errno;
-        return errorFromText(code, QStringLiteral("Cannot open the folder %1: %2")
+        return errorFromText(code, Texts::tr("Cannot open the folder %1: %2")
                                        .arg(folder, QString::fromLocal8Bit(std::strerror(code))));
     }
     const int fd = ::dirfd(dir);
@@ -75,7 +81,7 @@ template <class Take> Result<void> walkFolder(const QString& folder, Take take, 
     const int readError = errno;
     ::closedir(dir);
     if (readError != 0)
-        return errorFromText(readError, QStringLiteral("Cannot read the folder %1: %2")
+        return errorFromText(readError, Texts::tr("Cannot read the folder %1: %2")
                                             .arg(folder, QString::fromLocal8Bit(std::strerror(readError))));
     return {};
 }

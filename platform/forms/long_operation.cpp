@@ -18,6 +18,10 @@
 #include <memory>
 #include <thread>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(ProgressDialog) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform {
 
 namespace {
@@ -66,14 +70,14 @@ public:
         layout->addWidget(m_amount);
         m_bar = new QProgressBar(this);
         m_bar->setObjectName(QStringLiteral("bar"));
-        m_bar->setAccessibleName(QStringLiteral("Progress"));
+        m_bar->setAccessibleName(Texts::tr("Progress"));
         m_bar->setAccessibleDescription(description);
         m_bar->setRange(0, 0); // busy until the count of the work is in
         layout->addWidget(m_bar);
         m_rate = new QLabel(this);
         m_rate->setObjectName(QStringLiteral("rate"));
         layout->addWidget(m_rate);
-        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancel = new QPushButton(Texts::tr("Cancel"), this);
         m_cancel->setObjectName(QStringLiteral("cancelButton"));
         layout->addWidget(m_cancel, 0, Qt::AlignRight);
         connect(m_cancel, &QPushButton::clicked, this, &ProgressDialog::reject);
@@ -86,7 +90,7 @@ public:
     void reject() override {
         m_progress.requestCancel();
         m_cancel->setEnabled(false);
-        m_cancel->setText(QStringLiteral("Cancelling..."));
+        m_cancel->setText(Texts::tr("Cancelling..."));
     }
 
 protected:
@@ -111,7 +115,8 @@ private:
 
         if (!m_total) {
             // Nothing counts the work: what is done is all there is to tell.
-            setText(m_amount, QStringLiteral("%1 items, %2 done")
+            setText(m_amount, Texts::tr("%1 items, %2 done", nullptr,
+                                                             pluralCount(now.itemsDone))
                                   .arg(QLocale().toString(static_cast<qulonglong>(now.itemsDone)),
                                        QLocale().formattedDataSize(static_cast<qint64>(now.bytesDone), 1,
                                                                    QLocale::DataSizeIecFormat)));
@@ -190,7 +195,7 @@ Result<void> runLongOperation(QWidget* parent, const QString& description, LongO
 Result<void> runLongOperation(QWidget* parent, const QString& description, LongOperation operation,
                               WorkCounter countWork, std::chrono::milliseconds dialogDelay) {
     if (g_running)
-        return errorFromText(EBUSY, QStringLiteral("Another operation is still running."));
+        return errorFromText(EBUSY, Texts::tr("Another operation is still running."));
     g_running = true;
 
     SharedProgress progress;

@@ -1,9 +1,14 @@
 #include "platform/forms/progress_text.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(ProgressText) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -21,10 +26,17 @@ QString count(std::uint64_t n) {
 }
 
 QString items(std::uint64_t n) {
-    return n == 1 ? QStringLiteral("1 item") : count(n) + QStringLiteral(" items");
+    return n == 1 ? Texts::tr("1 item")
+                  : Texts::tr("%1 items", nullptr, pluralCount(n)).arg(count(n));
 }
 
 } // namespace
+
+int pluralCount(std::uint64_t n) {
+    // The plural rules look at the last two digits; a count past int keeps them.
+    constexpr std::uint64_t wrap = 1'000'000;
+    return static_cast<int>(n < wrap ? n : wrap + n % wrap);
+}
 
 std::optional<double> doneFraction(const ProgressSnapshot& progress) {
     if (!progress.totalKnown)
@@ -38,38 +50,44 @@ QString amountText(const ProgressSnapshot& p, std::uint64_t bytesCounted, std::u
     if (!p.totalKnown) {
         const QString done = p.bytesDone > 0 ? size(p.bytesDone) + QStringLiteral(", ") + items(p.itemsDone)
                                              : items(p.itemsDone);
-        return QStringLiteral("%1 done; counting the rest: %2 in %3 so far")
+        return Texts::tr("%1 done; counting the rest: %2 in %3 so far")
             .arg(done, size(bytesCounted), items(itemsCounted));
     }
     // What is done never reads as more than the whole, also when files grow or a move removes after
     // copying.
     const std::uint64_t itemsDone = std::min(p.itemsDone, p.itemsTotal);
-    const QString itemPart = QStringLiteral("%1 of %2").arg(count(itemsDone), items(p.itemsTotal));
+    // A count after "of" takes a case of its own in some languages ("из 5 элементов"), so it has a text
+    // of its own.
+    const QString itemPart =
+        p.itemsTotal == 1
+            ? Texts::tr("%1 of 1 item").arg(count(itemsDone))
+            : Texts::tr("%1 of %2 items", nullptr, pluralCount(p.itemsTotal))
+                  .arg(count(itemsDone), count(p.itemsTotal));
     if (p.bytesTotal == 0)
         return itemPart;
-    return QStringLiteral("%1 of %2, %3")
+    return Texts::tr("%1 of %2, %3", "bytes, items")
         .arg(size(std::min(p.bytesDone, p.bytesTotal)), size(p.bytesTotal), itemPart);
 }
 
 QString durationText(double seconds) {
     const auto whole = static_cast<long long>(std::ceil(std::max(0.0, seconds)));
     if (whole < 60)
-        return QStringLiteral("%1 s").arg(whole);
+        return Texts::tr("%1 s").arg(whole);
     if (whole < 3600)
-        return QStringLiteral("%1 min %2 s").arg(whole / 60).arg(whole % 60);
-    return QStringLiteral("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
+        return Texts::tr("%1 min %2 s").arg(whole / 60).arg(whole % 60);
+    return Texts::tr("%1 h %2 min").arg(whole / 3600).arg(whole % 3600 / 60);
 }
 
 QString rateText(const ProgressSnapshot& p, std::optional<double> perSecond) {
     if (!perSecond)
         return {};
     const QString speed = p.measuredInBytes()
-                              ? size(static_cast<std::uint64_t>(*perSecond)) + QStringLiteral("/s")
-                              : count(static_cast<std::uint64_t>(*perSecond)) + QStringLiteral(" items/s");
+                              ? Texts::tr("%1/s").arg(size(static_cast<std::uint64_t>(*perSecond)))
+                              : Texts::tr("%1 items/s").arg(count(static_cast<std::uint64_t>(*perSecond)));
     if (!p.totalKnown || *perSecond <= 0 || p.done() >= p.total())
         return speed;
     const double left = static_cast<double>(p.total() - p.done()) / *perSecond;
-    return QStringLiteral("%1, about %2 left").arg(speed, durationText(left));
+    return Texts::tr("%1, about %2 left").arg(speed, durationText(left));
 }
 
 void ThroughputMeter::sample(Clock::time_point at, std::uint64_t done) {

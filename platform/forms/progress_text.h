@@ -25,6 +25,9 @@ struct ProgressSnapshot {
     std::uint64_t total() const { return measuredInBytes() ? bytesTotal : itemsTotal; }
 };
 
+// A count as the translator takes it to choose a plural form ("1 Datei", "2 Dateien").
+int pluralCount(std::uint64_t n);
+
 // The share done, from 0 to 1; none while the total is not known yet.
 std::optional<double> doneFraction(const ProgressSnapshot& progress);
 

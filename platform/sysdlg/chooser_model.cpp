@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform::sysdlg {
 
 QString shownName(const QString& name) {
@@ -23,17 +27,17 @@ QString shownName(const QString& name) {
 QString fileTypeName(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0 || dot == name.size() - 1)
-        return QStringLiteral("File");
-    return shownName(name.mid(dot + 1)).toUpper() + QStringLiteral(" File");
+        return Texts::tr("File");
+    return Texts::tr("%1 File").arg(shownName(name.mid(dot + 1)).toUpper());
 }
 
 QString sizeText(qint64 bytes) {
     if (bytes < 0)
         return {};
     if (bytes == 1)
-        return QStringLiteral("1 byte");
+        return Texts::tr("1 byte");
     if (bytes < 1024)
-        return QStringLiteral("%1 bytes").arg(bytes);
+        return Texts::tr("%1 bytes", nullptr, int(bytes)).arg(bytes);
     static const char* const units[] = {"KB", "MB", "GB", "TB", "PB"};
     double value = double(bytes);
     int unit = -1;
@@ -120,7 +124,7 @@ QVariant ChooserModel::data(const QModelIndex& index, int role) const {
     case SizeColumn:
         return e.folder ? QString() : sizeText(details(row).size);
     case TypeColumn:
-        return e.folder ? QStringLiteral("Folder") : fileTypeName(e.name);
+        return e.folder ? Texts::tr("Folder") : fileTypeName(e.name);
     case ModifiedColumn: {
         const QDateTime& when = details(row).modified;
         return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
@@ -135,13 +139,13 @@ QVariant ChooserModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     switch (section) {
     case NameColumn:
-        return QStringLiteral("Name");
+        return Texts::tr("Name");
     case SizeColumn:
-        return QStringLiteral("Size");
+        return Texts::tr("Size");
     case TypeColumn:
-        return QStringLiteral("Type");
+        return Texts::tr("Type");
     case ModifiedColumn:
-        return QStringLiteral("Modified");
+        return Texts::tr("Modified");
     default:
         return {};
     }

@@ -5,12 +5,17 @@
 #include "platform/sysdlg/file_choice.h"
 #include "platform/sysdlg/portal_chooser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform::sysdlg {
 
@@ -50,7 +55,7 @@ std::vector<Place> chooserPlaces() {
             places.push_back(place);
     };
     const QString home = QDir::homePath();
-    add({QStringLiteral("Home"), home});
+    add({Texts::tr("Home"), home});
     using L = QStandardPaths::StandardLocation;
     for (const L location : {L::DesktopLocation, L::DocumentsLocation, L::DownloadLocation, L::MusicLocation,
                              L::PicturesLocation, L::MoviesLocation}) {
@@ -59,7 +64,7 @@ std::vector<Place> chooserPlaces() {
             add({QStandardPaths::displayName(location), path});
     }
     for (const Volume& volume : workVolumes())
-        add({volume.mountPoint == QLatin1String("/") ? QStringLiteral("File System") : volume.mountPoint, volume.mountPoint});
+        add({volume.mountPoint == QLatin1String("/") ? Texts::tr("File System") : volume.mountPoint, volume.mountPoint});
     std::ifstream file(pathToBytes(configHome() + QStringLiteral("/gtk-3.0/bookmarks")));
     if (file) {
         std::stringstream text;

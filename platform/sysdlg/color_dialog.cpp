@@ -6,6 +6,11 @@
 #include "platform/sysdlg/dialog_thread.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(ColorDialog) }; // the translator's context of this file's texts
+} // namespace
 
 namespace {
 
@@ -26,7 +31,7 @@ std::optional<platform::sysdlg::ColorChoice> showDialog(const platform::sysdlg::
                                                           : QColor(Qt::black),
                         platform::sysdlg::ownerWindow(request.record.hwndOwner));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(QStringLiteral("Color"));
+    dialog.setWindowTitle(Texts::tr("Color"));
     dialog.setObjectName(QStringLiteral("colorDialog"));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

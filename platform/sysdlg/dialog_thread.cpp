@@ -1,13 +1,38 @@
 #include "platform/sysdlg/dialog_thread.h"
 
+#include "platform/l10n/translations.h"
 #include "platform/sysdlg/display_probe.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
+#include <dlfcn.h>
 #include <string>
 
 namespace platform::sysdlg {
+
+namespace {
+
+// A host without the toolkit gets the dialogs in its user's language as the program does. The catalogs
+// are found from this library: it sits beside the program in a build tree, and in a private folder of
+// the library directory once installed, two levels below the prefix.
+void installHostTranslations() {
+    Dl_info self{};
+    if (!::dladdr(reinterpret_cast<void*>(&installHostTranslations), &self) || !self.dli_fname)
+        return;
+    const QString folder = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
+    for (const QString& programFolder : {folder, folder + QStringLiteral("/../../bin")}) {
+        const QString catalogs = catalogFolder(programFolder);
+        if (QDir(catalogs).exists()) {
+            installTranslations(wantedLanguages(LocaleEnvironment::current()), catalogs);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 bool ensureApplication() {
     if (QCoreApplication* existing = QCoreApplication::instance())
@@ -24,7 +49,11 @@ bool ensureApplication() {
     static char option[] = "-platform";
     static std::string chosen = *platform;
     static char* argv[] = {name, option, chosen.data(), nullptr};
-    static QApplication* application = new QApplication(argc, argv);
+    static QApplication* application = [] {
+        auto* made = new QApplication(argc, argv);
+        installHostTranslations();
+        return made;
+    }();
     letGoOfDisplayCheck();
     return application != nullptr;
 }

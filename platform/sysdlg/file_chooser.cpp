@@ -37,6 +37,10 @@
 #include <optional>
 #include <sys/stat.h>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform::sysdlg {
 
 namespace {
@@ -163,23 +167,23 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
 
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
-    setWindowTitle(title.isEmpty() ? (open ? QStringLiteral("Open") : QStringLiteral("Save As")) : title);
+    setWindowTitle(title.isEmpty() ? (open ? Texts::tr("Open") : Texts::tr("Save As")) : title);
     setObjectName(QStringLiteral("fileDialog"));
     useFormFont(this);
 
     m_lookIn = new QLineEdit(this);
     m_lookIn->setObjectName(QStringLiteral("lookInEdit"));
-    m_lookIn->setAccessibleName(QStringLiteral("Look in:"));
+    m_lookIn->setAccessibleName(Texts::tr("Look in:"));
     static const QIcon upIcon = QApplication::style()->standardIcon(QStyle::SP_FileDialogToParent);
     auto* up = new QPushButton(upIcon, QString(), this);
     up->setObjectName(QStringLiteral("upButton"));
-    up->setAccessibleName(QStringLiteral("Up one level"));
-    up->setToolTip(QStringLiteral("Up one level (Alt+Up)"));
+    up->setAccessibleName(Texts::tr("Up one level"));
+    up->setToolTip(Texts::tr("Up one level (Alt+Up)"));
     up->setAutoDefault(false);
 
     m_places = new QListWidget(this);
     m_places->setObjectName(QStringLiteral("placesList"));
-    m_places->setAccessibleName(QStringLiteral("Places"));
+    m_places->setAccessibleName(Texts::tr("Places"));
     // A long mount point is shortened in its middle, where its tooltip has it whole.
     m_places->setTextElideMode(Qt::ElideMiddle);
     m_places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -191,7 +195,7 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
 
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("fileListView"));
-    m_view->setAccessibleName(QStringLiteral("Files"));
+    m_view->setAccessibleName(Texts::tr("Files"));
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
     m_view->setUniformRowHeights(true);
@@ -211,7 +215,7 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     m_view->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
                                       : QAbstractItemView::SingleSelection);
 
-    m_showHidden = new QAction(QStringLiteral("Show &Hidden Files"), this);
+    m_showHidden = new QAction(Texts::tr("Show &Hidden Files"), this);
     m_showHidden->setObjectName(QStringLiteral("showHiddenAction"));
     m_showHidden->setCheckable(true);
     m_showHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -227,10 +231,10 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("fileNameEdit"));
-    m_name->setAccessibleName(QStringLiteral("File name:"));
+    m_name->setAccessibleName(Texts::tr("File name:"));
     m_types = new QComboBox(this);
     m_types->setObjectName(QStringLiteral("fileTypeCombo"));
-    m_types->setAccessibleName(open ? QStringLiteral("Files of type:") : QStringLiteral("Save as type:"));
+    m_types->setAccessibleName(open ? Texts::tr("Files of type:") : Texts::tr("Save as type:"));
     for (const FileFilter& filter : m_filters)
         m_types->addItem(pathFromBytes(filter.description));
     m_types->setEnabled(!m_filters.empty());
@@ -250,14 +254,14 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     }
 
     auto* buttons = new QDialogButtonBox(this);
-    m_accept = buttons->addButton(open ? QStringLiteral("&Open") : QStringLiteral("&Save"),
+    m_accept = buttons->addButton(open ? Texts::tr("&Open") : Texts::tr("&Save"),
                                   QDialogButtonBox::AcceptRole);
     m_accept->setDefault(true);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Look in:"), this));
+    top->addWidget(new QLabel(Texts::tr("Look in:"), this));
     top->addWidget(m_lookIn, 1);
     top->addWidget(up);
     auto* split = new QSplitter(this);
@@ -266,8 +270,8 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     split->setStretchFactor(1, 1);
     split->setSizes({130, 470});
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("File name:"), m_name);
-    form->addRow(open ? QStringLiteral("Files of type:") : QStringLiteral("Save as type:"), m_types);
+    form->addRow(Texts::tr("File name:"), m_name);
+    form->addRow(open ? Texts::tr("Files of type:") : Texts::tr("Save as type:"), m_types);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(split, 1);

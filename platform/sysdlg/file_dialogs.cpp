@@ -15,6 +15,10 @@
 
 #include <sys/stat.h>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform::sysdlg {
 
 namespace {
@@ -34,7 +38,7 @@ QString titleOf(FileDialogKind kind, const OPENFILENAMEA& record) {
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
     if (!title.isEmpty())
         return title;
-    return kind == FileDialogKind::Open ? QStringLiteral("Open") : QStringLiteral("Save As");
+    return kind == FileDialogKind::Open ? Texts::tr("Open") : Texts::tr("Save As");
 }
 
 void refuse(const QString& text, const QString& title, QWidget* parent) {
@@ -62,27 +66,27 @@ bool acceptable(FileDialogKind kind, const OPENFILENAMEA& record, const FileChoi
         const QString shown = shownName(pathFromBytes(path));
         const Entry entry = entryAt(path);
         if (entry == Entry::Folder) {
-            refuse(QStringLiteral("%1\nis a folder. Choose a file.").arg(shown), title, parent);
+            refuse(Texts::tr("%1\nis a folder. Choose a file.").arg(shown), title, parent);
             return false;
         }
         if ((record.Flags & OFN_PATHMUSTEXIST) &&
             entryAt(folderOf(path).empty() ? "." : folderOf(path)) != Entry::Folder) {
-            refuse(QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+            refuse(Texts::tr("%1\nPath does not exist.\nCheck the path and try again.")
                        .arg(shownName(pathFromBytes(folderOf(path)))),
                    title, parent);
             return false;
         }
         if ((record.Flags & OFN_FILEMUSTEXIST) && entry != Entry::File) {
-            refuse(QStringLiteral("%1\nFile not found.\nCheck the file name and try again.").arg(shown),
+            refuse(Texts::tr("%1\nFile not found.\nCheck the file name and try again.").arg(shown),
                    title, parent);
             return false;
         }
     }
     if (!fitsCharacters(*answer, record.nMaxFile)) {
         refuse(choice.paths.size() > 1
-                   ? QStringLiteral("Too many files are selected: their names do not fit.\n"
+                   ? Texts::tr("Too many files are selected: their names do not fit.\n"
                                     "Select fewer files and try again.")
-                   : QStringLiteral("The file name is too long.\nChoose a shorter name and try again."),
+                   : Texts::tr("The file name is too long.\nChoose a shorter name and try again."),
                title, parent);
         return false;
     }

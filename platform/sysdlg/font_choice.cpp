@@ -1,5 +1,7 @@
 #include "platform/sysdlg/font_choice.h"
 
+#include "platform/core/translatable.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -84,24 +86,37 @@ int startingPointSize(const CHOOSEFONTA& record, const LOGFONTA& font) {
     return std::clamp(tenths, range.min, std::max(range.min, range.max));
 }
 
-std::optional<std::string> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record) {
+constexpr const char* noSuchFont = QT_TRANSLATE_NOOP(
+    "FontPicker", "There is no font with that name.\nChoose a font from the list of fonts.");
+
+std::string Refusal::text() const {
+    std::string out(sentence);
+    for (const auto& [mark, value] : {std::pair{"%1", &smallest}, std::pair{"%2", &largest}})
+        if (const std::size_t at = out.find(mark); at != std::string::npos)
+            out.replace(at, 2, *value);
+    return out;
+}
+
+std::optional<Refusal> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record) {
     if (!tenths || *tenths % 5 != 0)
-        return std::string("Size must be a number of whole or half points, such as 10 or 10.5.");
+        return Refusal{
+            QT_TRANSLATE_NOOP("FontPicker", "Size must be a number of whole or half points, such as 10 or 10.5."),
+            {}, {}};
     const SizeRange range = sizeRange(record);
     if (*tenths < range.min || *tenths > range.max)
-        return "Size must be between " + pointSizeText(range.min) + " and " + pointSizeText(range.max) +
-               " points.";
+        return Refusal{QT_TRANSLATE_NOOP("FontPicker", "Size must be between %1 and %2 points."),
+                       pointSizeText(range.min), pointSizeText(range.max)};
     return std::nullopt;
 }
 
-std::optional<std::string> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
-                                   const std::vector<std::string>& offered) {
+std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
+                               const std::vector<std::string>& offered) {
     if (auto why = sizeRefusal(choice.pointSize, record))
         return why;
     if ((record.Flags & CF_FORCEFONTEXIST) && !offeredFace(choice.face, offered))
-        return "There is no font with that name.\nChoose a font from the list of fonts.";
+        return Refusal{noSuchFont, {}, {}};
     if (choice.face.empty() || choice.face.size() >= LF_FACESIZE)
-        return "There is no font with that name.\nChoose a font from the list of fonts.";
+        return Refusal{noSuchFont, {}, {}};
     return std::nullopt;
 }
 

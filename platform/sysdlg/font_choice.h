@@ -33,11 +33,22 @@ std::string faceNameOf(const LOGFONTA& font);
 // 96 pixels to the inch), else iPointSize, in half points and within the record's range.
 int startingPointSize(const CHOOSEFONTA& record, const LOGFONTA& font);
 
+// Why the dialog refuses a choice: a sentence to show in the user's language (context "FontPicker"),
+// with the smallest and largest size for its "%1" and "%2" where it names them.
+struct Refusal {
+    const char* sentence;
+    std::string smallest;
+    std::string largest;
+
+    // The sentence as written, with the sizes in.
+    std::string text() const;
+};
+
 // Why the dialog refuses a size (in tenths; none for a text that is no size), or nullopt when it takes it.
-std::optional<std::string> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record);
+std::optional<Refusal> sizeRefusal(std::optional<int> tenths, const CHOOSEFONTA& record);
 
 // Why the dialog refuses `choice`, or nullopt when it takes it.
-std::optional<std::string> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
+std::optional<Refusal> refusal(const FontChoice& choice, const CHOOSEFONTA& record,
                                    const std::vector<std::string>& offered);
 
 // Writes an accepted choice into the font block and the record, keeping the LOGFONT's other fields.

@@ -3,6 +3,7 @@
 #include "platform/forms/accessibility.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -14,6 +15,10 @@
 
 #include <algorithm>
 #include <optional>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FontPicker) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform::sysdlg {
 
@@ -41,17 +46,29 @@ void selectRow(QListWidget* list, const QString& text) {
 
 const std::vector<NamedColor>& fontColors() {
     static const std::vector<NamedColor> colors = {
-        {0x000000, "Black"}, {0x000080, "Maroon"}, {0x008000, "Green"},   {0x008080, "Olive"},
-        {0x800000, "Navy"},  {0x800080, "Purple"}, {0x808000, "Teal"},    {0x808080, "Gray"},
-        {0xC0C0C0, "Silver"}, {0x0000FF, "Red"},   {0x00FF00, "Lime"},    {0x00FFFF, "Yellow"},
-        {0xFF0000, "Blue"},  {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},   {0xFFFFFF, "White"},
+        {0x000000, QT_TRANSLATE_NOOP("FontPicker", "Black")},
+        {0x000080, QT_TRANSLATE_NOOP("FontPicker", "Maroon")},
+        {0x008000, QT_TRANSLATE_NOOP("FontPicker", "Green")},
+        {0x008080, QT_TRANSLATE_NOOP("FontPicker", "Olive")},
+        {0x800000, QT_TRANSLATE_NOOP("FontPicker", "Navy")},
+        {0x800080, QT_TRANSLATE_NOOP("FontPicker", "Purple")},
+        {0x808000, QT_TRANSLATE_NOOP("FontPicker", "Teal")},
+        {0x808080, QT_TRANSLATE_NOOP("FontPicker", "Gray")},
+        {0xC0C0C0, QT_TRANSLATE_NOOP("FontPicker", "Silver")},
+        {0x0000FF, QT_TRANSLATE_NOOP("FontPicker", "Red")},
+        {0x00FF00, QT_TRANSLATE_NOOP("FontPicker", "Lime")},
+        {0x00FFFF, QT_TRANSLATE_NOOP("FontPicker", "Yellow")},
+        {0xFF0000, QT_TRANSLATE_NOOP("FontPicker", "Blue")},
+        {0xFF00FF, QT_TRANSLATE_NOOP("FontPicker", "Fuchsia")},
+        {0xFFFF00, QT_TRANSLATE_NOOP("FontPicker", "Aqua")},
+        {0xFFFFFF, QT_TRANSLATE_NOOP("FontPicker", "White")},
     };
     return colors;
 }
 
 FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string> offered, QWidget* parent)
     : QDialog(parent), m_record(request.record), m_offered(std::move(offered)) {
-    setWindowTitle(QStringLiteral("Font"));
+    setWindowTitle(Texts::tr("Font"));
     setObjectName(QStringLiteral("fontDialog"));
     auto* grid = new QGridLayout(this);
 
@@ -59,17 +76,17 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     m_faceEdit->setObjectName(QStringLiteral("faceEdit"));
     m_faces = new QListWidget(this);
     m_faces->setObjectName(QStringLiteral("faceList"));
-    m_faces->setAccessibleName(QStringLiteral("Font:"));
+    m_faces->setAccessibleName(Texts::tr("Font:"));
     for (const std::string& face : m_offered)
         m_faces->addItem(qt(face));
     m_styles = new QListWidget(this);
     m_styles->setObjectName(QStringLiteral("styleList"));
-    m_styles->setAccessibleName(QStringLiteral("Font style:"));
+    m_styles->setAccessibleName(Texts::tr("Font style:"));
     m_sizeEdit = new QLineEdit(this);
     m_sizeEdit->setObjectName(QStringLiteral("sizeEdit"));
     m_sizes = new QListWidget(this);
     m_sizes->setObjectName(QStringLiteral("sizeList"));
-    m_sizes->setAccessibleName(QStringLiteral("Size:"));
+    m_sizes->setAccessibleName(Texts::tr("Size:"));
     const SizeRange range = sizeRange(m_record);
     // Every half point of a limited range; the common sizes of an open one.
     if (m_record.Flags & CF_LIMITSIZE) {
@@ -81,48 +98,48 @@ FontPicker::FontPicker(const FontDialogRequest& request, std::vector<std::string
     }
 
     auto labelled = [this](const char* text, QWidget* buddy) {
-        auto* label = new QLabel(QString::fromLatin1(text), this);
+        auto* label = new QLabel(Texts::tr(text), this);
         label->setBuddy(buddy);
         return label;
     };
-    grid->addWidget(labelled("&Font:", m_faceEdit), 0, 0);
+    grid->addWidget(labelled(QT_TRANSLATE_NOOP("FontPicker", "&Font:"), m_faceEdit), 0, 0);
     grid->addWidget(m_faceEdit, 1, 0);
     grid->addWidget(m_faces, 2, 0);
-    grid->addWidget(labelled("Font st&yle:", m_styles), 0, 1);
+    grid->addWidget(labelled(QT_TRANSLATE_NOOP("FontPicker", "Font st&yle:"), m_styles), 0, 1);
     grid->addWidget(m_styles, 1, 1, 2, 1);
-    grid->addWidget(labelled("&Size:", m_sizeEdit), 0, 2);
+    grid->addWidget(labelled(QT_TRANSLATE_NOOP("FontPicker", "&Size:"), m_sizeEdit), 0, 2);
     grid->addWidget(m_sizeEdit, 1, 2);
     grid->addWidget(m_sizes, 2, 2);
 
     int row = 3;
     if (m_record.Flags & CF_EFFECTS) {
-        auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
+        auto* effects = new QGroupBox(Texts::tr("Effects"), this);
         auto* box = new QGridLayout(effects);
-        m_strikeOut = new QCheckBox(QStringLiteral("Stri&keout"), effects);
+        m_strikeOut = new QCheckBox(Texts::tr("Stri&keout"), effects);
         m_strikeOut->setObjectName(QStringLiteral("strikeOut"));
-        m_underline = new QCheckBox(QStringLiteral("&Underline"), effects);
+        m_underline = new QCheckBox(Texts::tr("&Underline"), effects);
         m_underline->setObjectName(QStringLiteral("underline"));
         m_color = new QComboBox(effects);
         m_color->setObjectName(QStringLiteral("colorBox"));
         // Named by its caption; the colour shown is its value (asked for before anything makes its
         // interface).
         platform::readByName(m_color);
-        m_color->setAccessibleName(QStringLiteral("Color:"));
+        m_color->setAccessibleName(Texts::tr("Color:"));
         for (const NamedColor& color : fontColors()) {
             QPixmap swatch(12, 12);
             swatch.fill(qcolor(color.value));
-            m_color->addItem(QIcon(swatch), QString::fromLatin1(color.name), uint(color.value));
+            m_color->addItem(QIcon(swatch), Texts::tr(color.name), uint(color.value));
         }
         const int start = m_color->findData(uint(m_record.rgbColors & 0xFFFFFF));
         if (start >= 0) {
             m_color->setCurrentIndex(start);
         } else {
-            m_color->addItem(QStringLiteral("Custom"), uint(m_record.rgbColors & 0xFFFFFF));
+            m_color->addItem(Texts::tr("Custom"), uint(m_record.rgbColors & 0xFFFFFF));
             m_color->setCurrentIndex(m_color->count() - 1);
         }
         box->addWidget(m_strikeOut, 0, 0);
         box->addWidget(m_underline, 1, 0);
-        auto* colorLabel = new QLabel(QStringLiteral("&Color:"), effects);
+        auto* colorLabel = new QLabel(Texts::tr("&Color:"), effects);
         colorLabel->setBuddy(m_color);
         box->addWidget(colorLabel, 2, 0);
         box->addWidget(m_color, 3, 0);
@@ -215,7 +232,9 @@ void FontPicker::done(int result) {
         if (!why)
             why = refusal(choice(), m_record, m_offered);
         if (why) {
-            m_problem->setText(qt(*why));
+            const QString sentence = Texts::tr(why->sentence);
+            m_problem->setText(why->smallest.empty() ? sentence
+                                                     : sentence.arg(qt(why->smallest), qt(why->largest)));
             return; // stays open, as the user has to choose again
         }
     }

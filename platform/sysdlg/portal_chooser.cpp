@@ -2,6 +2,7 @@
 
 #include "platform/core/hex.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,6 +13,10 @@
 
 #include <cctype>
 #include <cstdlib>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform::sysdlg {
 
@@ -214,8 +219,8 @@ PortalAnswer askPortal(FileDialogKind kind, const OPENFILENAMEA& record, QWidget
         options.insert(QStringLiteral("current_name"), QString::fromUtf8(start.name.c_str()));
 
     const QString title = record.lpstrTitle && *record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle)
-                          : open                                 ? QStringLiteral("Open")
-                                                                 : QStringLiteral("Save As");
+                          : open                                 ? Texts::tr("Open")
+                                                                 : Texts::tr("Save As");
     QDBusMessage call = QDBusMessage::createMethodCall(desktopService, desktopPath,
                                                        QStringLiteral("org.freedesktop.portal.FileChooser"),
                                                        open ? QStringLiteral("OpenFile") : QStringLiteral("SaveFile"));

@@ -8,9 +8,15 @@
 #include "platform/text/file_error.h"
 #include "platform/text/kept_backup.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(TextFile) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -145,7 +151,7 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
         return result;
     }
     return errorFromText(result.error().code(),
-                         errorText(result.error()) + QStringLiteral(" Its old content is kept in \"%1\".")
+                         errorText(result.error()) + Texts::tr(" Its old content is kept in \"%1\".")
                                                          .arg(shownBeside(target, backup.name())));
 }
 

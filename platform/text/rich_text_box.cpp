@@ -10,11 +10,16 @@
 #include "platform/bridge/path_text.h"
 #include "platform/forms/long_operation.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScopeGuard>
 
 #include <optional>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(RichTextBox) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -88,7 +93,7 @@ Result<void> RichTextBox::LoadFile(const QString& path) {
     const auto countSize = [bytes = pathToBytes(path)](WorkTally& tally, const std::atomic<bool>& stop) {
         countWork(bytes, CountBytes::Yes, tally, stop);
     };
-    TRY_VOID(runLongOperation(window(), QStringLiteral("Opening %1").arg(path), load, countSize,
+    TRY_VOID(runLongOperation(window(), Texts::tr("Opening %1").arg(path), load, countSize,
                               std::chrono::seconds(1)));
     const TextChangeNotice notice(*m_view, 0, m_model.length());
     m_model.load(std::move(*prepared));

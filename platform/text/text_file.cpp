@@ -11,6 +11,8 @@
 #include "platform/text/file_error.h"
 #include "platform/text/in_place_save.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -28,6 +30,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(TextFile) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -76,7 +82,7 @@ std::uint64_t memoryLimit() {
 Error tooLarge(const QString& path, std::uint64_t size) {
     constexpr double kMiB = 1024.0 * 1024.0;
     return errorFromText(ENOMEM,
-                         QStringLiteral("Cannot open \"%1\": the file (%2 MiB) is larger than the memory this "
+                         Texts::tr("Cannot open \"%1\": the file (%2 MiB) is larger than the memory this "
                                         "program may use.")
                              .arg(path, QString::number(static_cast<double>(size) / kMiB, 'f', 0)));
 }
@@ -221,7 +227,7 @@ Result<void> writeFileReplacing(const QString& path,
         return notRegularFile("save", path, old.st_mode);
     // As a copy refuses to replace a read-only file, so does a save: the user made it so.
     if (replacing && (old.st_mode & S_IWUSR) == 0)
-        return errorFromText(EACCES, QStringLiteral("Cannot save \"%1\": the file is read-only.").arg(path));
+        return errorFromText(EACCES, Texts::tr("Cannot save \"%1\": the file is read-only.").arg(path));
     // A file of several names, or another's that we may write, stays that one file.
     if (replacing && (old.st_nlink > 1 || old.st_uid != ::geteuid())) {
         if (std::optional<Result<void>> inPlace = writeInPlace(target, old, path, produce))

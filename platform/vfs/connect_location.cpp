@@ -18,6 +18,10 @@
 #include <dirent.h>
 #include <memory>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(NetworkDrives) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform {
 
 namespace {
@@ -119,7 +123,7 @@ void onMounted(GObject* file, GAsyncResult* result, gpointer data) {
 }
 
 Error failure(const QString& location, const QString& reason) {
-    return errorFromText(EIO, QStringLiteral("Cannot connect to \"%1\": %2").arg(location, reason));
+    return errorFromText(EIO, Texts::tr("Cannot connect to \"%1\": %2").arg(location, reason));
 }
 
 QString sentence(QString text) {
@@ -141,9 +145,9 @@ Result<void> mountEnclosingVolume(GFile* file, const SharedState& state) {
                            [](gpointer held) { delete static_cast<SharedState*>(held); });
 
     QEventLoop loop;
-    QProgressDialog progress(QStringLiteral("Connecting to %1…").arg(state->location), QStringLiteral("Cancel"), 0,
+    QProgressDialog progress(Texts::tr("Connecting to %1…").arg(state->location), Texts::tr("Cancel"), 0,
                              0, state->parent);
-    progress.setWindowTitle(QStringLiteral("Connecting"));
+    progress.setWindowTitle(Texts::tr("Connecting"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
@@ -177,7 +181,7 @@ Result<void> mountEnclosingVolume(GFile* file, const SharedState& state) {
         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_FAILED_HANDLED))
         return Error::cancelled();
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
-        return failure(state->location, QStringLiteral("this session has no virtual file system to mount it "
+        return failure(state->location, Texts::tr("this session has no virtual file system to mount it "
                                                        "with (%1)")
                                             .arg(sentence(QString::fromUtf8(error->message))));
     return failure(state->location, sentence(QString::fromUtf8(error->message)));
@@ -203,7 +207,7 @@ Result<void> checkFolder(GFile* file, GFile* root, const QString& shown) {
     } else if (g_file_info_get_file_type(info.get()) == G_FILE_TYPE_DIRECTORY) {
         return {};
     }
-    return failure(shown, QStringLiteral("the server has no folder \"%1\".").arg(folder));
+    return failure(shown, Texts::tr("the server has no folder \"%1\".").arg(folder));
 }
 
 // When a server is connected again soon after it was disconnected, the FUSE folder answers its first
@@ -245,7 +249,7 @@ Result<ConnectedLocation> connectLocation(const QString& typed, QWidget* parent)
     GObjectHandle<GFile> root(g_mount_get_root(mount.get()));
     ConnectedLocation connected{takeGPath(g_file_get_path(root.get())), takeGPath(g_file_get_path(file.get()))};
     if (connected.mountPoint.isEmpty())
-        return failure(shown, QStringLiteral("it is mounted, but the session's FUSE folder, through which this "
+        return failure(shown, Texts::tr("it is mounted, but the session's FUSE folder, through which this "
                                              "program reaches it, is not there (is gvfsd-fuse running?)."));
     if (connected.folder.isEmpty())
         connected.folder = connected.mountPoint;

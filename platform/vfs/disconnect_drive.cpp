@@ -3,9 +3,14 @@
 #include "platform/bridge/error_text.h"
 #include "platform/vfs/gio_handles.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <cerrno>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(NetworkDrives) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -56,7 +61,7 @@ Result<void> disconnectNetworkDrive(const QString& mountPoint, const QString& na
     if (g_error_matches(state.error.get(), G_IO_ERROR, G_IO_ERROR_FAILED_HANDLED) ||
         g_error_matches(state.error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
         return Error::cancelled();
-    return errorFromText(EBUSY, QStringLiteral("Cannot disconnect \"%1\": %2")
+    return errorFromText(EBUSY, Texts::tr("Cannot disconnect \"%1\": %2")
                                     .arg(name, QString::fromUtf8(state.error->message)));
 }
 

@@ -3,10 +3,15 @@
 #include "platform/bridge/error_text.h"
 #include "platform/bridge/path_text.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(NetworkDrives) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform {
 
@@ -22,11 +27,11 @@ bool isArchiveName(const QString& path) {
 }
 
 Error refused(const QString& typed, const QString& why) {
-    return errorFromText(EINVAL, QStringLiteral("Cannot connect to \"%1\": %2").arg(typed, why));
+    return errorFromText(EINVAL, Texts::tr("Cannot connect to \"%1\": %2").arg(typed, why));
 }
 
 QString notAnArchive() {
-    return QStringLiteral("only an archive file (.zip, .tar.gz, ...) can be opened as a drive.");
+    return Texts::tr("only an archive file (.zip, .tar.gz, ...) can be opened as a drive.");
 }
 
 } // namespace
@@ -34,7 +39,7 @@ QString notAnArchive() {
 Result<QString> mountLocation(const QString& typed) {
     const QString text = typed.trimmed();
     if (text.isEmpty())
-        return refused(typed, QStringLiteral("no location was given."));
+        return refused(typed, Texts::tr("no location was given."));
     if (text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         QByteArray fileLocation;
         if (text.startsWith(QLatin1Char('/'))) {
@@ -58,12 +63,12 @@ Result<QString> mountLocation(const QString& typed) {
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || scheme.isEmpty())
-        return refused(text, QStringLiteral("this is not a location; write it as sftp://user@server/folder, "
+        return refused(text, Texts::tr("this is not a location; write it as sftp://user@server/folder, "
                                             "smb://server/share, ftp://server or a path to an archive file."));
     if (std::none_of(std::begin(schemes), std::end(schemes), [&](const char* s) { return scheme == QLatin1String(s); }))
         return refused(text, QStringLiteral("\"%1\" locations cannot be opened as a drive.").arg(scheme));
     if (url.host().isEmpty())
-        return refused(text, QStringLiteral("the location names no server."));
+        return refused(text, Texts::tr("the location names no server."));
     return QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
 }
 

@@ -12,6 +12,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(NetworkDrives) }; // the translator's context of this file's texts
+} // namespace
+
 namespace platform {
 
 namespace {
@@ -31,26 +35,26 @@ MountPasswordRequest::Answer askMountPassword(const MountPasswordRequest& reques
         return *answer;
 
     QDialog dialog(request.parent);
-    dialog.setWindowTitle(QStringLiteral("Connect to %1").arg(request.location));
+    dialog.setWindowTitle(Texts::tr("Connect to %1").arg(request.location));
     auto* form = new QFormLayout(&dialog);
     auto* message = new QLabel(request.message);
     message->setWordWrap(true);
     form->addRow(message);
-    QLineEdit* user = request.askUser == Asked::Yes ? field(form, QStringLiteral("&User:"), request.user, "user") : nullptr;
+    QLineEdit* user = request.askUser == Asked::Yes ? field(form, Texts::tr("&User:"), request.user, "user") : nullptr;
     QLineEdit* domain =
-        request.askDomain == Asked::Yes ? field(form, QStringLiteral("&Domain:"), request.domain, "domain") : nullptr;
+        request.askDomain == Asked::Yes ? field(form, Texts::tr("&Domain:"), request.domain, "domain") : nullptr;
     QLineEdit* password = nullptr;
     if (request.askPassword == Asked::Yes) {
-        password = field(form, QStringLiteral("&Password:"), {}, "password");
+        password = field(form, Texts::tr("&Password:"), {}, "password");
         password->setEchoMode(QLineEdit::Password);
     }
     QCheckBox* anonymous = nullptr;
     if (request.offerAnonymous == Asked::Yes) {
-        anonymous = new QCheckBox(QStringLiteral("Connect &anonymously"));
+        anonymous = new QCheckBox(Texts::tr("Connect &anonymously"));
         form->addRow(anonymous);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("C&onnect"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Texts::tr("C&onnect"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
@@ -72,7 +76,7 @@ MountQuestionRequest::Answer askMountQuestion(const MountQuestionRequest& reques
     if (auto answer = askResponder(request))
         return *answer;
 
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Connect to %1").arg(request.location), request.message,
+    QMessageBox box(QMessageBox::Question, Texts::tr("Connect to %1").arg(request.location), request.message,
                     QMessageBox::NoButton, request.parent);
     std::vector<QAbstractButton*> buttons;
     for (const QString& choice : request.choices)

@@ -1,11 +1,13 @@
 // Every caption of every window fits inside its control, access key included, and the file lists show
 // only whole rows. The same tests run at 96 dpi, with the font dpi at 144 and at scale factor 2 (see the
-// CMakeLists beside this file), since a caption that fits at one setting can be cut at another.
+// CMakeLists beside this file), since a caption that fits at one setting can be cut at another, and in
+// each language the program speaks, since a translation is often longer than the source text.
 
 #include "window_walk.h"
 
 #include "platform/forms/control_placement.h"
 #include "platform/forms/file_list.h"
+#include "platform/l10n/translations.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractButton>
@@ -75,9 +77,18 @@ std::string describe(const std::vector<Misfit>& misfits) {
     return out;
 }
 
+// In the language of the run's locale (see the CMakeLists), as a user of that desktop sees the windows.
 class CaptionsTest : public ::testing::Test {
 protected:
-    void TearDown() override { testing_support::closeAllWindows(); }
+    void SetUp() override {
+        // A language asked for must be there to be measured, or the run would measure the source texts.
+        const bool wanted = !platform::wantedLanguages(platform::LocaleEnvironment::current()).isEmpty();
+        ASSERT_EQ(!platform::installUserTranslations().isEmpty(), wanted);
+    }
+    void TearDown() override {
+        testing_support::closeAllWindows();
+        platform::removeTranslations();
+    }
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -25,9 +27,22 @@ std::string nextStep() {
     return step;
 }
 
+// With DIALOG_ANSWERER_TITLES naming a file, the title of each dialog answered is added to it, one a line,
+// for a check of the language the dialogs speak.
+void noteTitle(const QDialog* dialog) {
+    const char* file = std::getenv("DIALOG_ANSWERER_TITLES");
+    if (!file || !*file)
+        return;
+    if (std::FILE* titles = std::fopen(file, "a")) {
+        std::fprintf(titles, "%s\n", dialog->windowTitle().toUtf8().constData());
+        std::fclose(titles);
+    }
+}
+
 void answer(QDialog* dialog) {
     const std::string step = nextStep();
     ++answered;
+    noteTitle(dialog);
     if (step.rfind("choose ", 0) == 0) {
         if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
             name->setText(QString::fromUtf8(step.substr(7)));

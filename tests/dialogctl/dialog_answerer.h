@@ -3,7 +3,8 @@
  * widgets. Steps, one a line, taken in order by each new modal dialog:
  *   cancel           closes it as its Cancel does
  *   choose <path>    types <path> into its file name box and presses its default button
- * With no step left a dialog is cancelled, so that a fault fails a check instead of waiting forever. */
+ * With no step left a dialog is cancelled, so that a fault fails a check instead of waiting forever.
+ * With DIALOG_ANSWERER_TITLES naming a file, each answered dialog's title is added to it, one a line. */
 #ifndef PENDLOW_DIALOG_ANSWERER_H
 #define PENDLOW_DIALOG_ANSWERER_H
 

@@ -218,9 +218,12 @@ TEST(FontChoice, ASizeIsRefusedSayingWhatIsWrongWithIt) {
         {"10.25", halfPoints}, {"12pt", halfPoints}, {"ten", halfPoints}, {"", halfPoints},
         {"9.5", range},        {"73", range},       {"10", std::nullopt}, {"71.5", std::nullopt},
     };
+    const auto said = [](const std::optional<Refusal>& refused) {
+        return refused ? std::optional(refused->text()) : std::nullopt;
+    };
     for (const auto& [text, why] : rows)
-        EXPECT_EQ(sizeRefusal(parsePointSize(text), r), why) << text;
-    EXPECT_EQ(sizeRefusal(103, r), halfPoints); // an answer not on a half point
+        EXPECT_EQ(said(sizeRefusal(parsePointSize(text), r)), why) << text;
+    EXPECT_EQ(said(sizeRefusal(103, r)), halfPoints); // an answer not on a half point
 }
 
 TEST(FontChoice, SizesAsAUserTypesThem) {
