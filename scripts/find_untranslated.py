@@ -7,7 +7,8 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["app", "platform/forms", "platform/dialogs", "platform/sysdlg", "platform/text", "platform/clipboard"]
+FOLDERS = ["app", "platform/forms", "platform/dialogs", "platform/sysdlg", "platform/text", "platform/clipboard",
+           "platform/vfs"]
 # Shown as they are in every language.
 NAMES = {"Form1", "Form2", "Form3", "cm", "Vostrel", "Vosterl", "Liberation Sans", "Nimbus Sans", "AaBbYyZz",
          "Sans Serif", "%1\\n%2"}

@@ -544,6 +544,10 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
         <source>C&amp;onnect</source>
         <translation>&amp;Verbinden</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; locations cannot be opened as a drive.</source>
+        <translation>Orte der Art &quot;%1&quot; können nicht als Laufwerk geöffnet werden.</translation>
+    </message>
 </context>
 <context>
     <name>OpenFiles</name>

@@ -545,6 +545,10 @@ Choose a font from the list of fonts.</source>
         <source>C&amp;onnect</source>
         <translation>&amp;Подключить</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; locations cannot be opened as a drive.</source>
+        <translation>адреса вида &quot;%1&quot; нельзя открыть как диск.</translation>
+    </message>
 </context>
 <context>
     <name>OpenFiles</name>

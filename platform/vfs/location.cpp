@@ -66,7 +66,7 @@ Result<QString> mountLocation(const QString& typed) {
         return refused(text, Texts::tr("this is not a location; write it as sftp://user@server/folder, "
                                             "smb://server/share, ftp://server or a path to an archive file."));
     if (std::none_of(std::begin(schemes), std::end(schemes), [&](const char* s) { return scheme == QLatin1String(s); }))
-        return refused(text, QStringLiteral("\"%1\" locations cannot be opened as a drive.").arg(scheme));
+        return refused(text, Texts::tr("\"%1\" locations cannot be opened as a drive.").arg(scheme));
     if (url.host().isEmpty())
         return refused(text, Texts::tr("the location names no server."));
     return QString::fromLatin1(url.toEncoded(QUrl::FullyEncoded));
