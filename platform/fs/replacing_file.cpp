@@ -52,6 +52,15 @@ SystemResult<UniqueFd> openFolderBelow(int folder, const std::string& path) {
     return current;
 }
 
+// The folder a name's folder part reaches below `folder`: `folder` itself when there is none, otherwise
+// that folder, opened one component at a time and kept open in `holder`.
+static SystemResult<int> folderOfName(int folder, const std::string& path, UniqueFd& holder) {
+    if (path.empty())
+        return folder;
+    holder = TRY(openFolderBelow(folder, path));
+    return holder.get();
+}
+
 SystemResult<ReplacingFile> ReplacingFile::create(int folder, std::string name, mode_t mode) {
     UniqueFd file;
     std::uint64_t inode = 0;
@@ -76,11 +85,7 @@ SystemResult<ReplacingFile> ReplacingFile::create(int folder, std::string name, 
 SystemResult<ReplacingFile> ReplacingFile::createUnnamed(int folder, std::string name, mode_t mode) {
     const std::string path = folderPartOf(name);
     UniqueFd holder;
-    int at = folder;
-    if (!path.empty()) {
-        holder = TRY(openFolderBelow(folder, path));
-        at = holder.get();
-    }
+    const int at = TRY(folderOfName(folder, path, holder));
     auto file = system::openat(at, ".", O_TMPFILE | O_WRONLY, mode);
     if (!file) {
         if (noUnnamedFiles(file.error().code))
@@ -107,11 +112,7 @@ SystemResult<ReplacingFile> ReplacingFile::createEntry(int folder, std::string n
                                                        bool wantInode) {
     const std::string path = folderPartOf(name);
     UniqueFd holder;
-    int at = folder;
-    if (!path.empty()) {
-        holder = TRY(openFolderBelow(folder, path));
-        at = holder.get();
-    }
+    const int at = TRY(folderOfName(folder, path, holder));
     for (int attempt = 0;; ++attempt) {
         std::string temporary = fs::temporaryName();
         auto made = make(at, temporary.c_str());
