@@ -33,12 +33,9 @@ for locale in de_DE ru_RU; do
 done
 export LOCPATH=$work/locale
 
-exec 3<>"$work/display"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
 # -noreset: each check ends the only client, and a server resetting then refuses the next for a moment.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
+start_virtual_display "$work" -noreset
 
 # The one visible window of the program with this exact title (waits for it).
 window() {

@@ -61,12 +61,8 @@ check "--help without a display" run 0 --help
 check "--help prints on standard output" grep -q -- --version "$work/out"
 
 # 2. Under a virtual display.
-exec 3<>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
+start_virtual_display "$work"
 "$bin/regctl" "$bin/Pendlow.so" >/dev/null
 
 check "a wrong option with a display" run 1 --bogus

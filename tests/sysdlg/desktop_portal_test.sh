@@ -27,11 +27,8 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS VOSTREL_OWN_FILE_
 printf 'a note' > "$work/docs/notes.txt"
 mkdir "$work/docs/caf$(printf '\xe9')"
 
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=:$(head -n1 "$work/display")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
+start_virtual_display "$work"
 
 hex() { printf %s "$1" | od -An -tx1 | tr -d ' \n'; }
 
