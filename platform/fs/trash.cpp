@@ -143,7 +143,7 @@ std::optional<TrashFolders> homeTrash(dev_t dev) {
     return completed(std::move(*trash), childPath(data, "Trash"), std::string(), dev);
 }
 
-// The administrator's shared trash of a volume, only as the Trash specification allows it: a real folder
+// The administrator's shared trash of a volume, used only when it is safe to share: a real folder
 // with the sticky bit, so that no user can take another's part of it; our part of it is ours alone.
 std::optional<TrashFolders> sharedTrash(int topFolder, const std::string& top, const std::string& uid,
                                         const std::string& recordBase, dev_t dev) {

@@ -1,6 +1,6 @@
 #pragma once
-// Moving an entry to the desktop's Trash, as the freedesktop.org Trash specification lays it out, so
-// that any desktop's trash can list it and put it back:
+// Moving an entry to the desktop's Trash in the layout every desktop's trash reads, so that any of them
+// can list it and put it back:
 // - an entry on the volume of the user's data folder ($XDG_DATA_HOME, by default ~/.local/share) goes
 //   to the home trash, $XDG_DATA_HOME/Trash, and its record holds its absolute path;
 // - an entry on another volume goes to that volume's own trash: $topdir/.Trash/$uid where the

@@ -41,8 +41,8 @@ std::vector<std::string> split(std::string_view text, char separator) {
 
 // The plugin is started with our own command line, so the X plugin connects to DISPLAY: the library's
 // default.
-bool reachable(const DisplayProbes& probes, const std::string& spec) {
-    const std::string plugin = lowerCased(spec.substr(0, spec.find(':')));
+bool reachable(const DisplayProbes& probes, const std::string& entry) {
+    const std::string plugin = lowerCased(entry.substr(0, entry.find(':')));
     if (plugin.empty() || !probes.pluginInstalled(plugin))
         return false;
     if (plugin == "xcb")
@@ -169,9 +169,9 @@ DisplayProbes systemProbes() {
 std::optional<std::string> reachablePlatform(const DisplayProbes& probes) {
     const char* named = probes.environment("QT_QPA_PLATFORM");
     const std::vector<std::string> candidates = named && *named ? split(named, ';') : sessionPlatforms(probes);
-    for (const std::string& spec : candidates)
-        if (reachable(probes, spec))
-            return spec;
+    for (const std::string& entry : candidates)
+        if (reachable(probes, entry))
+            return entry;
     return std::nullopt;
 }
 

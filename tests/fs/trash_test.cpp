@@ -50,7 +50,7 @@ bool hasShape(const std::string& text, const std::string& pattern) {
     return true;
 }
 
-// The record's text as the Trash specification lays it out, with any date.
+// The record's text as every desktop's trash reads it, with any date.
 void expectRecord(const std::string& record, const std::string& encodedPath) {
     const std::string head = "[Trash Info]\nPath=" + encodedPath + "\n";
     ASSERT_EQ(record.substr(0, head.size()), head);
