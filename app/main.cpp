@@ -13,8 +13,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = vostrel::answerBeforeWindows(argc, argv))
-        return *answered;
+    const vostrel::StartRequest request = vostrel::answerBeforeWindows(argc, argv);
+    if (request.answered)
+        return *request.answered;
 
     int status = 0;
     {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
         vostrel::nameApplication();
         platform::installUserTranslations();
         vostrel::presentToDesktop();
-        const QStringList files = vostrel::filesToOpen(app);
+        const QStringList& files = request.files;
         vostrel::endOnTerminationSignals();
 
         // The program ends when its main window is unloaded, not when its last window closes (the editor

@@ -71,7 +71,7 @@ void nameApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(VOSTREL_VERSION));
 }
 
-std::optional<int> answerBeforeWindows(int argc, char** argv) {
+StartRequest answerBeforeWindows(int argc, char** argv) {
     QCoreApplication console(argc, argv);
     nameApplication();
     platform::installUserTranslations();
@@ -82,7 +82,7 @@ std::optional<int> answerBeforeWindows(int argc, char** argv) {
     acceptToolkitOptions(options);
     if (!options.parse(QCoreApplication::arguments())) {
         printLine(options.errorText());
-        return 1;
+        return {1, {}};
     }
     if (options.isSet(QStringLiteral("help")))
         options.showHelp(0);
@@ -92,19 +92,9 @@ std::optional<int> answerBeforeWindows(int argc, char** argv) {
         {options.value(QStringLiteral("platform")), options.value(QStringLiteral("display"))});
     if (!missing.isEmpty()) {
         printLine(missing);
-        return 1;
+        return {1, {}};
     }
-    return std::nullopt;
-}
-
-QStringList filesToOpen(const QCoreApplication& app) {
-    QCommandLineParser options;
-    options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    describeOptions(options);
-    // Anything left that is not ours is an error (exit status 1); answerBeforeWindows() has seen to it
-    // already, but what the toolkit leaves is judged once more, by the same rules.
-    options.process(app);
-    return options.positionalArguments();
+    return {std::nullopt, options.positionalArguments()};
 }
 
 } // namespace vostrel

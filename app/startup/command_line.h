@@ -5,19 +5,21 @@
 
 #include <optional>
 
-class QCoreApplication;
-
 namespace vostrel {
 
 // Names the program for the toolkit (application name and version), as every part of it shows them.
 void nameApplication();
 
+// What the command line asks for: an answer already given (its exit status), or a start with the files
+// it names to open.
+struct StartRequest {
+    std::optional<int> answered;
+    QStringList files;
+};
+
 // Answers what needs no window, before the toolkit's window system is started: --help and --version
 // (exit status 0), an option that neither the program nor the toolkit knows (1), and a missing graphical
-// session (1), each with its text printed. Nothing when the program is to start.
-std::optional<int> answerBeforeWindows(int argc, char** argv);
-
-// The files named on the command line, once the toolkit has taken its own options out.
-QStringList filesToOpen(const QCoreApplication& app);
+// session (1), each with its text printed. Otherwise the files to open, the toolkit's options left out.
+StartRequest answerBeforeWindows(int argc, char** argv);
 
 } // namespace vostrel
