@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         vostrel::Form1& mainWindow = platform::FormInstance<vostrel::Form1>::show();
         if (!files.isEmpty()) // once the main window is up, as if its user had opened them
             QMetaObject::invokeMethod(
-                &app, [files, &mainWindow] { vostrel::openTextFiles(files, &mainWindow); }, Qt::QueuedConnection);
+                &app, [files, &mainWindow] { vostrel::openTextFiles(files, &mainWindow); },
+                Qt::QueuedConnection);
         status = app.exec();
     }
     return vostrel::finalStatus(status);

@@ -98,6 +98,9 @@ public:
     bool stop = false;
 };
 
+// A way to copy or move one file: through the FUSE folder, or by the desktop's own transfer.
+using Transfer = std::function<Result<void>(const fs::Path&, const fs::Path&, fs::Progress*)>;
+
 class NetworkDriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,6 +131,9 @@ protected:
         return changes.count() == 1;
     }
 
+    void expectCancelledAndCutOffLoseNothing(const Transfer& copy, const Transfer& move,
+                                             std::uint64_t cutAfter);
+
     std::vector<QString> told() const {
         std::vector<QString> prompts;
         for (const MessageBoxRequest& request : responder.asked<MessageBoxRequest>())
@@ -152,7 +158,8 @@ TEST_F(NetworkDriveTest, AConnectedServerIsChosenOpensItsFolderAndEveryListFollo
     ASSERT_TRUE(connect(drives, session().sftpLocation(QStringLiteral("/data")))) << toldText();
     EXPECT_TRUE(told().empty());
     ASSERT_EQ(responder.asked<InputBoxRequest>().size(), 1u);
-    EXPECT_TRUE(responder.asked<InputBoxRequest>()[0].prompt.contains(QStringLiteral("sftp://user@server/folder")));
+    EXPECT_TRUE(
+        responder.asked<InputBoxRequest>()[0].prompt.contains(QStringLiteral("sftp://user@server/folder")));
 
     const QString drive = drives.drive();
     EXPECT_NE(drive, localDrive);
@@ -196,8 +203,9 @@ TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFo
     EXPECT_EQ(there.bytes, std::uint64_t((3 << 20) + 5 + 7));
 
     const QString back = local.createDir(QStringLiteral("back"));
-    ASSERT_TRUE(fs::FileSystemObject().CopyFolder(fsPath(remote + QStringLiteral("/tree")), fsPath(back),
-                                                  fs::Overwrite::No).ok());
+    ASSERT_TRUE(fs::FileSystemObject()
+                    .CopyFolder(fsPath(remote + QStringLiteral("/tree")), fsPath(back), fs::Overwrite::No)
+                    .ok());
     EXPECT_EQ(treeOf(back + QStringLiteral("/tree")), tree);
 
     const QString moving = local.createFile(QStringLiteral("moving.txt"), "moved across");
@@ -206,55 +214,15 @@ TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFo
     EXPECT_EQ(contentOf(onDisk + QStringLiteral("/moving.txt")), QByteArray("moved across"));
 
     const QString movingFolder = local.createFile(QStringLiteral("folder/inside.txt"), "in a folder");
-    ASSERT_TRUE(fs::FileSystemObject()
-                    .MoveFolder(fsPath(local.path(QStringLiteral("folder"))), fsPath(remote))
-                    .ok());
+    ASSERT_TRUE(
+        fs::FileSystemObject().MoveFolder(fsPath(local.path(QStringLiteral("folder"))), fsPath(remote)).ok());
     EXPECT_FALSE(QFileInfo::exists(local.path(QStringLiteral("folder"))));
     EXPECT_EQ(contentOf(onDisk + QStringLiteral("/folder/inside.txt")), QByteArray("in a folder"));
 
-    ASSERT_TRUE(fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/tree")), fs::Force::No).ok());
+    ASSERT_TRUE(
+        fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/tree")), fs::Force::No).ok());
     EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("/tree")));
     EXPECT_TRUE(QFileInfo::exists(onDisk + QStringLiteral("/moving.txt")));
-}
-
-// A large copy cancelled part-way, and one whose server goes away part-way: the first is cancelled, the
-// second a failure that names the file and the reason; in both the source is whole and the server holds
-// nothing under the copy's name.
-TEST_F(NetworkDriveTest, ALargeCopyCancelledOrCutOffLeavesTheSourceWholeAndNothingNamedThere) {
-    DriveList drives;
-    ASSERT_TRUE(connect(drives, session().sftpLocation(QStringLiteral("/data"))));
-    const QString remote = drives.drive() + QStringLiteral("/data/");
-    const QString onDisk = session().sftpRoot() + QStringLiteral("/data/");
-    const QByteArray content = randomBytes(40 << 20);
-    const QString big = local.createFile(QStringLiteral("big.bin"), content);
-
-    ActingProgress cancelling;
-    cancelling.act = [] { return true; };
-    Result<void> cancelled =
-        fs::FileSystemObject(&cancelling).CopyFile(fsPath(big), fsPath(remote), fs::Overwrite::No);
-    ASSERT_FALSE(cancelled.ok());
-    EXPECT_TRUE(cancelled.error().isCancelled()) << cancelled.error().text();
-    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("big.bin")));
-    EXPECT_TRUE(QDir(onDisk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
-        << QDir(onDisk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
-
-    ActingProgress cutting;
-    cutting.after = 8 << 20;
-    cutting.act = [] {
-        session().stopSftp();
-        return false;
-    };
-    Result<void> cut = fs::FileSystemObject(&cutting).MoveFile(fsPath(big), fsPath(remote));
-    const bool restarted = session().startSftp();
-    ASSERT_TRUE(cutting.acted);
-    ASSERT_FALSE(cut.ok());
-    EXPECT_FALSE(cut.error().isCancelled());
-    const std::string text = cut.error().text();
-    EXPECT_EQ(text.rfind("Cannot move \"" + pathToBytes(big) + "\"", 0), 0u) << text;
-    EXPECT_GT(text.rfind(": "), text.find(pathToBytes(remote))) << "a reason after the paths: " << text;
-    EXPECT_EQ(contentOf(big), content);
-    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("big.bin")));
-    EXPECT_TRUE(restarted);
 }
 
 // Each failure to connect is told once, naming what the user typed and why, and the list stays where it was.
@@ -264,7 +232,8 @@ TEST_F(NetworkDriveTest, AFailedConnectionIsToldWithTheLocationAndTheReason) {
         const char* reason;
     } rows[] = {
         {session().sftpLocation(QStringLiteral("/data"), QStringLiteral("daemon")), "Permission denied"},
-        {session().sftpLocation(QStringLiteral("/no/such/folder")), "the server has no folder \"/no/such/folder\""},
+        {session().sftpLocation(QStringLiteral("/no/such/folder")),
+         "the server has no folder \"/no/such/folder\""},
         {QStringLiteral("sftp://root@127.0.0.1:%1/").arg(1), ""},
         {QStringLiteral("http://127.0.0.1/"), "\"http\" locations cannot be opened as a drive"},
     };
@@ -301,8 +270,9 @@ TEST_F(NetworkDriveTest, AServersQuestionIsAskedAndItsAnswerUsed) {
     EXPECT_EQ(asked[0].offerAnonymous, Asked::Yes);
 
     const QString file = local.createFile(QStringLiteral("up.txt"), "over ftp");
-    ASSERT_TRUE(fs::FileSystemObject().CopyFile(fsPath(file), fsPath(drives.drive() + QStringLiteral("/")),
-                                                fs::Overwrite::No).ok());
+    ASSERT_TRUE(fs::FileSystemObject()
+                    .CopyFile(fsPath(file), fsPath(drives.drive() + QStringLiteral("/")), fs::Overwrite::No)
+                    .ok());
     EXPECT_EQ(contentOf(session().ftpRoot() + QStringLiteral("/up.txt")), QByteArray("over ftp"));
 }
 
@@ -374,12 +344,13 @@ TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMove
     // An existing file: kept without overwrite, and when read-only; replaced otherwise.
     Result<void> kept = copyFileByGio(fsPath(other), fsPath(remote), fs::Overwrite::No, nullptr);
     ASSERT_FALSE(kept.ok());
-    EXPECT_EQ(kept.error().text(), "Cannot copy \"" + pathToBytes(other) + "\" to \"" + pathToBytes(remote) +
-                                       "\": File exists");
+    EXPECT_EQ(kept.error().text(),
+              "Cannot copy \"" + pathToBytes(other) + "\" to \"" + pathToBytes(remote) + "\": File exists");
     ASSERT_TRUE(QFile::setPermissions(onDisk + QStringLiteral("file.bin"), QFile::ReadOwner));
     EXPECT_FALSE(copyFileByGio(fsPath(other), fsPath(remote), fs::Overwrite::Yes, nullptr).ok());
     EXPECT_EQ(contentOf(onDisk + QStringLiteral("file.bin")), contentOf(file));
-    ASSERT_TRUE(QFile::setPermissions(onDisk + QStringLiteral("file.bin"), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(onDisk + QStringLiteral("file.bin"), QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(copyFileByGio(fsPath(other), fsPath(remote), fs::Overwrite::Yes, nullptr).ok());
     EXPECT_EQ(contentOf(onDisk + QStringLiteral("file.bin")), QByteArray("other content"));
 
@@ -395,7 +366,12 @@ TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMove
     EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("file.bin")});
 }
 
-TEST_F(NetworkDriveTest, ATransferCancelledOrCutOffLeavesTheSourceWholeAndNothingThere) {
+// A large copy cancelled part-way, and a move whose server goes away part-way after `cutAfter` bytes:
+// the first is cancelled, the second a failure that names the file, the paths and the reason; in both
+// the source is whole and the server holds nothing under the copy's name (nor anything else, after the
+// cancel).
+void NetworkDriveTest::expectCancelledAndCutOffLoseNothing(const Transfer& copy, const Transfer& move,
+                                                           std::uint64_t cutAfter) {
     DriveList drives;
     ASSERT_TRUE(connect(drives, session().sftpLocation(QStringLiteral("/data"))));
     const QString remote = drives.drive() + QStringLiteral("/data/");
@@ -405,28 +381,52 @@ TEST_F(NetworkDriveTest, ATransferCancelledOrCutOffLeavesTheSourceWholeAndNothin
 
     ActingProgress cancelling;
     cancelling.act = [] { return true; };
-    Result<void> cancelled = copyFileByGio(fsPath(big), fsPath(remote), fs::Overwrite::No, &cancelling);
+    Result<void> cancelled = copy(fsPath(big), fsPath(remote), &cancelling);
     ASSERT_FALSE(cancelled.ok());
     EXPECT_TRUE(cancelled.error().isCancelled()) << cancelled.error().text();
     EXPECT_TRUE(namesIn(onDisk).isEmpty()) << namesIn(onDisk).join(u' ').toStdString();
 
     ActingProgress cutting;
-    cutting.after = 4 << 20;
+    cutting.after = cutAfter;
     cutting.act = [] {
         session().stopSftp();
         return false;
     };
-    Result<void> cut = moveFileByGio(fsPath(big), fsPath(remote), &cutting);
+    Result<void> cut = move(fsPath(big), fsPath(remote), &cutting);
     const bool restarted = session().startSftp();
     ASSERT_TRUE(cutting.acted);
     ASSERT_FALSE(cut.ok());
     EXPECT_FALSE(cut.error().isCancelled());
-    const std::string prefix = "Cannot move \"" + pathToBytes(big) + "\" to \"" + pathToBytes(remote) + "\": ";
-    EXPECT_EQ(cut.error().text().rfind(prefix, 0), 0u) << cut.error().text();
-    EXPECT_GT(cut.error().text().size(), prefix.size()) << "a reason";
+    const std::string text = cut.error().text();
+    const std::string prefix =
+        "Cannot move \"" + pathToBytes(big) + "\" to \"" + pathToBytes(remote) + "\": ";
+    EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+    EXPECT_GT(text.size(), prefix.size()) << "a reason after the paths: " << text;
     EXPECT_EQ(contentOf(big), content);
     EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("big.bin")));
     EXPECT_TRUE(restarted);
+}
+
+TEST_F(NetworkDriveTest, ALargeCopyCancelledOrCutOffThroughTheFuseFolderLosesNothing) {
+    expectCancelledAndCutOffLoseNothing(
+        [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
+            return fs::FileSystemObject(progress).CopyFile(from, to, fs::Overwrite::No);
+        },
+        [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
+            return fs::FileSystemObject(progress).MoveFile(from, to);
+        },
+        8 << 20);
+}
+
+TEST_F(NetworkDriveTest, ATransferCancelledOrCutOffLeavesTheSourceWholeAndNothingThere) {
+    expectCancelledAndCutOffLoseNothing(
+        [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
+            return copyFileByGio(from, to, fs::Overwrite::No, progress);
+        },
+        [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
+            return moveFileByGio(from, to, progress);
+        },
+        4 << 20);
 }
 
 } // namespace
