@@ -65,6 +65,9 @@ public:
     std::uint64_t length() const { return m_tree.total().units; }
     std::uint64_t byteSize() const { return m_tree.total().bytes; }
     std::uint64_t lineCount() const { return m_tree.total().breaks + 1; }
+    // Moves on with every edit and every load, so that work done on a snapshot can tell whether the
+    // text is still the one it was taken from.
+    std::uint64_t generation() const { return m_generation; }
     std::uint64_t lineStart(std::uint64_t line) const;
     // The line's length without its line break.
     std::uint64_t lineLength(std::uint64_t line) const;
