@@ -31,9 +31,6 @@ struct Selection {
 // How an edit joins the undo history: typing in a row, or deleting in a row, is undone as one step.
 enum class EditKind { Typing, Deleting, Other };
 
-// The simple case folding of every UTF-16 unit (65,536 entries), line breaks folding to U+2029.
-using FoldTable = const char16_t*;
-
 // A file's bytes made ready to be loaded: checked for UTF-8 and cut into counted pieces. Made by
 // TextModel::prepare(), which touches no model, so that it can run off the user-interface thread.
 struct PreparedText {
