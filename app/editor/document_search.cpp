@@ -19,16 +19,17 @@ std::u16string_view units(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
 }
 
-platform::Result<std::int64_t> search(const platform::text::TextSnapshot& snapshot, const QString& folded,
-                                      const QString& description, QWidget* parent) {
+// The first match at or after `minimum` in the snapshot.
+platform::Result<std::int64_t> search(const platform::text::TextSnapshot& snapshot, std::uint64_t minimum,
+                                      const QString& folded, const QString& description, QWidget* parent) {
     const platform::text::FoldTable fold = platform::caseFoldTable();
     const std::uint64_t size = snapshot.byteSize();
     if (size <= kInstantBytes)
-        return *snapshot.find(units(folded), fold);
+        return *snapshot.findFrom(units(folded), minimum, fold);
 
     std::optional<std::int64_t> found;
     const auto run = [&](platform::fs::Progress& progress) -> platform::Result<void> {
-        found = snapshot.find(units(folded), fold, [&progress](std::uint64_t searched) {
+        found = snapshot.findFrom(units(folded), minimum, fold, [&progress](std::uint64_t searched) {
             progress.advanced(searched, 0);
             return !progress.cancelRequested();
         });
@@ -61,15 +62,18 @@ platform::Result<std::int64_t> findAndSelect(platform::RichTextBox& box, QString
         const std::uint64_t from = view.selectionEnd();
         if (folded.isEmpty() || from >= model.length())
             return -1;
+        // A selection may end between the halves of a character beyond U+FFFF: the snapshot then starts
+        // at the character, and the match must still start at or after the selection's end.
+        const std::uint64_t base = model.characterStart(from);
         const platform::Result<std::int64_t> found =
-            search(model.snapshot(from, model.length()), folded, description, parent);
+            search(model.snapshot(base, model.length()), from - base, folded, description, parent);
         if (!found)
             return found.error();
         if (model.generation() != generation)
             continue; // the text changed while it was searched
         if (found.value() < 0)
             return -1;
-        const std::uint64_t start = from + static_cast<std::uint64_t>(found.value());
+        const std::uint64_t start = base + static_cast<std::uint64_t>(found.value());
         view.setSelection(start, start + static_cast<std::uint64_t>(folded.size()));
         return static_cast<std::int64_t>(start);
     }

@@ -112,7 +112,7 @@ public:
     }
 
     // The first match at or after `minimum` starting in pieces [first, last); -1 when there is none, or
-    // when `abandon()` turned true first (checked after each piece).
+    // when `abandon()`, asked after each piece that held none, turned true first.
     template <class Abandon>
     std::int64_t inPieces(std::size_t first, std::size_t last, const Abandon& abandon) const {
         for (std::size_t index = first; index < last; ++index) {
@@ -233,21 +233,22 @@ std::optional<std::int64_t> TextSnapshot::findFrom(std::u16string_view folded, s
                 return;
             const std::size_t first = block * perBlock;
             const std::size_t last = std::min(m_pieces.size(), first + perBlock);
-            found[block] = search.inPieces(first, last, [&] {
+            std::size_t index = first;
+            // After each piece: the progress, and whether to go on.
+            const auto abandon = [&] {
+                const std::uint64_t bytes = m_pieces[index++].counts.bytes;
+                const std::uint64_t sofar = searched.fetch_add(bytes) + bytes;
+                if (keepSearching && !keepSearching(sofar))
+                    stopped.store(true);
                 return block > firstFound.load(std::memory_order_relaxed) || stopped.load(std::memory_order_relaxed);
-            });
+            };
+            found[block] = search.inPieces(first, last, abandon);
             if (found[block] >= 0) {
                 std::size_t seen = firstFound.load();
                 while (block < seen && !firstFound.compare_exchange_weak(seen, block)) {
                 }
                 return;
             }
-            std::uint64_t bytes = 0;
-            for (std::size_t i = first; i < last; ++i)
-                bytes += m_pieces[i].counts.bytes;
-            const std::uint64_t sofar = searched.fetch_add(bytes) + bytes;
-            if (keepSearching && !keepSearching(sofar))
-                stopped.store(true);
         }
     };
     std::vector<std::thread> helpers;

@@ -40,21 +40,23 @@ public:
     // The bytes the text takes in the document.
     std::uint64_t byteSize() const;
 
-    // Asked after each block searched, with the bytes searched so far, from any of the search's threads
-    // at once; false stops the search.
+    // Asked after each piece searched (at most some 16 KiB), with the bytes searched so far, from any of
+    // the search's threads at once; false stops the search.
     using KeepSearching = std::function<bool(std::uint64_t bytesSearched)>;
     // The first position (0 the snapshot's first) where `folded` (already folded by `fold`, line breaks
     // as U+2029) matches the text folded by `fold`; -1 when there is none (also for an empty word), and
     // nothing when `keepSearching` stopped it.
     std::optional<std::int64_t> find(std::u16string_view folded, FoldTable fold,
                                      const KeepSearching& keepSearching = {}, SearchBlocks blocks = {}) const;
+    // The same, the first match at or after position `minimum`: a snapshot taken from the second half of
+    // a character beyond U+FFFF starts at the character's first half, position 0, and a search from
+    // where it was taken asks for 1.
+    std::optional<std::int64_t> findFrom(std::u16string_view folded, std::uint64_t minimum, FoldTable fold,
+                                         const KeepSearching& keepSearching = {}, SearchBlocks blocks = {}) const;
 
 private:
     friend class TextModel;
     friend class PieceSearch;
-    // The same, the first match at or after position `minimum`.
-    std::optional<std::int64_t> findFrom(std::u16string_view folded, std::uint64_t minimum, FoldTable fold,
-                                         const KeepSearching& keepSearching, SearchBlocks blocks) const;
     const char* bytesOf(const Piece& piece) const;
     TextEncoding encodingOf(const Piece& piece) const;
 
