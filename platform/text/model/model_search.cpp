@@ -94,29 +94,53 @@ struct StartsByEncoding {
 
 } // namespace
 
-// One search of a snapshot's pieces: the pieces are cut into blocks, and each block is scanned for the
-// first match that starts in it, reading on past the block's end (and the piece's) to compare the rest.
+// One search of a snapshot's pieces. The pieces are cut into spans of at most kSpanBytes (a loaded
+// file's pieces are smaller; a long text pasted in is one piece), and the spans into blocks; each block
+// is scanned for the first match that starts in it, reading on past the block's end (and the piece's) to
+// compare the rest.
 class PieceSearch {
 public:
+    static constexpr std::size_t kSpanBytes = 64 * 1024;
+
+    struct Span {
+        std::size_t piece;
+        std::size_t from, to; // bytes of the piece
+        std::uint64_t unitsBefore;
+    };
+
     PieceSearch(const TextSnapshot& snapshot, const std::vector<Piece>& pieces, std::u16string_view folded,
                 FoldTable fold, std::uint64_t minimum)
         : m_snapshot(snapshot), m_pieces(pieces), m_folded(folded), m_fold(fold), m_minimum(minimum),
           m_starts{startBytesFor(folded.front(), fold, TextEncoding::Utf8),
                    startBytesFor(folded.front(), fold, TextEncoding::Latin1)} {
-        m_unitsBefore.reserve(pieces.size());
+        m_spans.reserve(pieces.size());
         std::uint64_t units = 0;
-        for (const Piece& piece : pieces) {
-            m_unitsBefore.push_back(units);
-            units += piece.counts.units;
+        for (std::size_t index = 0; index < pieces.size(); ++index) {
+            const Piece& piece = pieces[index];
+            if (piece.counts.bytes <= kSpanBytes) {
+                m_spans.push_back({index, 0, piece.counts.bytes, units});
+                units += piece.counts.units;
+                continue;
+            }
+            const char* bytes = snapshot.bytesOf(piece);
+            const TextEncoding encoding = snapshot.encodingOf(piece);
+            for (std::size_t from = 0; from < piece.counts.bytes;) {
+                const std::size_t to = chunkEnd(bytes, piece.counts.bytes, from, kSpanBytes, encoding);
+                m_spans.push_back({index, from, to, units});
+                units += countBytes(bytes + from, to - from, encoding).units;
+                from = to;
+            }
         }
     }
 
-    // The first match at or after `minimum` starting in pieces [first, last); -1 when there is none, or
-    // when `abandon()`, asked after each piece that held none, turned true first.
+    const std::vector<Span>& spans() const { return m_spans; }
+
+    // The first match at or after `minimum` starting in spans [first, last); -1 when there is none, or
+    // when `abandon()`, asked after each span that held none, turned true first.
     template <class Abandon>
-    std::int64_t inPieces(std::size_t first, std::size_t last, const Abandon& abandon) const {
+    std::int64_t inSpans(std::size_t first, std::size_t last, const Abandon& abandon) const {
         for (std::size_t index = first; index < last; ++index) {
-            const std::int64_t found = inPiece(index);
+            const std::int64_t found = inSpan(m_spans[index]);
             if (found >= 0)
                 return found;
             if (abandon())
@@ -126,20 +150,20 @@ public:
     }
 
 private:
-    std::int64_t inPiece(std::size_t index) const {
-        const Piece& piece = m_pieces[index];
+    std::int64_t inSpan(const Span& span) const {
+        const Piece& piece = m_pieces[span.piece];
         const auto* bytes = reinterpret_cast<const unsigned char*>(m_snapshot.bytesOf(piece));
         const std::size_t size = piece.counts.bytes;
         const TextEncoding encoding = m_snapshot.encodingOf(piece);
         const StartBytes& start = m_starts.of(encoding);
         if (!start.all && start.count == 0)
             return -1; // no byte of this encoding can start the word (Latin-1 holds no such character)
-        std::size_t offset = 0;
-        while (offset < size) {
+        std::size_t offset = span.from;
+        while (offset < span.to) {
             std::size_t candidate = offset;
             if (!start.all) {
-                candidate = nextStart(bytes, size, offset, start);
-                if (candidate == size)
+                candidate = nextStart(bytes, span.to, offset, start);
+                if (candidate == span.to)
                     break;
             }
             char16_t units[2];
@@ -151,11 +175,12 @@ private:
             if (lineFeedOfCrLf || continuation)
                 continue;
             for (int skip = 0; skip < (units[1] != 0 ? 2 : 1); ++skip) {
-                if (!matchesAt(index, candidate, skip))
+                if (!matchesAt(span.piece, candidate, skip))
                     continue;
                 const std::uint64_t position =
-                    m_unitsBefore[index] +
-                    countBytes(reinterpret_cast<const char*>(bytes), candidate, encoding).units + skip;
+                    span.unitsBefore +
+                    countBytes(reinterpret_cast<const char*>(bytes) + span.from, candidate - span.from, encoding).units +
+                    skip;
                 if (position >= m_minimum)
                     return static_cast<std::int64_t>(position);
             }
@@ -193,7 +218,7 @@ private:
     FoldTable m_fold;
     std::uint64_t m_minimum;
     StartsByEncoding m_starts;
-    std::vector<std::uint64_t> m_unitsBefore;
+    std::vector<Span> m_spans;
 };
 
 std::uint64_t TextSnapshot::byteSize() const {
@@ -215,8 +240,9 @@ std::optional<std::int64_t> TextSnapshot::findFrom(std::u16string_view folded, s
     if (folded.empty() || m_pieces.empty())
         return -1;
     const PieceSearch search(*this, m_pieces, folded, fold, minimum);
-    const std::size_t perBlock = std::max<std::size_t>(blocks.pieces, 1);
-    const std::size_t blockCount = (m_pieces.size() + perBlock - 1) / perBlock;
+    const std::vector<PieceSearch::Span>& spans = search.spans();
+    const std::size_t perBlock = std::max<std::size_t>(blocks.spans, 1);
+    const std::size_t blockCount = (spans.size() + perBlock - 1) / perBlock;
     const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(
         blockCount, blocks.threads != 0 ? blocks.threads : std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
 
@@ -232,17 +258,18 @@ std::optional<std::int64_t> TextSnapshot::findFrom(std::u16string_view folded, s
             if (block >= blockCount || block > firstFound.load() || stopped.load(std::memory_order_relaxed))
                 return;
             const std::size_t first = block * perBlock;
-            const std::size_t last = std::min(m_pieces.size(), first + perBlock);
+            const std::size_t last = std::min(spans.size(), first + perBlock);
             std::size_t index = first;
-            // After each piece: the progress, and whether to go on.
+            // After each span: the progress, and whether to go on.
             const auto abandon = [&] {
-                const std::uint64_t bytes = m_pieces[index++].counts.bytes;
+                const std::uint64_t bytes = spans[index].to - spans[index].from;
+                ++index;
                 const std::uint64_t sofar = searched.fetch_add(bytes) + bytes;
                 if (keepSearching && !keepSearching(sofar))
                     stopped.store(true);
                 return block > firstFound.load(std::memory_order_relaxed) || stopped.load(std::memory_order_relaxed);
             };
-            found[block] = search.inPieces(first, last, abandon);
+            found[block] = search.inSpans(first, last, abandon);
             if (found[block] >= 0) {
                 std::size_t seen = firstFound.load();
                 while (block < seen && !firstFound.compare_exchange_weak(seen, block)) {

@@ -20,10 +20,10 @@ namespace platform::text {
 // The simple case folding of every UTF-16 unit (65,536 entries), line breaks folding to U+2029.
 using FoldTable = const char16_t*;
 
-// How a search cuts a text into blocks, each scanned on one thread: `pieces` pieces a block, on
-// `threads` threads (0: as many as the machine has, up to 8).
+// How a search cuts a text into blocks, each scanned on one thread: `spans` spans a block (a span is a
+// piece, or 64 KiB of a longer one), on `threads` threads (0: as many as the machine has, up to 8).
 struct SearchBlocks {
-    std::size_t pieces = 64;
+    std::size_t spans = 64;
     unsigned threads = 0;
 };
 
@@ -40,7 +40,7 @@ public:
     // The bytes the text takes in the document.
     std::uint64_t byteSize() const;
 
-    // Asked after each piece searched (at most some 16 KiB), with the bytes searched so far, from any of
+    // Asked after each span searched (at most 64 KiB), with the bytes searched so far, from any of
     // the search's threads at once; false stops the search.
     using KeepSearching = std::function<bool(std::uint64_t bytesSearched)>;
     // The first position (0 the snapshot's first) where `folded` (already folded by `fold`, line breaks

@@ -29,7 +29,8 @@ const char16_t* asciiFold() {
     return table.data();
 }
 
-// A text of many small pieces: a loaded file (Latin-1 when `latin1`) with words typed all over it.
+// A text of many small pieces and one long one: a loaded file (Latin-1 when `latin1`), a long paste
+// (one piece, searched in spans), and words typed all over both.
 void buildEdited(TextModel& model, ReferenceText& reference, bool latin1) {
     std::string bytes;
     for (int i = 0; i < 3000; ++i)
@@ -40,6 +41,12 @@ void buildEdited(TextModel& model, ReferenceText& reference, bool latin1) {
     std::copy(bytes.begin(), bytes.end(), copy.get());
     model.load(std::move(copy), bytes.size());
     reference = ReferenceText(bytes, latin1 ? TextEncoding::Latin1 : TextEncoding::Utf8);
+    std::u16string pasted;
+    while (pasted.size() < 200 * 1024)
+        pasted += u"xNEEDLE\r\n\u00e9";
+    const std::uint64_t middle = model.characterStart(model.length() / 2);
+    model.replace(middle, middle, pasted, EditKind::Other, {});
+    reference.replace(middle, middle, pasted, "\r\n");
     std::mt19937 random(7);
     const std::u16string typed[] = {u"le", u"NEEDLE", u"ne", u"edle\n", u"\u00e9", u"\U0001F600N"};
     for (int i = 0; i < 400; ++i) {
@@ -70,15 +77,34 @@ TEST(SnapshotSearch, BlocksOnSeveralThreadsFindEveryMatchInOrder) {
                         model.snapshot(base, model.length()).findFrom(word, from - base, asciiFold(), {}, cut);
                     ASSERT_TRUE(found.has_value());
                     const std::int64_t position = *found < 0 ? -1 : *found + std::int64_t(base);
-                    ASSERT_EQ(position, expected) << "latin1 " << latin1 << ", block of " << cut.pieces
-                                                  << " pieces, from " << from << ", match " << matches;
+                    ASSERT_EQ(position, expected) << "latin1 " << latin1 << ", block of " << cut.spans
+                                                  << " spans, from " << from << ", match " << matches;
                     if (expected < 0)
                         break;
-                    from = std::uint64_t(expected) + 1;
+                    // Some fifty matches, spread over the whole text.
+                    from = std::max<std::uint64_t>(std::uint64_t(expected) + 1, from + model.length() / 50);
                     ++matches;
                 }
                 EXPECT_GT(matches, 10);
             }
+        }
+    }
+}
+
+// A long paste is one piece, searched in spans of 64 KiB: a match that starts in one span and ends in
+// the next is found, at its own position, whatever the blocks and threads.
+TEST(SnapshotSearch, AMatchAcrossTheSpansOfOneLongPieceIsFound) {
+    std::u16string pasted;
+    while (pasted.size() < 300 * 1024)
+        pasted += u"Needle"; // a match every 6 positions; 65,536 is not a multiple of 6
+    TextModel model;
+    model.replace(0, 0, pasted, EditKind::Other, {});
+    const TextSnapshot whole = model.snapshot(0, model.length());
+    for (const SearchBlocks cut : {SearchBlocks{1, 4}, SearchBlocks{}}) {
+        for (const std::uint64_t from : {0, 65527, 65531, 65532, 65533, 131067, 131070, 131071, 196600}) {
+            const std::uint64_t expected = (from + 5) / 6 * 6;
+            EXPECT_EQ(whole.findFrom(u"needle", from, asciiFold(), {}, cut), std::int64_t(expected))
+                << "from " << from << ", block of " << cut.spans << " spans";
         }
     }
 }
@@ -96,7 +122,7 @@ TEST(SnapshotSearch, StopsWhenAskedAndSaysSo) {
     };
     EXPECT_EQ(snapshot.find(u"absent", asciiFold(), stopAtOnce, {1, 4}), std::nullopt);
     EXPECT_GE(asked.load(), 1);
-    EXPECT_LT(asked.load(), 100); // stopped long before the last of its hundreds of pieces
+    EXPECT_LT(asked.load(), 100); // stopped long before the last of its hundreds of spans
     // A search that is let go on reports what it finds.
     EXPECT_EQ(snapshot.find(u"absent", asciiFold(), [](std::uint64_t) { return true; }, {1, 4}), -1);
 }
