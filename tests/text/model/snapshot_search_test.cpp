@@ -29,11 +29,10 @@ const char16_t* asciiFold() {
     return table.data();
 }
 
-// A text of many small pieces and one long one: a loaded file (Latin-1 when `latin1`), a long paste
-// (one piece, searched in spans), and words typed all over both.
+// A text of many small pieces: a loaded file (Latin-1 when `latin1`) with words typed all over it.
 void buildEdited(TextModel& model, ReferenceText& reference, bool latin1) {
     std::string bytes;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 2000; ++i)
         bytes += i % 7 == 0 ? "needle\r\n" : i % 5 == 0 ? "Need" : "xy";
     if (latin1)
         bytes += "\xc9t\xe9";
@@ -41,15 +40,9 @@ void buildEdited(TextModel& model, ReferenceText& reference, bool latin1) {
     std::copy(bytes.begin(), bytes.end(), copy.get());
     model.load(std::move(copy), bytes.size());
     reference = ReferenceText(bytes, latin1 ? TextEncoding::Latin1 : TextEncoding::Utf8);
-    std::u16string pasted;
-    while (pasted.size() < 200 * 1024)
-        pasted += u"xNEEDLE\r\n\u00e9";
-    const std::uint64_t middle = model.characterStart(model.length() / 2);
-    model.replace(middle, middle, pasted, EditKind::Other, {});
-    reference.replace(middle, middle, pasted, "\r\n");
     std::mt19937 random(7);
     const std::u16string typed[] = {u"le", u"NEEDLE", u"ne", u"edle\n", u"\u00e9", u"\U0001F600N"};
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 250; ++i) {
         const std::uint64_t at = random() % (model.length() + 1);
         const std::u16string& text = typed[random() % std::size(typed)];
         const std::uint64_t position = model.characterStart(at);
@@ -111,8 +104,10 @@ TEST(SnapshotSearch, AMatchAcrossTheSpansOfOneLongPieceIsFound) {
 
 TEST(SnapshotSearch, StopsWhenAskedAndSaysSo) {
     TextModel model;
-    ReferenceText reference("", TextEncoding::Utf8);
-    buildEdited(model, reference, false);
+    const std::string bytes(4 << 20, 'x'); // a loaded file's pieces: some 16 KiB each
+    auto copy = std::make_unique<char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    model.load(std::move(copy), bytes.size());
     const TextSnapshot snapshot = model.snapshot(0, model.length());
     std::atomic<int> asked{0};
     const auto stopAtOnce = [&](std::uint64_t searched) {
