@@ -138,5 +138,23 @@ case_ "cancel" "0  1" "$answer chooser --cancel" open "Pick a note" "$home"
 VOSTREL_OWN_FILE_DIALOGS=1 case_ "our own chooser by the setting" "1 $(hex "$home/notes.txt") 1" \
   "$(keys_to pendlow "xdotool type --delay 15 notes.txt; xdotool key Return")" open "Pick a note" "$home"
 
+if [[ -e $work/ps/unavailable ]]; then
+  echo "print cases skipped: $(cat "$work/ps/unavailable")"
+else
+  long=Office-Colour-Laser-Second-Floor-East-Wing
+  # 6. Print: the printer, copies and orientation chosen in the portal's print dialog come back in the
+  #    device mode (its name cut to 31 bytes, as the record holds it).
+  case_ "print through the portal" "1 ${long:0:31} 2 2" \
+    "$answer print ${shots:+--shot $shots/portal_print.png} --printer $long --copies 2 --landscape" print
+  case_ "print cancelled" "0" "$answer print --cancel" print
+  # 7. The dialog's own "Print to File" is no printer to make current: the user is told, and the
+  #    dialog comes again.
+  case_ "print to a file refused" "0" \
+    "$answer print --printer 'Print to File'; $(keys_to pendlow "xdotool key Return"); $answer print --cancel" print
+  # 8. With the setting, our own print dialog answers.
+  VOSTREL_OWN_DIALOGS=1 case_ "our own print dialog by the setting" "1 NullPS 1 1" \
+    "$(keys_to pendlow "xdotool key Return")" print
+fi
+
 echo "$passed passed, $failures failed"
 [[ $failures == 0 ]]

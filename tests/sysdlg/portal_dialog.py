@@ -10,7 +10,7 @@ through the bridge, so the one that is needed is clicked at the extents the brid
         or Save), or Cancel.
     portal_dialog.py print [--printer NAME] [--copies N] [--landscape] [--cancel]
         Chooses the printer, the number of copies and the orientation, and presses Print (or Cancel).
-    Both take --shot FILE: a screenshot of the screen once the dialog is there.
+    Both take --shot FILE: a screenshot of the screen with the answer filled in, before it is given.
 
 Every wait is bounded; a dialog or control that does not come fails with a message on stderr."""
 
@@ -177,7 +177,6 @@ def answer_chooser(args):
     window = until("file chooser", lambda: dialog("file chooser"))
     combo = find(window, "combo box")
     print("shown-filter=" + (combo.get_name() if combo else ""), flush=True)
-    screenshot(args.shot)
     if args.cancel:
         press(window, "Cancel")
         return
@@ -189,12 +188,12 @@ def answer_chooser(args):
     if args.files:
         table = control(window, "table", "Files")
         select_rows(table, args.files, "files")
+    screenshot(args.shot)
     accept(window)
 
 
 def answer_print(args):
     window = until("print dialog", lambda: dialog("dialog"))
-    screenshot(args.shot)
     if args.cancel:
         press(window, "Cancel")
         return
@@ -210,6 +209,8 @@ def answer_print(args):
         names = [t.get_name() for t in children(tabs)]
         Atspi.Selection.select_child(tabs, names.index("Page Setup"))
         choose_item(control(control(window, "page tab", "Page Setup"), "combo box", "Portrait"), "Landscape")
+        Atspi.Selection.select_child(tabs, names.index("General"))
+    screenshot(args.shot)
     press(window, "Print")
 
 
@@ -227,7 +228,7 @@ def main():
     printing.add_argument("--landscape", action="store_true")
     printing.add_argument("--cancel", action="store_true")
     for dialog_parser in (chooser, printing):
-        dialog_parser.add_argument("--shot", help="a screenshot of the dialog as it opened, into this file")
+        dialog_parser.add_argument("--shot", help="a screenshot of the answered dialog, into this file")
     args = parser.parse_args()
     (answer_chooser if args.dialog == "chooser" else answer_print)(args)
 
