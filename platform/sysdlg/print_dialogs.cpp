@@ -90,6 +90,11 @@ std::optional<PrintSettings> showPrintDialog(const PrintDialogRequest& request) 
 // The desktop's print dialog where a portal offers one, asked again after a choice that is not one of the
 // print service's queues; ours where none answers. The page setup stays ours: the portal has no dialog
 // for it alone.
+//
+// The desktop dialog's "Print to File" is such a choice. The answer is a device mode and device names,
+// which name a queue; the file the dialog asked for has no place in them, and taking the queue the dialog
+// opened on instead would print on paper what the user meant for a file. So the user is told that it is
+// no printer here and chooses again, or cancels, which is a cancelled dialog.
 std::optional<PrintSettings> askUser(const PrintDialogRequest& request) {
     QWidget* owner = ownerWindow(request.record.hwndOwner);
     while (portalAllowed(DialogFamily::Printing)) {

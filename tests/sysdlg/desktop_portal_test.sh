@@ -2,18 +2,19 @@
 # The open, save and print dialogs against the real desktop portal and its GTK dialogs: a private
 # session bus, accessibility bus and virtual display of the test's own, the portal activated on the
 # first call, its dialogs answered over the accessibility bus (portal_dialog.py) as a screen reader user
-# would. With the settings, the same host gets our own dialogs although the portal is there. The print
-# cases run against a print service of the test's own, and are skipped, saying why, when it cannot start.
+# would. With the settings, the same host gets our own dialogs although the portal is there, and so it
+# does on a session bus where no portal answers. The print cases, the control's ShowPrinter among them,
+# run against a print service of the test's own, and are skipped, saying why, when it cannot start.
 #
 # Screenshots of the portal's chooser and print dialog are left where PORTAL_SHOTS names (a folder),
 # when set.
 #
-# Usage: desktop_portal_test.sh <portal_host>
+# Usage: desktop_portal_test.sh <portal_host> <portal_control_host> <Pendlow.so>
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [[ ${1:-} != --inside ]]; then
-  host=$(realpath "$1")
+  host=$(realpath "$1") control_host=$(realpath "$2") control=$(realpath "$3")
   work=$(mktemp -d /tmp/vostrel-portal-XXXXXX)
   xvfb=
   cleanup() {
@@ -39,7 +40,7 @@ if [[ ${1:-} != --inside ]]; then
   export CUPS_SERVER=$work/ps/cups.sock
   source "$here/../support/virtual_display.sh"
   start_virtual_display "$work"
-  timeout 50 dbus-run-session -- bash "${BASH_SOURCE[0]}" --inside "$host" "$work" 2>"$work/session.log" || {
+  timeout 100 dbus-run-session -- bash "${BASH_SOURCE[0]}" --inside "$host" "$control_host" "$control" "$work" 2>"$work/session.log" || {
     cat "$work/session.log" "$work/host.log" >&2
     exit 1
   }
@@ -47,30 +48,59 @@ if [[ ${1:-} != --inside ]]; then
 fi
 
 # Inside the session bus.
-host=$2 work=$3
+host=$2 control_host=$3 control=$4 work=$5
 failures=0 passed=0
 answer=/usr/bin/python3\ $here/portal_dialog.py
 shots=${PORTAL_SHOTS:-}
 hex() { printf %s "$1" | od -An -tx1 | tr -d ' \n'; }
 
-# case NAME EXPECTED ANSWER HOST-ARGS…: runs the host, answers its dialog with the command ANSWER (its
-# output in $work/answered) and compares what the host printed with EXPECTED.
+# A session bus of its own on which nothing can be started: no portal answers there.
+cat >"$work/bare-bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+{ read -r bare_bus; read -r bare_bus_pid; } < <(dbus-daemon --config-file="$work/bare-bus.conf" --fork \
+  --print-address=1 --print-pid=1 2>>"$work/host.log")
+trap 'kill "$bare_bus_pid" 2>/dev/null || true' EXIT
+
+# case NAME EXPECTED ANSWER HOST-ARGS…: runs the host (the control's with HOST=control; on the bare bus
+# with BUS=bare), answers its dialog with the command ANSWER (its output in $work/answered) and compares
+# what the host printed with EXPECTED.
 case_() {
   local name=$1 expected=$2 answering=$3
   shift 3
-  "$host" "$@" >"$work/answer" 2>>"$work/host.log" &
+  local run=("$host" "$@")
+  [[ ${HOST:-} == control ]] && run=("$control_host" "$control")
+  local bus=$DBUS_SESSION_BUS_ADDRESS
+  [[ ${BUS:-} == bare ]] && bus=$bare_bus
+  # The hosts stay off the accessibility bus: only the portal's dialogs are answered through it.
+  DBUS_SESSION_BUS_ADDRESS=$bus AT_SPI_BUS_ADDRESS=unix:path=$work/none "${run[@]}" \
+    >"$work/answer" 2>>"$work/host.log" &
   local pid=$!
-  if ! timeout 40 bash -c "$answering" >"$work/answered" 2>>"$work/answering.log"; then
-    echo "$name: the dialog could not be answered: $(tail -3 "$work/answering.log")" >&2
-  fi
+  local answered=yes
+  timeout 40 bash -c "set -e; $answering" >"$work/answered" 2>>"$work/answering.log" || answered=
   for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
   if kill -0 $pid 2>/dev/null; then
     kill $pid
-    echo "FAILED $name: the dialog stayed open" >&2
+    local why=
+    [[ -n $answered ]] || why=" (answering it failed: $(tail -3 "$work/answering.log"))"
+    echo "FAILED $name: the dialog stayed open$why" >&2
     failures=$((failures + 1))
     return
   fi
   wait $pid || true
+  if [[ -z $answered ]]; then
+    echo "FAILED $name: the dialog could not be answered: $(tail -3 "$work/answering.log")" >&2
+    failures=$((failures + 1))
+    return
+  fi
   local got
   got=$(cat "$work/answer")
   if [[ $got == "$expected" ]]; then
@@ -107,6 +137,19 @@ ${*:2}
 KEYS
 }
 
+# After a print dialog or two the backend's application no longer answers the bridge in its time (its
+# name comes back empty, its children uncounted) although it answers the bus: each print case gets a
+# backend of its own, started afresh by the portal's next call.
+fresh_backend() {
+  local pid
+  pid=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.impl.portal.desktop.gtk \
+        2>/dev/null | awk '{print $2}') || return 0
+  [[ -n $pid ]] || return 0
+  kill "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.05; done
+}
+
 home=$HOME
 printf 'a list' >"$home/list.txt"
 printf 'a note' >"$home/notes.txt"
@@ -138,22 +181,36 @@ case_ "cancel" "0  1" "$answer chooser --cancel" open "Pick a note" "$home"
 VOSTREL_OWN_FILE_DIALOGS=1 case_ "our own chooser by the setting" "1 $(hex "$home/notes.txt") 1" \
   "$(keys_to pendlow "xdotool type --delay 15 notes.txt; xdotool key Return")" open "Pick a note" "$home"
 
+# 6. With no portal on the session bus, our own chooser answers.
+BUS=bare case_ "our own chooser without a portal" "1 $(hex "$home/notes.txt") 1" \
+  "$(keys_to pendlow "xdotool type --delay 15 notes.txt; xdotool key Return")" open "Pick a note" "$home"
+
 if [[ -e $work/ps/unavailable ]]; then
   echo "print cases skipped: $(cat "$work/ps/unavailable")"
 else
   long=Office-Colour-Laser-Second-Floor-East-Wing
-  # 6. Print: the printer, copies and orientation chosen in the portal's print dialog come back in the
+  # 7. Print: the printer, copies and orientation chosen in the portal's print dialog come back in the
   #    device mode (its name cut to 31 bytes, as the record holds it).
+  fresh_backend
   case_ "print through the portal" "1 ${long:0:31} 2 2" \
     "$answer print ${shots:+--shot $shots/portal_print.png} --printer $long --copies 2 --landscape" print
-  case_ "print cancelled" "0" "$answer print --cancel" print
-  # 7. The dialog's own "Print to File" is no printer to make current: the user is told, and the
-  #    dialog comes again.
-  case_ "print to a file refused" "0" \
-    "$answer print --printer 'Print to File'; $(keys_to pendlow "xdotool key Return"); $answer print --cancel" print
-  # 8. With the setting, our own print dialog answers.
+  # 8. The dialog's own "Print to File" is no printer to make current: the user is told, the dialog
+  #    comes again, and cancelling it there is a cancelled dialog.
+  fresh_backend
+  case_ "print to a file refused, then cancelled" "0" \
+    "$answer print --printer 'Print to File'; $(keys_to pendlow "xdotool key Return"); $answer print --cancel" \
+    print
+  # 9. With the setting, our own print dialog answers.
   VOSTREL_OWN_DIALOGS=1 case_ "our own print dialog by the setting" "1 NullPS 1 1" \
     "$(keys_to pendlow "xdotool key Return")" print
+  # 10. And so it does with no portal on the bus.
+  BUS=bare case_ "our own print dialog without a portal" "1 NullPS 1 1" \
+    "$(keys_to pendlow "xdotool key Return")" print
+  # 11. The control's ShowPrinter on the answer of 7: the chosen printer becomes the current one (its
+  #     whole name from the device names) with the copies and orientation chosen.
+  fresh_backend
+  HOST=control case_ "ShowPrinter through the portal" "0 $long 2 2" \
+    "$answer print --printer $long --copies 2 --landscape"
 fi
 
 echo "$passed passed, $failures failed"

@@ -22,7 +22,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 APP = "xdg-desktop-portal-gtk"
 
@@ -32,25 +32,40 @@ def fail(message):
     sys.exit(1)
 
 
-def until(what, probe, seconds=20.0):
-    """The first true value of probe() within the time, else a failure naming what was awaited."""
+def until(what, probe, seconds=20.0, detail=None):
+    """The first true value of probe() within the time, else a failure naming what was awaited (and
+    what detail() says of the state it was left in)."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
+        # The bridge learns of new applications and changed trees from events: take them in.
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
         try:
             value = probe()
-        except gi.repository.GLib.Error:
+        except GLib.Error:
             value = None  # the tree changed under the walk: look again
         if value:
             return value
         time.sleep(0.1)
-    fail("no " + what + " within %g s" % seconds)
+    fail("no " + what + " within %g s" % seconds + (" (there is: %s)" % detail() if detail else ""))
 
 
 def children(node):
+    """The children that are still there: one that went away during the walk is left out."""
     try:
-        return [c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c]
-    except gi.repository.GLib.Error:
+        count = node.get_child_count()
+    except GLib.Error:
         return []
+    found = []
+    for i in range(count):
+        try:
+            child = node.get_child_at_index(i)
+        except GLib.Error:
+            child = None
+        if child:
+            found.append(child)
+    return found
 
 
 def states(node):
@@ -68,7 +83,7 @@ def find(node, role, name=None, depth=0):
         node_role = node.get_role_name()
         if node_role == role and (name is None or node.get_name() == name):
             return node
-    except gi.repository.GLib.Error:
+    except GLib.Error:
         return None
     if depth > 30 or node_role == "table":
         return None  # a table's rows are reached through its table interface
@@ -81,13 +96,29 @@ def find(node, role, name=None, depth=0):
 
 def dialog(role):
     desktop = Atspi.get_desktop(0)
+    desktop.clear_cache()  # the list of applications as it is now, not as this process first saw it
     for app in children(desktop):
-        if app.get_name() != APP:
+        try:
+            if app.get_name() != APP:
+                continue
+            for window in children(app):
+                if window.get_role_name() == role and showing(window):
+                    return window
+        except GLib.Error:
             continue
-        for window in children(app):
-            if window.get_role_name() == role and showing(window):
-                return window
     return None
+
+
+def windows():
+    """What the backend shows, for a message when the dialog does not come."""
+    shown = []
+    for app in children(Atspi.get_desktop(0)):
+        try:
+            shown += ["%s: %s \"%s\"%s" % (app.get_name(), w.get_role_name(), w.get_name(),
+                                           "" if showing(w) else " (hidden)") for w in children(app)]
+        except GLib.Error:
+            pass
+    return "; ".join(shown) or "nothing"
 
 
 def control(window, role, name=None):
@@ -107,7 +138,7 @@ def find_default(node, depth=0):
             return node
         if depth > 30 or node.get_role_name() == "table":
             return None
-    except gi.repository.GLib.Error:
+    except GLib.Error:
         return None
     for child in children(node):
         found = find_default(child, depth + 1)
@@ -174,7 +205,7 @@ def screenshot(path):
 
 
 def answer_chooser(args):
-    window = until("file chooser", lambda: dialog("file chooser"))
+    window = until("file chooser", lambda: dialog("file chooser"), detail=windows)
     combo = find(window, "combo box")
     print("shown-filter=" + (combo.get_name() if combo else ""), flush=True)
     if args.cancel:
@@ -193,7 +224,7 @@ def answer_chooser(args):
 
 
 def answer_print(args):
-    window = until("print dialog", lambda: dialog("dialog"))
+    window = until("print dialog", lambda: dialog("dialog"), detail=windows)
     if args.cancel:
         press(window, "Cancel")
         return
