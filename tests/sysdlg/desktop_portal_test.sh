@@ -177,6 +177,12 @@ case_ "save into a folder not named in UTF-8" "1 $(hex "$folder/draft.txt") 1" \
 # 4. Cancelled in the portal's dialog: a cancelled dialog, not our own in its place.
 case_ "cancel" "0  1" "$answer chooser --cancel" open "Pick a note" "$home"
 
+# 4a. A choice longer than the record has room for: the portal's dialog cannot refuse it, so the user is
+#     told once it has returned, and the dialog comes again; cancelling it there is a cancelled dialog.
+case_ "a choice too long refused, then cancelled" "0  1" \
+  "$answer chooser --place Home notes.txt; $(keys_to pendlow "xdotool key Return"); $answer chooser --cancel" \
+  open "Pick a note" "$home" "" 1 $((${#home} + 4))
+
 # 5. With the setting, our own chooser answers although the portal is there.
 VOSTREL_OWN_FILE_DIALOGS=1 case_ "our own chooser by the setting" "1 $(hex "$home/notes.txt") 1" \
   "$(keys_to pendlow "xdotool type --delay 15 notes.txt; xdotool key Return")" open "Pick a note" "$home"

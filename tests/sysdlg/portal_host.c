@@ -1,8 +1,8 @@
 /* A host written in C that asks for one dialog and prints what came back.
  *
- *   portal_host open|many|save TITLE FOLDER [NAME [FILTER-INDEX]]
+ *   portal_host open|many|save TITLE FOLDER [NAME [FILTER-INDEX [MAX-FILE]]]
  *       An open dialog (many: with multiple selection) or a save dialog on the filters "Text Files"
- *       and "All Files". Prints 1, the answer's bytes in hex up to its closing double NUL (the NULs
+ *       and "All Files", with room for MAX-FILE characters (1024 unless given). Prints 1, the answer's bytes in hex up to its closing double NUL (the NULs
  *       between the names of a multiple selection as 00) and the filter index, or "0  INDEX" for a
  *       cancelled or failed dialog.
  *   portal_host print
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     memset(&record, 0, sizeof record);
     record.lStructSize = sizeof record;
     record.lpstrFile = file;
-    record.nMaxFile = 1024;
+    record.nMaxFile = argc > 6 ? (DWORD)atoi(argv[6]) : 1024;
     record.lpstrFilter = filter;
     record.nFilterIndex = argc > 5 ? (DWORD)atoi(argv[5]) : 1;
     record.lpstrTitle = argv[2];
