@@ -566,6 +566,21 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
     </message>
 </context>
 <context>
+    <name>PrintDialog</name>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>%1
+is not a printer of this system.
+Choose one of its printers and try again.</source>
+        <translation>%1
+ist kein Drucker dieses Systems.
+Wählen Sie einen seiner Drucker und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Progress</source>

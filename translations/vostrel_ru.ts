@@ -567,6 +567,21 @@ Choose a font from the list of fonts.</source>
     </message>
 </context>
 <context>
+    <name>PrintDialog</name>
+    <message>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <source>%1
+is not a printer of this system.
+Choose one of its printers and try again.</source>
+        <translation>%1
+не является принтером этой системы.
+Выберите один из её принтеров и повторите попытку.</translation>
+    </message>
+</context>
+<context>
     <name>ProgressDialog</name>
     <message>
         <source>Progress</source>

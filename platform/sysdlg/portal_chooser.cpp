@@ -4,15 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDialog>
-#include <QGuiApplication>
-#include <QWidget>
 
 #include <cctype>
-#include <cstdlib>
 
 namespace {
 struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
@@ -21,9 +15,6 @@ struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's contex
 namespace platform::sysdlg {
 
 namespace {
-
-const QString desktopService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString desktopPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
 // The portal's filter: a name and its patterns, each a kind (0 a glob) and the pattern: (sa(us)).
 struct PortalPattern {
@@ -71,37 +62,6 @@ namespace platform::sysdlg {
 
 namespace {
 
-// The one answer of a portal request: its Response signal, which goes to this connection only. While
-// it is awaited, an invisible modal dialog keeps the user out of the program's own windows, as our own
-// chooser would: a second dialog asked for from under the first is not possible.
-class PortalResponse final : public QObject {
-    Q_OBJECT
-public:
-    PortalResponse() {
-        m_blocker.setAttribute(Qt::WA_DontShowOnScreen);
-        m_blocker.setWindowModality(Qt::ApplicationModal);
-    }
-    uint code = 2;
-    QVariantMap results;
-    bool answered = false;
-
-    void await() {
-        if (!answered)
-            m_blocker.exec();
-    }
-
-public slots:
-    void response(uint response, const QVariantMap& answer) {
-        code = response;
-        results = answer;
-        answered = true;
-        m_blocker.done(0);
-    }
-
-private:
-    QDialog m_blocker;
-};
-
 // A path as the portal takes it: bytes ending in a NUL.
 QByteArray bytesArgument(const std::string& path) {
     QByteArray out(path.data(), qsizetype(path.size()));
@@ -118,25 +78,10 @@ PortalFilter portalFilter(const FileFilter& filter) {
     return out;
 }
 
-// The window the portal's dialog is to be modal to, in the portal's form ("x11:XID"); empty for none or
-// another window system.
-QString parentWindow(QWidget* owner) {
-    if (!owner || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
-    return QStringLiteral("x11:%1").arg(quintptr(owner->window()->winId()), 0, 16);
-}
-
-QString requestPath(const QDBusConnection& bus, const QString& token) {
-    QString sender = bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
-
 } // namespace
 
 bool portalAllowed() {
-    const char* own = std::getenv("VOSTREL_OWN_FILE_DIALOGS");
-    return !own || !*own || std::string(own) == "0";
+    return portalAllowed(DialogFamily::Files);
 }
 
 std::string caseFreeGlob(const std::string& pattern) {
@@ -179,25 +124,13 @@ std::optional<std::string> pathOfFileUri(const std::string& uri) {
 }
 
 PortalAnswer askPortal(FileDialogKind kind, const OPENFILENAMEA& record, QWidget* owner) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return {};
     qDBusRegisterMetaType<PortalPattern>();
     qDBusRegisterMetaType<QList<PortalPattern>>();
     qDBusRegisterMetaType<PortalFilter>();
     qDBusRegisterMetaType<QList<PortalFilter>>();
 
-    static int requests = 0;
-    const QString token = QStringLiteral("vostrel%1").arg(++requests);
-    PortalResponse response;
-    // Subscribed before the call: the answer may come before the call's own reply is read.
-    if (!bus.connect(desktopService, requestPath(bus, token), QStringLiteral("org.freedesktop.portal.Request"),
-                     QStringLiteral("Response"), &response, SLOT(response(uint, QVariantMap))))
-        return {};
-
     const bool open = kind == FileDialogKind::Open;
     QVariantMap options;
-    options.insert(QStringLiteral("handle_token"), token);
     options.insert(QStringLiteral("modal"), true);
     const std::vector<FileFilter> filters = parseFilters(record.lpstrFilter);
     if (!filters.empty()) {
@@ -221,26 +154,24 @@ PortalAnswer askPortal(FileDialogKind kind, const OPENFILENAMEA& record, QWidget
     const QString title = record.lpstrTitle && *record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle)
                           : open                                 ? Texts::tr("Open")
                                                                  : Texts::tr("Save As");
-    QDBusMessage call = QDBusMessage::createMethodCall(desktopService, desktopPath,
-                                                       QStringLiteral("org.freedesktop.portal.FileChooser"),
-                                                       open ? QStringLiteral("OpenFile") : QStringLiteral("SaveFile"));
-    call << parentWindow(owner) << title << options;
-    const QDBusMessage reply = bus.call(call);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    const std::optional<PortalReply> response =
+        requestPortal(QStringLiteral("org.freedesktop.portal.FileChooser"),
+                      open ? QStringLiteral("OpenFile") : QStringLiteral("SaveFile"), {portalParent(owner), title},
+                      options);
+    if (!response)
         return {}; // no portal, or none with a file chooser
-    response.await();
     // 1 is Cancel, 2 the dialog ended otherwise (closed, Escape): the user has seen the desktop's
     // dialog and left it, so ours is not shown after it.
-    if (response.code != 0)
+    if (response->code != 0)
         return {PortalOutcome::Cancelled, {}};
 
     PortalAnswer answer{PortalOutcome::Chosen, {}};
-    for (const QString& uri : response.results.value(QStringLiteral("uris")).toStringList())
+    for (const QString& uri : response->results.value(QStringLiteral("uris")).toStringList())
         if (auto path = pathOfFileUri(uri.toStdString()))
             answer.choice.paths.push_back(lexicallyNormal(*path));
     if (answer.choice.paths.empty())
         return {PortalOutcome::Cancelled, {}}; // only places that are not files here
-    const QVariant current = response.results.value(QStringLiteral("current_filter"));
+    const QVariant current = response->results.value(QStringLiteral("current_filter"));
     if (current.isValid()) {
         PortalFilter chosen;
         current.value<QDBusArgument>() >> chosen;
@@ -253,4 +184,3 @@ PortalAnswer askPortal(FileDialogKind kind, const OPENFILENAMEA& record, QWidget
 
 } // namespace platform::sysdlg
 
-#include "portal_chooser.moc"

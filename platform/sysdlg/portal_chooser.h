@@ -8,9 +8,8 @@
 // dialog (refusing a choice too long for the buffer, or a file that does not exist) the caller does
 // after it returns, telling the user and asking again.
 //
-// VOSTREL_OWN_FILE_DIALOGS set to anything but "" or "0" keeps to our own chooser.
-
 #include "platform/sysdlg/file_choice.h"
+#include "platform/sysdlg/portal_request.h"
 
 #include <vector>
 
@@ -18,13 +17,12 @@ class QWidget;
 
 namespace platform::sysdlg {
 
-enum class PortalOutcome { Chosen, Cancelled, Unavailable };
-
 struct PortalAnswer {
     PortalOutcome outcome = PortalOutcome::Unavailable;
     FileChoice choice; // for Chosen
 };
 
+// False when the settings ask for our own open and save dialogs (portal_request.h).
 bool portalAllowed();
 
 // Shows the portal's open or save dialog for `record` and waits for the user's answer. Unavailable

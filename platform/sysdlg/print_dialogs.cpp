@@ -2,11 +2,14 @@
 
 #include "platform/com/cpp/guarded.h"
 #include "platform/core/responder.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/sysdlg/current_printer.h"
 #include "platform/sysdlg/device_blocks.h"
 #include "platform/sysdlg/dialog_thread.h"
 #include "platform/sysdlg/global_memory.h"
+#include "platform/sysdlg/portal_print.h"
 
+#include <QCoreApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+namespace {
+struct Texts { Q_DECLARE_TR_FUNCTIONS(PrintDialog) }; // the translator's context of this file's texts
+} // namespace
 
 namespace platform::sysdlg {
 
@@ -80,6 +87,31 @@ std::optional<PrintSettings> showPrintDialog(const PrintDialogRequest& request) 
     return chosen;
 }
 
+// The desktop's print dialog where a portal offers one, asked again after a choice that is not one of the
+// print service's queues; ours where none answers. The page setup stays ours: the portal has no dialog
+// for it alone.
+//
+// The desktop dialog's "Print to File" is such a choice. The answer is a device mode and device names,
+// which name a queue; the file the dialog asked for has no place in them, and taking the queue the dialog
+// opened on instead would print on paper what the user meant for a file. So the user is told that it is
+// no printer here and chooses again, or cancels, which is a cancelled dialog.
+std::optional<PrintSettings> askUser(const PrintDialogRequest& request) {
+    QWidget* owner = ownerWindow(request.record.hwndOwner);
+    while (portalAllowed(DialogFamily::Printing)) {
+        const PortalPrintAnswer answer = askPortalToPrint(request, owner);
+        if (answer.outcome == PortalOutcome::Unavailable)
+            break;
+        if (answer.outcome == PortalOutcome::Cancelled)
+            return std::nullopt;
+        if (listed(answer.settings.deviceName, request.printers))
+            return answer.settings;
+        MsgBox(Texts::tr("%1\nis not a printer of this system.\nChoose one of its printers and try again.")
+                   .arg(QString::fromStdString(answer.settings.deviceName)),
+               MsgBoxStyle::OkOnly | MsgBoxStyle::Exclamation, Texts::tr("Print"), owner);
+    }
+    return showPrintDialog(request);
+}
+
 std::optional<PageSetupChoice> showPageSetupDialog(const PageSetupRequest& request) {
     const std::unique_ptr<QPrinter> held = printerWith(request.start);
     QPrinter& printer = *held;
@@ -141,7 +173,7 @@ static BOOL printDlgBody(LPPRINTDLGA record) {
     if (auto answer = platform::askResponder(request))
         chosen = *answer;
     else
-        chosen = showPrintDialog(request);
+        chosen = askUser(request);
     if (!chosen || !listed(chosen->deviceName, request.printers))
         return 0;
     return replaceBlocks(record->hDevMode, record->hDevNames, *chosen) ? 1 : 0;
