@@ -24,6 +24,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QFileSystemWatcher>
 #include <QWidget>
 
 #include <cstdint>
@@ -68,8 +69,9 @@ public:
     // regular file is read. Text typed later takes the line break of its line. On failure the text stays
     // as it was.
     Result<void> LoadFile(const QString& path);
-    // Writes the text to the file (see text_file.h): an unedited file's very bytes; no line end added.
-    Result<void> SaveFile(const QString& path) const;
+    // Writes the text to the file (see text_file.h and document_file.h): an unedited file's very bytes;
+    // no line end added.
+    Result<void> SaveFile(const QString& path);
 
     TextEncoding encoding() const { return m_model.encoding(); }
     // The spelling of the first line break of the file last loaded (LF otherwise).
@@ -100,7 +102,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void watchLoadedFile();
+    // Tells the user, once per load, that another program changed the file being read on demand.
+    void noticeChange();
+
     text::TextModel m_model;
+    QFileSystemWatcher* m_watcher = nullptr;
+    bool m_changeTold = false;
     RichTextView* m_view;
     WindowHandle m_handle;
 };

@@ -2,6 +2,7 @@
 // names and its owner by writing into the file itself, restoring it when the write fails part-way.
 #include "platform/bridge/error_text.h"
 #include "platform/fs/file_system_object.h"
+#include "platform/text/document_file.h"
 #include "platform/text/kept_backup.h"
 #include "platform/text/rich_text_box.h"
 #include "platform/text/text_file.h"
@@ -133,23 +134,37 @@ TEST(EditorFiles, ALargeReadReportsItsProgressAndStopsOnCancel) {
     EXPECT_LT(*std::max_element(cancelled.reported.begin(), cancelled.reported.end()), std::uint64_t(bytes.size()));
 }
 
-TEST(EditorFiles, AFileLargerThanMemoryIsRefusedWithAMessage) {
-    TempDir dir;
-    const QString path = dir.path(QStringLiteral("huge.txt"));
-    const auto memory = std::uint64_t(::sysconf(_SC_PHYS_PAGES)) * std::uint64_t(::sysconf(_SC_PAGESIZE));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    const bool sparse = ::ftruncate(fd, off_t(memory * 2)) == 0; // takes no room on the disk
-    ::close(fd);
-    if (!sparse)
-        GTEST_SKIP() << "no sparse file of twice the memory here";
-    RichTextBox box;
-    box.setText(QStringLiteral("keep me"));
-    const Result<void> loaded = box.LoadFile(path);
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().code(), ENOMEM);
-    EXPECT_TRUE(errorText(loaded.error()).contains(QStringLiteral("larger than the memory")));
-    EXPECT_EQ(box.Text(), QStringLiteral("keep me"));
+// Above the share read whole into memory, a file is read on demand; a save over it, by a rename or
+// into the file itself (a second name), copies its unchanged stretches and leaves the box reading the
+// file as saved, with its undo history.
+TEST(EditorFiles, ALargeFileIsReadOnDemandAndSavedOverWhole) {
+    QByteArray bytes;
+    for (int i = 0; bytes.size() <= qsizetype(kWholeInMemoryBytes); ++i)
+        bytes += "line " + QByteArray::number(i) + (i % 5 == 0 ? " caf\xc3\xa9\n" : "\n");
+    bytes += "the end";
+    for (const bool secondName : {false, true}) {
+        TempDir dir;
+        const QString path = dir.createFile(QStringLiteral("large.txt"), bytes);
+        if (secondName) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(dir.path(QStringLiteral("other.txt"))).constData()), 0);
+        }
+        const ino_t inode = statOf(path).st_ino;
+        RichTextBox box;
+        ASSERT_TRUE(box.LoadFile(path).ok());
+        ASSERT_TRUE(box.model().original()->onDemand());
+        const std::uint64_t lastLine = box.model().lineCount() - 1;
+        EXPECT_TRUE(box.model().text(box.model().lineStart(lastLine), box.model().length()) == u"the end");
+        box.setSelText(QStringLiteral("typed "));
+        ASSERT_TRUE(box.SaveFile(path).ok()) << secondName;
+        EXPECT_EQ(contentOf(path), "typed " + bytes) << secondName;
+        EXPECT_EQ(statOf(path).st_ino == inode, secondName) << "into itself only for a file of two names";
+        EXPECT_EQ(entriesOf(dir.path()).size(), secondName ? 2 : 1) << "no copy of the old content left";
+        EXPECT_EQ(box.model().original()->change(), text::FileChange::None);
+        box.handleEditMessage(EM_UNDO);
+        EXPECT_EQ(box.Text().toUtf8(), bytes) << secondName;
+        EXPECT_TRUE(box.model().text(box.model().lineStart(lastLine), box.model().length()) == u"the end");
+    }
 }
 
 TEST(EditorFiles, SavingOntoANodeThatIsNoRegularFileIsRefusedAndTheNodeStays) {
