@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 struct Texts { Q_DECLARE_TR_FUNCTIONS(TextFile) }; // the translator's context of this file's texts
@@ -85,7 +86,7 @@ QString changeNotice(const QString& path, text::FileChange change) {
 }
 
 Result<bool> saveDocument(text::TextModel& model, const QString& path, QWidget* parent) {
-    const std::shared_ptr<const text::OriginalBytes> source = model.original();
+    std::shared_ptr<const text::OriginalBytes> source = model.original();
     const bool onDemand = source && source->onDemand();
     const std::string target = pathToBytes(path);
     const std::optional<struct stat> before = statOf(target);
@@ -126,6 +127,9 @@ Result<bool> saveDocument(text::TextModel& model, const QString& path, QWidget* 
     const text::FileIdentity identity = text::identityOf(saved.info);
     if (model.savesVerbatim() && identity.size == model.byteSize()) {
         model.rebase(text::OriginalBytes::onDemand(owned.release(), target, identity));
+        // Closing the replaced file, whose last name is gone, frees its blocks and its pages in the
+        // cache, which takes a while for a large file: that is not the user's to wait for.
+        std::thread([replaced = std::move(source)] {}).detach();
         return false;
     }
     // Saved transcoded: the bytes sit elsewhere than the document's. A replaced file is still read from

@@ -3,7 +3,11 @@
 // properties, methods and events the editor and the find dialog rely on.
 //
 // Positions and lengths count characters of the box's document (UTF-16 units), where a line break is
-// one character however it is spelled. Each line keeps the line break it was loaded with; Text() and
+// one character however it is spelled. They are 64-bit here (SelLength, Find), so that they stay exact
+// in a file of any size, past 2^31 too; where the toolkit has only an int, as the accessibility
+// interface's offsets and the scroll bar's lines, positions past INT_MAX read as INT_MAX (see
+// rich_text_accessible.cpp) and the scroll bar stops at line INT_MAX, while the caret still moves on
+// by the keys. Each line keeps the line break it was loaded with; Text() and
 // SelText() report each as it is spelled. Reading Text(), SelText() or isEmpty() never changes the box.
 //
 // Events:
