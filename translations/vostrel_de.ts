@@ -738,6 +738,10 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
         <source>Cannot save &quot;%1&quot;: the file the text was read from was cut short by another program meanwhile.</source>
         <translation>„%1“ kann nicht gespeichert werden: Ein anderes Programm hat die Datei, aus der der Text gelesen wurde, inzwischen gekürzt.</translation>
     </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>%1 wird gespeichert</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

@@ -742,6 +742,10 @@ Choose a font from the list of fonts.</source>
         <source>Cannot save &quot;%1&quot;: the file the text was read from was cut short by another program meanwhile.</source>
         <translation>Не удаётся сохранить «%1»: другая программа тем временем укоротила файл, из которого читался текст.</translation>
     </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>Сохранение %1</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

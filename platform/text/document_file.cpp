@@ -3,6 +3,7 @@
 #include "platform/bridge/error_text.h"
 #include "platform/bridge/path_text.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/forms/long_operation.h"
 #include "platform/fs/file_system_object.h"
 #include "platform/fs/unique_fd.h"
 #include "platform/text/file_error.h"
@@ -10,7 +11,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <sys/stat.h>
 #include <thread>
 
@@ -39,6 +42,10 @@ std::optional<struct stat> statOf(const std::string& path) {
         return std::nullopt;
     return info;
 }
+
+// A stretch copied from file to file goes in steps of this, so that the progress moves and a cancel is
+// heard.
+constexpr std::uint64_t kCopyStep = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -109,14 +116,35 @@ Result<bool> saveDocument(text::TextModel& model, const QString& path, QWidget* 
                 return Error::cancelled();
         }
     }
-    TRY_VOID(writeFileStreaming(path, [&](const ContentWriter& writer) {
-        const int descriptor = onDemand ? source->descriptor() : -1;
-        return model.save(
-            [&](const char* bytes, std::size_t size) {
-                return writer.write(QByteArrayView(bytes, static_cast<qsizetype>(size)));
-            },
-            [&](std::uint64_t offset, std::uint64_t size) { return writer.copy(descriptor, offset, size); });
-    }));
+    // The writing runs on a worker while the windows keep painting; the user's input goes only to the
+    // progress dialog meanwhile, so the document stays as it is. A save of more than a moment shows its
+    // progress, and a cancel leaves the old file as it was.
+    const int descriptor = onDemand ? source->descriptor() : -1;
+    const auto write = [&](fs::Progress& progress) -> Result<void> {
+        return writeFileStreaming(path, [&](const ContentWriter& writer) {
+            std::uint64_t done = 0;
+            const auto advanced = [&](std::uint64_t bytes) -> Result<void> {
+                progress.advanced(done += bytes, 0);
+                if (progress.cancelRequested())
+                    return Error::cancelled();
+                return {};
+            };
+            return model.save(
+                [&](const char* bytes, std::size_t size) -> Result<void> {
+                    TRY_VOID(writer.write(QByteArrayView(bytes, static_cast<qsizetype>(size))));
+                    return advanced(size);
+                },
+                [&](std::uint64_t offset, std::uint64_t size) -> Result<void> {
+                    for (std::uint64_t at = 0; at < size; at += kCopyStep) {
+                        const std::uint64_t part = std::min(kCopyStep, size - at);
+                        TRY_VOID(writer.copy(descriptor, offset + at, part));
+                        TRY_VOID(advanced(part));
+                    }
+                    return {};
+                });
+        });
+    };
+    TRY_VOID(runLongOperation(parent, Texts::tr("Saving %1").arg(path), write, std::chrono::seconds(1)));
     if (!overLoaded)
         return false;
     // The loaded file was replaced by the one written, or written into: the document reads the new one

@@ -133,7 +133,18 @@ Result<void> RichTextBox::SaveFile(const QString& path) {
     std::optional<TextChangeNotice> notice;
     if (m_model.original()->onDemand() && !m_model.savesVerbatim())
         notice.emplace(*m_view, 0, m_model.length());
-    const bool reloaded = TRY(saveDocument(m_model, path, window()));
+    // The save runs while events are handled (it shows its progress): the watcher would hear this
+    // program's own writing as another's, so it is stopped until the save is over.
+    if (m_watcher && !m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    const Result<bool> saved = saveDocument(m_model, path, window());
+    if (!saved.ok()) {
+        const bool told = m_changeTold;
+        watchLoadedFile();
+        m_changeTold = told;
+        return saved.error();
+    }
+    const bool reloaded = saved.value();
     if (reloaded && notice)
         m_view->textReplaced(*notice);
     // The file now named is the one written: what the watcher hears of it from here on is news.
