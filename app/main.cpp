@@ -6,6 +6,7 @@
 #include "app/startup/command_line.h"
 #include "app/startup/desktop_identity.h"
 #include "app/startup/termination.h"
+#include "app/startup/warm_up.h"
 #include "platform/forms/form_instance.h"
 #include "platform/l10n/translations.h"
 #include "platform/sysdlg/display_probe.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
+        const vostrel::WarmUp warmUp;
         QApplication app(argc, argv);
         platform::sysdlg::letGoOfDisplayCheck();
         vostrel::nameApplication();

@@ -934,5 +934,9 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
         <source>Replace</source>
         <translation>Ersetzen</translation>
     </message>
+    <message>
+        <source>Searching for &quot;%1&quot;</source>
+        <translation>Suche nach „%1“</translation>
+    </message>
 </context>
 </TS>

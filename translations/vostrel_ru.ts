@@ -938,5 +938,9 @@ Choose a font from the list of fonts.</source>
         <source>Replace</source>
         <translation>Замена</translation>
     </message>
+    <message>
+        <source>Searching for &quot;%1&quot;</source>
+        <translation>Поиск «%1»</translation>
+    </message>
 </context>
 </TS>

@@ -1,7 +1,9 @@
 #include "app/editor/find_dialog.h"
 
+#include "app/editor/document_search.h"
 #include "app/editor/editor_window.h"
 #include "app/editor/form_controls.h"
+#include "platform/bridge/error_text.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/forms/accessibility.h"
@@ -63,9 +65,18 @@ Form3::Form3() {
 }
 
 // Each search starts where the last match ended, so pressing "&Find" again walks on through the text.
+// A cancelled search leaves the selection as it was and says nothing more.
 void Form3::findWord() {
     platform::RichTextBox& rtb = editorBox();
-    if (rtb.Find(m_text1->text()) == -1) {
+    const QString word = m_text1->text();
+    const platform::Result<std::int64_t> found =
+        findAndSelect(rtb, word, tr("Searching for \"%1\"").arg(word), this);
+    if (!found) {
+        if (!found.error().isCancelled())
+            platform::MsgBox(platform::errorText(found.error()), platform::MsgBoxStyle::Critical, tr("Find"), this);
+        return;
+    }
+    if (found.value() == -1) {
         platform::MsgBox(tr("No Match Found"), platform::MsgBoxStyle::Information,
                          tr("Find"), this);
         return;

@@ -71,16 +71,33 @@ void nameApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(VOSTREL_VERSION));
 }
 
+// The parse that lets the program start says nothing and needs no catalog: the catalogs are loaded once,
+// with the windows. Only when something is to be printed are they loaded here, and the command line read
+// again for texts in the user's language.
 StartRequest answerBeforeWindows(int argc, char** argv) {
     QCoreApplication console(argc, argv);
     nameApplication();
+    const auto parse = [](QCommandLineParser& options) {
+        // The toolkit's options are single-dash words ("-platform offscreen"), and ours read the same way.
+        options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        describeOptions(options);
+        acceptToolkitOptions(options);
+        return options.parse(QCoreApplication::arguments());
+    };
+    const auto session = [](const QCommandLineParser& options) {
+        return missingGraphicalSession(
+            {options.value(QStringLiteral("platform")), options.value(QStringLiteral("display"))});
+    };
+    {
+        QCommandLineParser options;
+        if (parse(options) && !options.isSet(QStringLiteral("help")) &&
+            !options.isSet(QStringLiteral("version")) && session(options).isEmpty())
+            return {std::nullopt, options.positionalArguments()};
+    }
+
     platform::installUserTranslations();
     QCommandLineParser options;
-    // The toolkit's options are single-dash words ("-platform offscreen"), and ours read the same way.
-    options.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    describeOptions(options);
-    acceptToolkitOptions(options);
-    if (!options.parse(QCoreApplication::arguments())) {
+    if (!parse(options)) {
         printLine(options.errorText());
         return {1, {}};
     }
@@ -88,8 +105,7 @@ StartRequest answerBeforeWindows(int argc, char** argv) {
         options.showHelp(0);
     if (options.isSet(QStringLiteral("version")))
         options.showVersion();
-    const QString missing = missingGraphicalSession(
-        {options.value(QStringLiteral("platform")), options.value(QStringLiteral("display"))});
+    const QString missing = session(options);
     if (!missing.isEmpty()) {
         printLine(missing);
         return {1, {}};

@@ -8,7 +8,13 @@
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 
+#include "platform/forms/long_operation.h"
+
 #include <QLabel>
+#include <QDialog>
+#include <QTimer>
+
+#include <chrono>
 
 using namespace editor_tests;
 using platform::InputBoxRequest;
@@ -134,6 +140,60 @@ TEST_F(FindDialogTest, AMatchFarIntoTheTextIsFoundAndSelected) {
     EXPECT_EQ(selectionStart(), 40001);
     EXPECT_EQ(selected(), QStringLiteral("Needle"));
     EXPECT_TRUE(button(dialog, "Command3")->isEnabled());
+}
+
+// A large text is searched in the background. A text edited meanwhile (here by a timer, as a program
+// could through the accessibility bus; the user's input waits) is searched again as it now stands:
+// the match of the text that is gone is not selected.
+TEST_F(FindDialogTest, ALargeTextEditedWhileSearchedIsSearchedAgain) {
+    responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
+    // Every character could start the word: the search takes long enough for the edit to come first.
+    vostrel::Form3& dialog = openDialog(QString(48 << 20, QLatin1Char('x')) + QStringLiteral("xxxxxxxxNeedle"),
+                                        QStringLiteral("xxxxxxxxneedle"));
+    bool editedWhileSearching = false;
+    QTimer::singleShot(0, [&] {
+        editedWhileSearching = platform::longOperationRunning();
+        editor().rtb()->setText(QStringLiteral("ab xxxxxxxxNEEDLE"));
+    });
+    press(dialog, "Command2");
+    ASSERT_TRUE(editedWhileSearching);
+    EXPECT_EQ(selectionStart(), 3);
+    EXPECT_EQ(selected(), QStringLiteral("xxxxxxxxNEEDLE"));
+    EXPECT_TRUE(responder.asked<MessageBoxRequest>().empty());
+    EXPECT_TRUE(button(dialog, "Command3")->isEnabled());
+}
+
+// A search that takes longer than half a second shows its progress; Cancel stops it, with no message,
+// the selection left as it was and "&Replace" still disabled.
+TEST_F(FindDialogTest, ALongSearchShowsItsProgressAndCancelStopsIt) {
+    responder.always<MessageBoxRequest>(MsgBoxResult::Ok);
+    // Each of the millions of starts compares thousands of characters before it fails: many seconds.
+    vostrel::Form3& dialog =
+        openDialog(QString(16 << 20, QLatin1Char('a')), QString(3000, QLatin1Char('a')) + QLatin1Char('b'));
+    select(editor(), 2, 3);
+    const auto started = std::chrono::steady_clock::now();
+    QString heading;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (progress && progress->objectName() == QStringLiteral("progressDialog")) {
+            heading = progress->findChild<QLabel*>(QStringLiteral("description"))->text();
+            QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+            cancel.stop();
+        } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(20)) {
+            ADD_FAILURE() << "no progress shown";
+            QApplication::activeModalWidget()->close();
+            cancel.stop();
+        }
+    });
+    cancel.start(50);
+    press(dialog, "Command2");
+    EXPECT_TRUE(heading.startsWith(QStringLiteral("Searching for \"aaa")));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_TRUE(responder.asked<MessageBoxRequest>().empty());
+    EXPECT_EQ(selectionStart(), 2);
+    EXPECT_EQ(editor().rtb()->SelLength(), 3);
+    EXPECT_FALSE(button(dialog, "Command3")->isEnabled());
 }
 
 // The answer replaces the selection; an empty answer confirmed with OK deletes it; Cancel leaves the

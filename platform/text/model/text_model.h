@@ -32,9 +32,6 @@ struct Selection {
 // How an edit joins the undo history: typing in a row, or deleting in a row, is undone as one step.
 enum class EditKind { Typing, Deleting, Other };
 
-// The simple case folding of every UTF-16 unit (65,536 entries), line breaks folding to U+2029.
-using FoldTable = const char16_t*;
-
 // A file's bytes made ready to be loaded: checked for UTF-8 and cut into counted pieces. Made by
 // TextModel::prepare() or prepareFile(), which touch no model, so that they can run off the
 // user-interface thread.
@@ -76,6 +73,9 @@ public:
     std::uint64_t length() const { return m_tree.total().units; }
     std::uint64_t byteSize() const { return m_tree.total().bytes; }
     std::uint64_t lineCount() const { return m_tree.total().breaks + 1; }
+    // Moves on with every edit and every load, so that work done on a snapshot can tell whether the
+    // text is still the one it was taken from.
+    std::uint64_t generation() const { return m_generation; }
     std::uint64_t lineStart(std::uint64_t line) const;
     // The line's length without its line break.
     std::uint64_t lineLength(std::uint64_t line) const;

@@ -1,0 +1,125 @@
+// The search of a snapshot cut into blocks on several threads, against the naive reference: every match
+// in order, matches that run across pieces and blocks, Latin-1 and UTF-8 pieces side by side, and a
+// search stopped part way.
+#include "reference_text.h"
+
+#include "platform/text/model/text_model.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace platform;
+using namespace platform::text;
+using model_tests::ReferenceText;
+
+namespace {
+
+const char16_t* asciiFold() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (std::uint32_t u = 0; u < t.size(); ++u)
+            t[u] = char16_t(u);
+        for (char16_t u = 'A'; u <= 'Z'; ++u)
+            t[u] = char16_t(u + 32);
+        t[0xc9] = 0xe9;
+        t[u'\r'] = t[u'\n'] = 0x2029;
+        return t;
+    }();
+    return table.data();
+}
+
+// A text of many small pieces: a loaded file (Latin-1 when `latin1`) with words typed all over it.
+void buildEdited(TextModel& model, ReferenceText& reference, bool latin1) {
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i)
+        bytes += i % 7 == 0 ? "needle\r\n" : i % 5 == 0 ? "Need" : "xy";
+    if (latin1)
+        bytes += "\xc9t\xe9";
+    auto copy = std::make_unique<char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    model.load(std::move(copy), bytes.size());
+    reference = ReferenceText(bytes, latin1 ? TextEncoding::Latin1 : TextEncoding::Utf8);
+    std::mt19937 random(7);
+    const std::u16string typed[] = {u"le", u"NEEDLE", u"ne", u"edle\n", u"\u00e9", u"\U0001F600N"};
+    for (int i = 0; i < 250; ++i) {
+        const std::uint64_t at = random() % (model.length() + 1);
+        const std::u16string& text = typed[random() % std::size(typed)];
+        const std::uint64_t position = model.characterStart(at);
+        model.replace(position, position, text, EditKind::Other, {});
+        reference.replace(position, position, text, "\r\n");
+    }
+}
+
+TEST(SnapshotSearch, BlocksOnSeveralThreadsFindEveryMatchInOrder) {
+    const SearchBlocks cuts[] = {{1, 4}, {3, 2}, {64, 0}};
+    for (const bool latin1 : {false, true}) {
+        TextModel model;
+        ReferenceText reference("", TextEncoding::Utf8);
+        buildEdited(model, reference, latin1);
+        ASSERT_EQ(model.text(0, model.length()), reference.text());
+        for (const std::u16string word : {u"needle", u"e\u2029n", u"\u00e9", u"\U0001F600n", u"le\u2029ne"}) {
+            for (const SearchBlocks& cut : cuts) {
+                std::uint64_t from = 0;
+                int matches = 0;
+                for (;;) {
+                    const std::int64_t expected = reference.find(word, from, asciiFold());
+                    // From the second half of a character the snapshot starts at its first.
+                    const std::uint64_t base = model.characterStart(from);
+                    const std::optional<std::int64_t> found =
+                        model.snapshot(base, model.length()).findFrom(word, from - base, asciiFold(), {}, cut);
+                    ASSERT_TRUE(found.has_value());
+                    const std::int64_t position = *found < 0 ? -1 : *found + std::int64_t(base);
+                    ASSERT_EQ(position, expected) << "latin1 " << latin1 << ", block of " << cut.spans
+                                                  << " spans, from " << from << ", match " << matches;
+                    if (expected < 0)
+                        break;
+                    // Some fifty matches, spread over the whole text.
+                    from = std::max<std::uint64_t>(std::uint64_t(expected) + 1, from + model.length() / 50);
+                    ++matches;
+                }
+                EXPECT_GT(matches, 10);
+            }
+        }
+    }
+}
+
+// A long paste is one piece, searched in spans of 64 KiB: a match that starts in one span and ends in
+// the next is found, at its own position, whatever the blocks and threads.
+TEST(SnapshotSearch, AMatchAcrossTheSpansOfOneLongPieceIsFound) {
+    std::u16string pasted;
+    while (pasted.size() < 300 * 1024)
+        pasted += u"Needle"; // a match every 6 positions; 65,536 is not a multiple of 6
+    TextModel model;
+    model.replace(0, 0, pasted, EditKind::Other, {});
+    const TextSnapshot whole = model.snapshot(0, model.length());
+    for (const SearchBlocks cut : {SearchBlocks{1, 4}, SearchBlocks{}}) {
+        for (const std::uint64_t from : {0, 65527, 65531, 65532, 65533, 131067, 131070, 131071, 196600}) {
+            const std::uint64_t expected = (from + 5) / 6 * 6;
+            EXPECT_EQ(whole.findFrom(u"needle", from, asciiFold(), {}, cut), std::int64_t(expected))
+                << "from " << from << ", block of " << cut.spans << " spans";
+        }
+    }
+}
+
+TEST(SnapshotSearch, StopsWhenAskedAndSaysSo) {
+    TextModel model;
+    const std::string bytes(4 << 20, 'x'); // a loaded file's pieces: some 16 KiB each
+    auto copy = std::make_unique<char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    model.load(std::move(copy), bytes.size());
+    const TextSnapshot snapshot = model.snapshot(0, model.length());
+    std::atomic<int> asked{0};
+    const auto stopAtOnce = [&](std::uint64_t searched) {
+        EXPECT_GT(searched, 0u);
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(snapshot.find(u"absent", asciiFold(), stopAtOnce, {1, 4}), std::nullopt);
+    EXPECT_GE(asked.load(), 1);
+    EXPECT_LT(asked.load(), 100); // stopped long before the last of its hundreds of spans
+    // A search that is let go on reports what it finds.
+    EXPECT_EQ(snapshot.find(u"absent", asciiFold(), [](std::uint64_t) { return true; }, {1, 4}), -1);
+}
+
+} // namespace
