@@ -43,9 +43,10 @@ std::optional<struct stat> statOf(const std::string& path) {
     return info;
 }
 
-// A stretch copied from file to file goes in steps of this, so that the progress moves and a cancel is
-// heard.
-constexpr std::uint64_t kCopyStep = 64 * 1024 * 1024;
+// A stretch copied from file to file goes in steps of this: the disk starts writing each step while the
+// next is copied, so that the flush before the rename waits for little; and the progress moves and a
+// cancel is heard.
+constexpr std::uint64_t kCopyStep = 8 * 1024 * 1024;
 
 } // namespace
 
