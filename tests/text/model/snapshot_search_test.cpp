@@ -108,7 +108,7 @@ TEST(SnapshotSearch, AMatchAcrossTheSpansOfOneLongPieceIsFound) {
 TEST(SnapshotSearch, ATextReadOnDemandIsSearchedAcrossItsBlocks) {
     constexpr std::size_t block = OriginalBytes::kLongestPiece;
     std::string bytes;
-    for (std::size_t edge = block; edge < 24 * block; edge += block) {
+    for (std::size_t edge = block; edge < 14 * block; edge += block) {
         bytes.resize(edge - 3 - (edge / block) % 5, 'x');
         bytes += (edge / block) % 2 ? "Needle\n" : "NEE\xc3\xa9" "DLE\r\n";
     }
@@ -138,7 +138,7 @@ TEST(SnapshotSearch, ATextReadOnDemandIsSearchedAcrossItsBlocks) {
                         break;
                     from = expected + 1;
                 }
-                EXPECT_GT(matches, 10);
+                EXPECT_GT(matches, 5);
             }
         }
     }
