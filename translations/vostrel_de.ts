@@ -721,6 +721,42 @@ Wählen Sie einen seiner Drucker und versuchen Sie es erneut.</translation>
         <source>Cannot save &quot;%1&quot;: the file is read-only.</source>
         <translation>„%1“ kann nicht gespeichert werden: Die Datei ist schreibgeschützt.</translation>
     </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: another program changed the file while it was being read. Open it again.</source>
+        <translation>„%1“ kann nicht geöffnet werden: Ein anderes Programm hat die Datei geändert, während sie gelesen wurde. Öffnen Sie sie erneut.</translation>
+    </message>
+    <message>
+        <source>Another program has replaced or removed &quot;%1&quot; since it was opened. The text shown is still the one that was opened.</source>
+        <translation>Ein anderes Programm hat „%1“ ersetzt oder entfernt, seit die Datei geöffnet wurde. Der angezeigte Text ist weiterhin der geöffnete.</translation>
+    </message>
+    <message>
+        <source>Another program has added to &quot;%1&quot; since it was opened. The text shown ends where the file ended when it was opened.</source>
+        <translation>Ein anderes Programm hat „%1“ erweitert, seit die Datei geöffnet wurde. Der angezeigte Text endet dort, wo die Datei beim Öffnen endete.</translation>
+    </message>
+    <message>
+        <source>Another program has rewritten or shortened &quot;%1&quot; since it was opened. Parts of the text shown may be wrong or missing; open the file again to see what it holds now.</source>
+        <translation>Ein anderes Programm hat „%1“ überschrieben oder gekürzt, seit die Datei geöffnet wurde. Teile des angezeigten Textes können falsch sein oder fehlen; öffnen Sie die Datei erneut, um ihren jetzigen Inhalt zu sehen.</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: another program rewrote or shortened the file the text was opened from, and the text can no longer be read whole.</source>
+        <translation>„%1“ kann nicht gespeichert werden: Ein anderes Programm hat die Datei, aus der der Text geöffnet wurde, überschrieben oder gekürzt; der Text kann nicht mehr vollständig gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Save over it with this text?</source>
+        <translation>Mit diesem Text überschreiben?</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: the file is saved into itself, which needs a copy of its old content first, and its volume has no room for it (%2 MiB needed, %3 MiB free). Nothing was written.</source>
+        <translation>„%1“ kann nicht gespeichert werden: Die Datei wird in sich selbst gespeichert, wofür zuerst eine Kopie ihres alten Inhalts nötig ist, und auf ihrem Datenträger ist dafür kein Platz (%2 MiB nötig, %3 MiB frei). Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: the file the text was read from was cut short by another program meanwhile.</source>
+        <translation>„%1“ kann nicht gespeichert werden: Ein anderes Programm hat die Datei, aus der der Text gelesen wurde, inzwischen gekürzt.</translation>
+    </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>%1 wird gespeichert</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

@@ -725,6 +725,42 @@ Choose one of its printers and try again.</source>
         <source>Cannot save &quot;%1&quot;: the file is read-only.</source>
         <translation>Не удаётся сохранить «%1»: файл доступен только для чтения.</translation>
     </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: another program changed the file while it was being read. Open it again.</source>
+        <translation>Не удаётся открыть «%1»: другая программа изменила файл во время чтения. Откройте его снова.</translation>
+    </message>
+    <message>
+        <source>Another program has replaced or removed &quot;%1&quot; since it was opened. The text shown is still the one that was opened.</source>
+        <translation>Другая программа заменила или удалила «%1» после открытия. Показан по-прежнему открытый текст.</translation>
+    </message>
+    <message>
+        <source>Another program has added to &quot;%1&quot; since it was opened. The text shown ends where the file ended when it was opened.</source>
+        <translation>Другая программа дописала в «%1» после открытия. Показанный текст кончается там, где кончался файл при открытии.</translation>
+    </message>
+    <message>
+        <source>Another program has rewritten or shortened &quot;%1&quot; since it was opened. Parts of the text shown may be wrong or missing; open the file again to see what it holds now.</source>
+        <translation>Другая программа перезаписала или укоротила «%1» после открытия. Части показанного текста могут быть неверны или отсутствовать; откройте файл снова, чтобы увидеть его нынешнее содержимое.</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: another program rewrote or shortened the file the text was opened from, and the text can no longer be read whole.</source>
+        <translation>Не удаётся сохранить «%1»: другая программа перезаписала или укоротила файл, из которого открыт текст, и текст больше нельзя прочитать целиком.</translation>
+    </message>
+    <message>
+        <source>Save over it with this text?</source>
+        <translation>Записать поверх него этот текст?</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: the file is saved into itself, which needs a copy of its old content first, and its volume has no room for it (%2 MiB needed, %3 MiB free). Nothing was written.</source>
+        <translation>Не удаётся сохранить «%1»: файл сохраняется в самого себя, для чего сначала нужна копия его прежнего содержимого, а на его томе для неё нет места (нужно %2 МиБ, свободно %3 МиБ). Ничего не записано.</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: the file the text was read from was cut short by another program meanwhile.</source>
+        <translation>Не удаётся сохранить «%1»: другая программа тем временем укоротила файл, из которого читался текст.</translation>
+    </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>Сохранение %1</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

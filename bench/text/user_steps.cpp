@@ -5,17 +5,24 @@
 //                                 calls), another program pasting it (xclip -o, needs an X display),
 //                                 Find of WORD and replacing the match; after each step prints its name,
 //                                 its milliseconds and the process's peak resident memory so far (KiB).
+//   user_steps save FILE N        loads FILE, types N characters in its middle, then saves it over
+//                                 itself; prints the load's and the save's milliseconds and the peak.
+//   user_steps end FILE           loads FILE, shows it, then goes to its end (Ctrl+End) and repaints;
+//                                 prints the milliseconds of each and the peak.
 #include "platform/bridge/error_text.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/text/rich_text_box.h"
+#include "platform/text/rich_text_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -51,8 +58,10 @@ qint64 pastedByAnotherProgram() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::strcmp(argv[1], "find") != 0 && std::strcmp(argv[1], "steps") != 0)) {
-        std::fprintf(stderr, "usage: %s find|steps FILE WORD\n", argv[0]);
+    const bool known = std::strcmp(argv[1], "find") == 0 || std::strcmp(argv[1], "steps") == 0 ||
+                       std::strcmp(argv[1], "save") == 0 || std::strcmp(argv[1], "end") == 0;
+    if (argc < 3 || !known || (std::strcmp(argv[1], "end") != 0 && argc != 4)) {
+        std::fprintf(stderr, "usage: %s find|steps FILE WORD, save FILE N, end FILE\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -65,6 +74,31 @@ int main(int argc, char** argv) {
     if (const platform::Result<void> loaded = box.LoadFile(QString::fromLocal8Bit(argv[2])); !loaded) {
         std::fprintf(stderr, "%s\n", qPrintable(platform::errorText(loaded.error())));
         return 1;
+    }
+    if (std::strcmp(argv[1], "save") == 0) {
+        report("load", timer);
+        const std::uint64_t middle = box.model().characterStart(box.model().length() / 2);
+        box.editor()->setSelection(middle, middle);
+        for (int typed = std::atoi(argv[3]); typed > 0; --typed)
+            box.setSelText(QStringLiteral("x"));
+        timer.restart();
+        if (const platform::Result<void> saved = box.SaveFile(QString::fromLocal8Bit(argv[2])); !saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(platform::errorText(saved.error())));
+            return 1;
+        }
+        report("save", timer);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "end") == 0) {
+        box.show();
+        box.repaint();
+        report("load", timer);
+        box.editor()->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(box.editor(), &press);
+        box.editor()->viewport()->repaint();
+        report("ctrl-end", timer);
+        return 0;
     }
     if (!steps)
         return box.Find(word) >= 0 ? 0 : 1;

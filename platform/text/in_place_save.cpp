@@ -7,12 +7,14 @@
 #include "platform/fs/system.h"
 #include "platform/text/file_error.h"
 #include "platform/text/kept_backup.h"
+#include "platform/text/range_copy.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/statvfs.h>
 
 namespace {
 struct Texts { Q_DECLARE_TR_FUNCTIONS(TextFile) }; // the translator's context of this file's texts
@@ -91,6 +93,24 @@ Result<Copied> backUp(int folder, int file, const std::string& name, const QStri
     return Copied{Backup(folder, std::move(named).value(), std::move(rereading).value()), size};
 }
 
+// The backup needs room for all the old content; a volume without it is named before anything is
+// written, rather than when the copy fills it.
+Result<void> roomForBackup(int folder, const struct stat& file, const QString& path) {
+    struct statvfs volume {};
+    if (::fstatvfs(folder, &volume) != 0)
+        return {}; // nothing known: the copy itself will tell
+    const std::uint64_t free = static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+    const auto needed = static_cast<std::uint64_t>(file.st_size);
+    if (needed <= free)
+        return {};
+    constexpr double kMiB = 1024.0 * 1024.0;
+    return errorFromText(ENOSPC, Texts::tr("Cannot save \"%1\": the file is saved into itself, which needs a "
+                                           "copy of its old content first, and its volume has no room for it "
+                                           "(%2 MiB needed, %3 MiB free). Nothing was written.")
+                                     .arg(path, QString::number(static_cast<double>(needed) / kMiB, 'f', 0),
+                                          QString::number(static_cast<double>(free) / kMiB, 'f', 0)));
+}
+
 QString shownBeside(const std::string& target, const std::string& name) {
     const std::string folder = fs::parentPath(target);
     return pathFromBytes(folder.back() == '/' ? folder + name : folder + '/' + name);
@@ -99,7 +119,7 @@ QString shownBeside(const std::string& target, const std::string& name) {
 } // namespace
 
 std::optional<Result<void>> writeInPlace(const std::string& target, const struct stat& old, const QString& path,
-                                         const std::function<Result<void>(const WriteBytes&)>& produce) {
+                                         const std::function<Result<void>(const ContentWriter&)>& produce) {
     auto opened = fs::system::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (!opened) {
         if (opened.error().code == EACCES || opened.error().code == EPERM)
@@ -116,11 +136,14 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
     auto folder = fs::system::open(fs::parentPath(target).c_str(), O_RDONLY | O_DIRECTORY);
     if (!folder)
         return fileError("save", path, folder.error().code);
+    TRY_VOID(roomForBackup(folder.value().get(), now, path));
     Copied copied = TRY(backUp(folder.value().get(), file, fs::lastComponent(target), path));
     Backup& backup = copied.backup;
 
     off_t written = 0;
-    const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
+    ContentWriter writer;
+    WriteBytes& write = writer.write;
+    write = [&](QByteArrayView bytes) -> Result<void> {
         const auto size = static_cast<std::size_t>(bytes.size());
         if (auto put = fs::system::pwrite(file, bytes.data(), size, written); !put || put.value() != size) {
             // A short write leaves its reason to the next one.
@@ -133,7 +156,17 @@ std::optional<Result<void>> writeInPlace(const std::string& target, const struct
         written += static_cast<off_t>(size);
         return {};
     };
-    Result<void> result = produce(write);
+    // The file's old bytes are overwritten as the save goes: a stretch of them is taken from the backup,
+    // which holds them at the same offsets.
+    writer.copy = [&](int source, std::uint64_t offset, std::uint64_t size) -> Result<void> {
+        struct stat from {};
+        if (::fstat(source, &from) == 0 && from.st_dev == now.st_dev && from.st_ino == now.st_ino)
+            source = backup.content();
+        TRY_VOID(copyFileRange(source, offset, file, static_cast<std::uint64_t>(written), size, path));
+        written += static_cast<off_t>(size);
+        return {};
+    };
+    Result<void> result = produce(writer);
     if (result) {
         if (auto cut = fs::system::ftruncate(file, written); !cut)
             result = fileError("save", path, cut.error().code);

@@ -18,7 +18,8 @@ namespace platform {
 // Writes what `produce` makes into `target`, the file that `old` describes and the user named `path`.
 // Returns nothing, having touched nothing, when we may not write the file itself, so that the caller
 // replaces it instead.
+// Before anything is written, a volume without room for the backup is named in the error.
 std::optional<Result<void>> writeInPlace(const std::string& target, const struct stat& old, const QString& path,
-                                         const std::function<Result<void>(const WriteBytes&)>& produce);
+                                         const std::function<Result<void>(const ContentWriter&)>& produce);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/text/rich_text_box.h"
 
 #include "platform/text/case_folded_search.h"
+#include "platform/text/document_file.h"
 #include "platform/text/model_text.h"
 #include "platform/text/rich_text_accessible.h"
 #include "platform/text/rich_text_view.h"
@@ -8,6 +9,7 @@
 #include "platform/text/window_handles.h"
 
 #include "platform/bridge/path_text.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/forms/long_operation.h"
 
 #include <QCoreApplication>
@@ -84,10 +86,7 @@ Result<void> RichTextBox::LoadFile(const QString& path) {
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     std::optional<text::PreparedText> prepared;
     const auto load = [&](fs::Progress& progress) -> Result<void> {
-        FileContent content = TRY(readRegularFile(path, &progress));
-        const std::size_t size = content.size;
-        prepared = text::TextModel::prepare(std::move(content.bytes), size);
-        progress.advanced(size, 1);
+        prepared = TRY(prepareDocument(path, progress));
         return {};
     };
     const auto countSize = [bytes = pathToBytes(path)](WorkTally& tally, const std::atomic<bool>& stop) {
@@ -98,15 +97,59 @@ Result<void> RichTextBox::LoadFile(const QString& path) {
     const TextChangeNotice notice(*m_view, 0, m_model.length());
     m_model.load(std::move(*prepared));
     m_view->textReplaced(notice);
+    watchLoadedFile();
     return {};
 }
 
-Result<void> RichTextBox::SaveFile(const QString& path) const {
-    return writeFileReplacing(path, [this](const WriteBytes& write) {
-        return m_model.save([&](const char* bytes, std::size_t size) {
-            return write(QByteArrayView(bytes, static_cast<qsizetype>(size)));
-        });
-    });
+// A file read on demand is watched, so that a change by another program is told when it happens, not
+// only when the text is next read from it.
+void RichTextBox::watchLoadedFile() {
+    m_changeTold = false;
+    if (m_watcher && !m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    const auto& source = m_model.original();
+    if (!source || !source->onDemand())
+        return;
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { noticeChange(); });
+    }
+    m_watcher->addPath(pathFromBytes(source->path()));
+}
+
+void RichTextBox::noticeChange() {
+    const auto& source = m_model.original();
+    if (m_changeTold || !source || !source->onDemand())
+        return;
+    const QString notice = changeNotice(pathFromBytes(source->path()), source->check());
+    if (notice.isEmpty())
+        return;
+    m_changeTold = true;
+    MsgBox(notice, MsgBoxStyle::Exclamation, {}, window());
+}
+
+Result<void> RichTextBox::SaveFile(const QString& path) {
+    // Only a save that loads the file again changes the text (see document_file.h).
+    std::optional<TextChangeNotice> notice;
+    if (m_model.original()->onDemand() && !m_model.savesVerbatim())
+        notice.emplace(*m_view, 0, m_model.length());
+    // The save runs while events are handled (it shows its progress): the watcher would hear this
+    // program's own writing as another's, so it is stopped until the save is over.
+    if (m_watcher && !m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    const Result<bool> saved = saveDocument(m_model, path, window());
+    if (!saved.ok()) {
+        const bool told = m_changeTold;
+        watchLoadedFile();
+        m_changeTold = told;
+        return saved.error();
+    }
+    const bool reloaded = saved.value();
+    if (reloaded && notice)
+        m_view->textReplaced(*notice);
+    // The file now named is the one written: what the watcher hears of it from here on is news.
+    watchLoadedFile();
+    return {};
 }
 
 void RichTextBox::SetFocus() {

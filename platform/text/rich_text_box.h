@@ -3,7 +3,11 @@
 // properties, methods and events the editor and the find dialog rely on.
 //
 // Positions and lengths count characters of the box's document (UTF-16 units), where a line break is
-// one character however it is spelled. Each line keeps the line break it was loaded with; Text() and
+// one character however it is spelled. They are 64-bit here (SelLength, Find), so that they stay exact
+// in a file of any size, past 2^31 too; where the toolkit has only an int, as the accessibility
+// interface's offsets and the scroll bar's lines, positions past INT_MAX read as INT_MAX (see
+// rich_text_accessible.cpp) and the scroll bar stops at line INT_MAX, while the caret still moves on
+// by the keys. Each line keeps the line break it was loaded with; Text() and
 // SelText() report each as it is spelled. Reading Text(), SelText() or isEmpty() never changes the box.
 //
 // Events:
@@ -24,6 +28,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QFileSystemWatcher>
 #include <QWidget>
 
 #include <cstdint>
@@ -68,8 +73,9 @@ public:
     // regular file is read. Text typed later takes the line break of its line. On failure the text stays
     // as it was.
     Result<void> LoadFile(const QString& path);
-    // Writes the text to the file (see text_file.h): an unedited file's very bytes; no line end added.
-    Result<void> SaveFile(const QString& path) const;
+    // Writes the text to the file (see text_file.h and document_file.h): an unedited file's very bytes;
+    // no line end added.
+    Result<void> SaveFile(const QString& path);
 
     TextEncoding encoding() const { return m_model.encoding(); }
     // The spelling of the first line break of the file last loaded (LF otherwise).
@@ -100,7 +106,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void watchLoadedFile();
+    // Tells the user, once per load, that another program changed the file being read on demand.
+    void noticeChange();
+
     text::TextModel m_model;
+    QFileSystemWatcher* m_watcher = nullptr;
+    bool m_changeTold = false;
     RichTextView* m_view;
     WindowHandle m_handle;
 };

@@ -10,6 +10,7 @@
 #include "platform/fs/unique_fd.h"
 #include "platform/text/file_error.h"
 #include "platform/text/in_place_save.h"
+#include "platform/text/range_copy.h"
 
 #include <QCoreApplication>
 
@@ -136,7 +137,7 @@ Result<bool> readInRanges(int file, char* buffer, std::size_t size, fs::Progress
 
 } // namespace
 
-Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress) {
+Result<OpenedFile> openRegularFile(const QString& path) {
     const std::string bytesPath = pathToBytes(path);
     // Non-blocking, so that a named pipe with no writer opens at once, to be refused.
     auto opened = fs::system::open(bytesPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -147,14 +148,23 @@ Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress)
             return notRegularFile("open", path, info.st_mode);
         return fileError("open", path, opened.error().code);
     }
-    const int file = opened.value().get();
-    struct stat info {};
-    if (::fstat(file, &info) != 0)
+    OpenedFile file;
+    const int descriptor = opened.value().get();
+    if (::fstat(descriptor, &file.info) != 0)
         return fileError("read", path, errno);
-    if (S_ISDIR(info.st_mode))
+    if (S_ISDIR(file.info.st_mode))
         return fileError("read", path, EISDIR);
-    if (!S_ISREG(info.st_mode))
-        return notRegularFile("open", path, info.st_mode);
+    if (!S_ISREG(file.info.st_mode))
+        return notRegularFile("open", path, file.info.st_mode);
+    file.descriptor = opened.value().release();
+    return file;
+}
+
+Result<FileContent> readRegularFile(const QString& path, fs::Progress* progress) {
+    const OpenedFile opened = TRY(openRegularFile(path));
+    const fs::UniqueFd owned(opened.descriptor);
+    const int file = opened.descriptor;
+    const struct stat& info = opened.info;
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > memoryLimit())
         return tooLarge(path, size);
@@ -215,6 +225,11 @@ Result<void> writeFileReplacing(const QString& path, QByteArrayView bytes) {
 
 Result<void> writeFileReplacing(const QString& path,
                                 const std::function<Result<void>(const WriteBytes&)>& produce) {
+    return writeFileStreaming(path, [&produce](const ContentWriter& writer) { return produce(writer.write); });
+}
+
+Result<void> writeFileStreaming(const QString& path,
+                                const std::function<Result<void>(const ContentWriter&)>& produce) {
     if (path.isEmpty())
         return fileError("save", path, ENOENT);
     const std::string target = TRY(followLinks(pathToBytes(path), path));
@@ -255,7 +270,8 @@ Result<void> writeFileReplacing(const QString& path,
     // pieces, so that the disk starts on the first while the rest is still being written.
     constexpr qsizetype kPiece = 8 << 20;
     off_t written = 0;
-    const WriteBytes write = [&](QByteArrayView bytes) -> Result<void> {
+    ContentWriter writer;
+    writer.write = [&](QByteArrayView bytes) -> Result<void> {
         for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
             const QByteArrayView piece = bytes.sliced(at, std::min(kPiece, bytes.size() - at));
             if (auto put = file.write(piece.data(), static_cast<std::size_t>(piece.size())); !put)
@@ -265,7 +281,20 @@ Result<void> writeFileReplacing(const QString& path,
         }
         return {};
     };
-    TRY_VOID(produce(write)); // an unfinished file is removed as it goes out of scope
+    // Kernel copies go by offset; the file's own position then moves past them for the writes after.
+    writer.copy = [&](int source, std::uint64_t offset, std::uint64_t size) -> Result<void> {
+        if (auto copied = copyFileRange(source, offset, file.fd(), static_cast<std::uint64_t>(written), size, path);
+            !copied) {
+            file.fail(fs::SystemError{copied.error().code() != 0 ? copied.error().code() : EIO, "copy"});
+            return copied;
+        }
+        (void)fs::system::sync_file_range(file.fd(), written, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+        written += static_cast<off_t>(size);
+        if (auto moved = fs::system::lseek(file.fd(), written, SEEK_SET); !moved)
+            return fileError("save", path, moved.error().code);
+        return {};
+    };
+    TRY_VOID(produce(writer)); // an unfinished file is removed as it goes out of scope
     // By the platform's rule of durability: a file that replaces the old one is on disk before the
     // rename, and so is the rename; a new file is left to the system.
     if (auto put =

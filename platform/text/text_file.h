@@ -21,7 +21,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -36,6 +39,14 @@ struct FileContent {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
 };
+
+// A regular file opened for reading (never waiting on a named pipe or a device, which are refused),
+// and what fstat() found.
+struct OpenedFile {
+    int descriptor = -1; // the caller's to close
+    struct stat info {};
+};
+Result<OpenedFile> openRegularFile(const QString& path);
 
 // The whole content of a regular file, read in one go. With `progress`, the bytes read so far are
 // reported to it as the read goes on, and a cancel it asks for stops the read with Error::cancelled().
@@ -59,5 +70,18 @@ using WriteBytes = std::function<Result<void>(QByteArrayView)>;
 // and returns the first error, of its own or of a write. On an error the old file stays as it was.
 Result<void> writeFileReplacing(const QString& path,
                                 const std::function<Result<void>(const WriteBytes&)>& produce);
+
+// Appends `size` bytes of the open file `source`, from `offset`, to the file being written: copied
+// inside the kernel where the file systems allow, read and written otherwise. Where the file being
+// saved over is itself the source (a save into the file itself), its old bytes are read from the copy
+// kept of them, so the source's bytes are always those it held when the save began. A source that
+// ends sooner fails the save.
+using CopyBytes = std::function<Result<void>(int source, std::uint64_t offset, std::uint64_t size)>;
+struct ContentWriter {
+    WriteBytes write;
+    CopyBytes copy;
+};
+// The same as writeFileReplacing(), for content that takes stretches of another file as they are.
+Result<void> writeFileStreaming(const QString& path, const std::function<Result<void>(const ContentWriter&)>& produce);
 
 } // namespace platform

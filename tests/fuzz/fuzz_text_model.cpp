@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -66,17 +70,35 @@ void expectSame(const TextModel& model, const ReferenceText& reference) {
     check(saved == reference.saved());
 }
 
-} // namespace
+// The file's bytes handed over in memory, or read from a file of their own through the least cache.
+bool load(TextModel& model, const std::string& file, bool onDemand) {
+    if (!onDemand) {
+        auto bytes = std::make_unique<char[]>(file.size() + 1);
+        std::memcpy(bytes.get(), file.data(), file.size());
+        model.load(std::move(bytes), file.size());
+        return true;
+    }
+    const int fd = ::memfd_create("fuzz-text", 0);
+    if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
+        std::perror("memfd");
+        std::abort();
+    }
+    struct stat info {};
+    ::fstat(fd, &info);
+    auto prepared = TextModel::prepareFile(fd, "/proc/self/fd/" + std::to_string(fd), identityOf(info), nullptr,
+                                           {OriginalBytes::kLongestPiece, 1}, 7);
+    if (!prepared.ok())
+        return false; // not text: refused as a file read whole is
+    model.load(std::move(prepared).value());
+    return true;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0 || size > 4096)
-        return 0;
+void runOnce(const std::uint8_t* data, std::size_t size, bool onDemand) {
     const std::size_t fileSize = std::min<std::size_t>(data[0], size - 1);
     const std::string file(reinterpret_cast<const char*>(data + 1), fileSize);
-    auto bytes = std::make_unique<char[]>(fileSize + 1);
-    std::memcpy(bytes.get(), file.data(), fileSize);
     TextModel model;
-    model.load(std::move(bytes), fileSize);
+    if (!load(model, file, onDemand))
+        return;
     ReferenceText reference(file, model.encoding());
     std::vector<ReferenceText> undone, redone;
     expectSame(model, reference);
@@ -125,5 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         expectSame(model, reference);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0 || size > 4096)
+        return 0;
+    for (const bool onDemand : {false, true})
+        runOnce(data, size, onDemand);
     return 0;
 }

@@ -1,11 +1,14 @@
 // The editor's files: only regular files are read or written over, and a save keeps a file's other
 // names and its owner by writing into the file itself, restoring it when the write fails part-way.
 #include "platform/bridge/error_text.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/fs/file_system_object.h"
+#include "platform/text/document_file.h"
 #include "platform/text/kept_backup.h"
 #include "platform/text/rich_text_box.h"
 #include "platform/text/text_file.h"
 
+#include "support/scripted_responder.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -16,6 +19,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -133,23 +138,107 @@ TEST(EditorFiles, ALargeReadReportsItsProgressAndStopsOnCancel) {
     EXPECT_LT(*std::max_element(cancelled.reported.begin(), cancelled.reported.end()), std::uint64_t(bytes.size()));
 }
 
-TEST(EditorFiles, AFileLargerThanMemoryIsRefusedWithAMessage) {
-    TempDir dir;
-    const QString path = dir.path(QStringLiteral("huge.txt"));
-    const auto memory = std::uint64_t(::sysconf(_SC_PHYS_PAGES)) * std::uint64_t(::sysconf(_SC_PAGESIZE));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    const bool sparse = ::ftruncate(fd, off_t(memory * 2)) == 0; // takes no room on the disk
-    ::close(fd);
-    if (!sparse)
-        GTEST_SKIP() << "no sparse file of twice the memory here";
-    RichTextBox box;
-    box.setText(QStringLiteral("keep me"));
-    const Result<void> loaded = box.LoadFile(path);
-    ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().code(), ENOMEM);
-    EXPECT_TRUE(errorText(loaded.error()).contains(QStringLiteral("larger than the memory")));
-    EXPECT_EQ(box.Text(), QStringLiteral("keep me"));
+// Above the share read whole into memory, a file is read on demand; a save over it, by a rename or
+// into the file itself (a second name), copies its unchanged stretches and leaves the box reading the
+// file as saved, with its undo history.
+// Just over the size read whole into memory: such a file is read on demand.
+QByteArray largeText() {
+    QByteArray bytes;
+    for (int i = 0; bytes.size() <= qsizetype(kWholeInMemoryBytes); ++i)
+        bytes += "line " + QByteArray::number(i) + (i % 5 == 0 ? " caf\xc3\xa9\n" : "\n");
+    bytes += "the end";
+    return bytes;
+}
+
+TEST(EditorFiles, ALargeFileIsReadOnDemandAndSavedOverWhole) {
+    const QByteArray bytes = largeText();
+    for (const bool secondName : {false, true}) {
+        TempDir dir;
+        const QString path = dir.createFile(QStringLiteral("large.txt"), bytes);
+        if (secondName) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(dir.path(QStringLiteral("other.txt"))).constData()), 0);
+        }
+        const ino_t inode = statOf(path).st_ino;
+        RichTextBox box;
+        ASSERT_TRUE(box.LoadFile(path).ok());
+        ASSERT_TRUE(box.model().original()->onDemand());
+        const std::uint64_t lastLine = box.model().lineCount() - 1;
+        EXPECT_TRUE(box.model().text(box.model().lineStart(lastLine), box.model().length()) == u"the end");
+        box.setSelText(QStringLiteral("typed "));
+        ASSERT_TRUE(box.SaveFile(path).ok()) << secondName;
+        EXPECT_EQ(contentOf(path), "typed " + bytes) << secondName;
+        EXPECT_EQ(statOf(path).st_ino == inode, secondName) << "into itself only for a file of two names";
+        EXPECT_EQ(entriesOf(dir.path()).size(), secondName ? 2 : 1) << "no copy of the old content left";
+        EXPECT_EQ(box.model().original()->change(), text::FileChange::None);
+        box.handleEditMessage(EM_UNDO);
+        EXPECT_EQ(box.Text().toUtf8(), bytes) << secondName;
+        EXPECT_TRUE(box.model().text(box.model().lineStart(lastLine), box.model().length()) == u"the end");
+    }
+}
+
+// Another program changes the file read on demand: a save over it asks first, and writes nothing unless
+// told to; once what was loaded may be gone, nothing is written at all.
+TEST(EditorFiles, ASaveOverAFileChangedUnderneathAsksAndWritesNothingUnasked) {
+    const QByteArray bytes = largeText();
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        bool asked;
+    } cases[] = {
+        {"appended",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("\nappended");
+         },
+         true},
+        {"replaced",
+         [](const QString& path) {
+             const QString other = path + QStringLiteral(".new");
+             QFile file(other);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("another file");
+             file.close();
+             ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         true},
+        {"truncated", [](const QString& path) { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 100), 0); },
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const MsgBoxResult answer : {MsgBoxResult::No, MsgBoxResult::Yes}) {
+            if (!c.asked && answer == MsgBoxResult::Yes)
+                continue;
+            TempDir dir;
+            const QString path = dir.createFile(QStringLiteral("large.txt"), bytes);
+            RichTextBox box;
+            ASSERT_TRUE(box.LoadFile(path).ok());
+            ASSERT_TRUE(box.model().original()->onDemand());
+            box.setSelText(QStringLiteral("typed "));
+            c.change(path);
+            ASSERT_FALSE(HasFatalFailure()) << c.name;
+            const QByteArray changed = contentOf(path);
+
+            testing_support::ScriptedResponder responder;
+            responder.always<MessageBoxRequest>(answer);
+            const Result<void> saved = box.SaveFile(path);
+            const auto asked = responder.asked<MessageBoxRequest>();
+            ASSERT_EQ(asked.size(), c.asked ? 1u : 0u) << c.name;
+            if (answer == MsgBoxResult::Yes) {
+                EXPECT_TRUE(saved.ok()) << c.name;
+                EXPECT_EQ(contentOf(path), "typed " + bytes) << c.name << ": the text as it was loaded";
+            } else {
+                ASSERT_FALSE(saved.ok()) << c.name;
+                EXPECT_EQ(contentOf(path), changed) << c.name << ": nothing written";
+                EXPECT_EQ(entriesOf(dir.path()).size(), 1) << c.name << ": no copy left behind";
+                if (c.asked)
+                    EXPECT_TRUE(asked.front().prompt.contains(QStringLiteral("large.txt"))) << c.name;
+                else
+                    EXPECT_TRUE(errorText(saved.error()).contains(QStringLiteral("rewrote or shortened"))) << c.name;
+            }
+        }
+    }
 }
 
 TEST(EditorFiles, SavingOntoANodeThatIsNoRegularFileIsRefusedAndTheNodeStays) {

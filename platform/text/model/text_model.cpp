@@ -90,11 +90,13 @@ void inRanges(std::size_t count, bool parallel, const Work& work) {
 } // namespace
 
 TextModel::TextModel()
-    : m_tree([this](const Piece& piece) { return bytesOf(piece); },
+    : m_original(OriginalBytes::inMemory(nullptr, 0)),
+      m_tree([this](const Piece& piece) { return bytesOf(piece); },
              [this](const Piece& piece) { return encodingOf(piece); }) {}
 
 const char* TextModel::bytesOf(const Piece& piece) const {
-    return (piece.source == Piece::Original ? m_original.get() : m_added.data()) + piece.offset;
+    return piece.source == Piece::Original ? m_original->at(piece.offset, piece.counts.bytes)
+                                           : m_added.data() + piece.offset;
 }
 
 TextEncoding TextModel::encodingOf(const Piece& piece) const {
@@ -131,12 +133,14 @@ PreparedText TextModel::prepare(std::unique_ptr<char[]> bytes, std::size_t size)
     prepared.encoding = valid ? TextEncoding::Utf8 : TextEncoding::Latin1;
     prepared.lineBreaks = firstLineBreak(data, size);
     prepared.pieces = piecesOf(data, size, Piece::Original, prepared.encoding, 0);
-    prepared.bytes = std::move(bytes);
+    prepared.original = OriginalBytes::inMemory(std::shared_ptr<const char[]>(std::move(bytes)), size);
     return prepared;
 }
 
 void TextModel::load(PreparedText prepared) {
-    m_original = std::move(prepared.bytes);
+    m_original = std::move(prepared.original);
+    if (!m_original)
+        m_original = OriginalBytes::inMemory(nullptr, 0);
     m_encoding = prepared.encoding;
     m_lineBreaks = prepared.lineBreaks;
     m_added.clear();
@@ -414,10 +418,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> TextModel::redoRange() co
     return std::pair{unitOfByte(step.byte), unitOfByte(step.byte + bytesIn(step.removed))};
 }
 
-Result<void> TextModel::save(const WriteBytes& write) const {
+Result<void> TextModel::save(const WriteBytes& write, const CopyOriginal& copy) const {
     // Pieces that lie one after the other in their buffer (all of an unedited file) are written as one
-    // run, straight from the buffer, a few MiB a write so that the disk starts on each while the next
-    // is copied; small runs and transcoded pieces are gathered first.
+    // run: copied from file to file where the bytes are the file's, straight from memory a few MiB a
+    // write otherwise, so that the disk starts on each while the next is made; small runs, transcoded
+    // pieces and bytes read from the file here are gathered first.
     constexpr std::size_t kGather = 1024 * 1024;
     constexpr std::size_t kMostAtOnce = 8 * 1024 * 1024;
     std::string gathered;
@@ -429,39 +434,59 @@ Result<void> TextModel::save(const WriteBytes& write) const {
         gathered.clear();
         return failed.ok();
     };
-    const char* run = nullptr;
-    std::size_t runSize = 0;
+    const bool fromFile = m_original->onDemand();
+    Piece::Source runSource = Piece::Added;
+    std::uint64_t runOffset = 0;
+    std::uint64_t runSize = 0;
     auto flushRun = [&] {
-        if (runSize >= kGather / 4) {
+        if (runSize == 0)
+            return failed.ok();
+        const std::uint64_t size = std::exchange(runSize, 0);
+        if (runSource == Piece::Original && fromFile && copy) {
+            if (flushGathered())
+                failed = copy(runOffset, size);
+            return failed.ok();
+        }
+        if (runSource == Piece::Original && fromFile) {
+            for (std::uint64_t done = 0; done < size && failed; done += OriginalBytes::kLongestPiece) {
+                const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(OriginalBytes::kLongestPiece, size - done));
+                gathered.append(m_original->at(runOffset + done, part), part);
+                if (gathered.size() >= kGather)
+                    flushGathered();
+            }
+            return failed.ok();
+        }
+        const char* bytes = runSource == Piece::Original ? m_original->at(runOffset, 0) : m_added.data() + runOffset;
+        if (size >= kGather / 4) {
             if (!flushGathered())
                 return false;
-            for (std::size_t done = 0; done < runSize && failed; done += kMostAtOnce)
-                failed = write(run + done, std::min(kMostAtOnce, runSize - done));
-        } else if (runSize > 0) {
-            gathered.append(run, runSize);
+            for (std::uint64_t done = 0; done < size && failed; done += kMostAtOnce)
+                failed = write(bytes + done, static_cast<std::size_t>(std::min<std::uint64_t>(kMostAtOnce, size - done)));
+        } else {
+            gathered.append(bytes, static_cast<std::size_t>(size));
             if (gathered.size() >= kGather)
                 flushGathered();
         }
-        runSize = 0;
         return failed.ok();
     };
 
     const bool asLatin1 = m_encoding == TextEncoding::Latin1 && m_tree.total().wide == 0;
     m_tree.forEachFrom(0, [&](const Piece& piece, const Counts&) {
-        const char* bytes = bytesOf(piece);
         const std::size_t size = piece.counts.bytes;
         const TextEncoding encoding = encodingOf(piece);
         if (encoding == TextEncoding::Utf8 ? !asLatin1 : asLatin1) {
-            if (run + runSize != bytes || runSize == 0) {
+            if (runSize == 0 || runSource != piece.source || runOffset + runSize != piece.offset) {
                 if (!flushRun())
                     return false;
-                run = bytes;
+                runSource = piece.source;
+                runOffset = piece.offset;
             }
             runSize += size;
             return true;
         }
         if (!flushRun())
             return false;
+        const char* bytes = bytesOf(piece);
         if (encoding == TextEncoding::Latin1) {
             appendLatin1AsUtf8(bytes, size, gathered);
         } else { // UTF-8 of characters up to U+00FF, to Latin-1
@@ -482,6 +507,59 @@ Result<void> TextModel::save(const WriteBytes& write) const {
     if (failed)
         flushGathered();
     return failed;
+}
+
+void TextModel::rebase(std::shared_ptr<const OriginalBytes> source) {
+    // Undo steps may hold the old file's bytes, which go with it: they are kept as added bytes (the same
+    // UTF-8, so their counts stand), as long as that stays a modest share of memory.
+    constexpr std::uint64_t kMostKeptForUndo = 64 * 1024 * 1024;
+    std::uint64_t held = 0;
+    for (const auto* steps : {&m_undo, &m_redo})
+        for (const UndoStep& step : *steps)
+            for (const auto* pieces : {&step.removed, &step.inserted})
+                for (const Piece& piece : *pieces)
+                    held += piece.source == Piece::Original ? piece.counts.bytes : 0;
+    if (held > kMostKeptForUndo) {
+        m_undo.clear();
+        m_redo.clear();
+    } else {
+        for (auto* steps : {&m_undo, &m_redo})
+            for (UndoStep& step : *steps)
+                for (auto* pieces : {&step.removed, &step.inserted})
+                    for (Piece& piece : *pieces) {
+                        if (piece.source != Piece::Original)
+                            continue;
+                        const char* bytes = bytesOf(piece);
+                        piece.source = Piece::Added;
+                        piece.offset = m_added.size();
+                        m_added.append(bytes, piece.counts.bytes);
+                    }
+    }
+    // The document's pieces become stretches of the new file, where they now lie at their own offsets;
+    // a long added piece is cut into pieces short enough for the file's blocks.
+    std::vector<Piece> pieces;
+    m_tree.forEachFrom(0, [&](const Piece& piece, const Counts& before) {
+        if (piece.counts.bytes <= OriginalBytes::kLongestPiece) {
+            pieces.push_back({Piece::Original, before.bytes, piece.counts});
+            return true;
+        }
+        const char* bytes = bytesOf(piece);
+        const auto size = static_cast<std::size_t>(piece.counts.bytes);
+        for (std::size_t start = 0; start < size;) {
+            const std::size_t end = chunkEnd(bytes, size, start, kChunkBytes, encodingOf(piece));
+            pieces.push_back({Piece::Original, before.bytes + start, countBytes(bytes + start, end - start, encodingOf(piece))});
+            start = end;
+        }
+        return true;
+    });
+    if (m_undo.empty() && m_redo.empty()) {
+        m_added.clear();
+        m_added.shrink_to_fit();
+    }
+    m_original = std::move(source);
+    m_tree.assign(pieces);
+    ++m_generation;
+    m_mergeable = false;
 }
 
 } // namespace platform::text

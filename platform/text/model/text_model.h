@@ -7,6 +7,7 @@
 // into. Saving an unedited document writes the bytes it was loaded from.
 
 #include "platform/core/result.h"
+#include "platform/text/model/original_bytes.h"
 #include "platform/text/model/piece_tree.h"
 #include "platform/text/model/text_kinds.h"
 #include "platform/text/model/text_snapshot.h"
@@ -32,9 +33,10 @@ struct Selection {
 enum class EditKind { Typing, Deleting, Other };
 
 // A file's bytes made ready to be loaded: checked for UTF-8 and cut into counted pieces. Made by
-// TextModel::prepare(), which touches no model, so that it can run off the user-interface thread.
+// TextModel::prepare() or prepareFile(), which touch no model, so that they can run off the
+// user-interface thread.
 struct PreparedText {
-    std::unique_ptr<char[]> bytes;
+    std::shared_ptr<const OriginalBytes> original;
     TextEncoding encoding = TextEncoding::Utf8;
     LineBreakStyle lineBreaks = LineBreakStyle::Lf;
     std::vector<Piece> pieces;
@@ -51,6 +53,15 @@ public:
     void load(std::unique_ptr<char[]> bytes, std::size_t size) { load(prepare(std::move(bytes), size)); }
     // The same in two steps: the scan of the bytes (the whole cost, on any thread), then taking them.
     static PreparedText prepare(std::unique_ptr<char[]> bytes, std::size_t size);
+    // The same for the open regular file `descriptor` (taken over), named `path`, as `identity` found it,
+    // read on demand later (see original_bytes.h): the scan reads it once, on several threads, telling
+    // `advanced` the bytes done, which stops it by returning false (Error::code() ECANCELED). A file
+    // cut short or rewritten while read fails with ESTALE; a read error with its errno. The errors
+    // carry no text: the caller names the file. `regionBytes` (0 for the usual) is how much of the file
+    // one thread scans at a time.
+    static Result<PreparedText> prepareFile(int descriptor, std::string path, const FileIdentity& identity,
+                                            const std::function<bool(std::uint64_t)>& advanced,
+                                            OriginalBytes::CacheShape shape = {}, std::size_t regionBytes = 0);
     void load(PreparedText prepared);
     // Replaces the whole text, each line break written in `lineBreaks` style; the encoding stays.
     void setText(std::u16string_view text, LineBreakStyle lineBreaks);
@@ -104,7 +115,22 @@ public:
     // Passes the document's bytes to `write` in order, a part at a time: in the encoding it was loaded
     // in, or as UTF-8 when it was loaded as Latin-1 and now holds a character Latin-1 cannot.
     using WriteBytes = std::function<Result<void>(const char* bytes, std::size_t size)>;
-    Result<void> save(const WriteBytes& write) const;
+    Result<void> save(const WriteBytes& write) const { return save(write, nullptr); }
+    // The same, handing each stretch of a file loaded on demand that is saved unchanged to `copy`
+    // (its offset in that file and its length) instead of reading it, so that it can be copied from
+    // file to file without passing through this program.
+    using CopyOriginal = std::function<Result<void>(std::uint64_t offset, std::uint64_t size)>;
+    Result<void> save(const WriteBytes& write, const CopyOriginal& copy) const;
+
+    // The loaded bytes, shared with snapshots.
+    const std::shared_ptr<const OriginalBytes>& original() const { return m_original; }
+    // True when save() writes every piece's bytes as they are (nothing transcoded), so that the file
+    // written holds the document's bytes at the document's own offsets.
+    bool savesVerbatim() const { return m_encoding == TextEncoding::Utf8; }
+    // After a verbatim save into the file `source` stands for: the pieces point into it from now on,
+    // so that the file loaded before can go. Undo keeps what it needs of the old file in memory, up to
+    // a bound beyond which the undo history is emptied.
+    void rebase(std::shared_ptr<const OriginalBytes> source);
 
 private:
     struct UndoStep {
@@ -132,7 +158,7 @@ private:
     bool mergeIntoLastStep(const UndoStep& step);
 
     // Shared with snapshots, which may outlive a load of another file.
-    std::shared_ptr<const char[]> m_original;
+    std::shared_ptr<const OriginalBytes> m_original;
     TextEncoding m_encoding = TextEncoding::Utf8;
     LineBreakStyle m_lineBreaks = LineBreakStyle::Lf;
     std::string m_added;

@@ -3,7 +3,8 @@
 namespace platform::text {
 
 const char* TextSnapshot::bytesOf(const Piece& piece) const {
-    return (piece.source == Piece::Original ? m_original.get() : m_added.data()) + piece.offset;
+    return piece.source == Piece::Original ? m_original->at(piece.offset, piece.counts.bytes)
+                                         : m_added.data() + piece.offset;
 }
 
 TextEncoding TextSnapshot::encodingOf(const Piece& piece) const {

@@ -1,9 +1,11 @@
 #pragma once
 // A stretch of a document as it stood when taken, kept as the pieces over the file's bytes (shared with
-// the document, which never changes bytes once loaded) rather than as text: taking it costs the number
-// of pieces, and the text is made only when someone asks for it, in UTF-16 or in UTF-8. Later edits,
-// and loading another file into the document, leave it as it was.
+// the document, which never changes bytes once loaded; see original_bytes.h) rather than as text:
+// taking it costs the number of pieces, and the text is made only when someone asks for it, in UTF-16
+// or in UTF-8, on any thread. Later edits, and loading another file into the document, leave it as it
+// was.
 
+#include "platform/text/model/original_bytes.h"
 #include "platform/text/model/piece_tree.h"
 #include "platform/text/model/text_kinds.h"
 
@@ -60,7 +62,7 @@ private:
     const char* bytesOf(const Piece& piece) const;
     TextEncoding encodingOf(const Piece& piece) const;
 
-    std::shared_ptr<const char[]> m_original;
+    std::shared_ptr<const OriginalBytes> m_original;
     TextEncoding m_encoding = TextEncoding::Utf8;
     std::string m_added; // only the bytes the pieces use, their offsets into this
     std::vector<Piece> m_pieces;

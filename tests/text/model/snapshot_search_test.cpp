@@ -1,6 +1,7 @@
 // The search of a snapshot cut into blocks on several threads, against the naive reference: every match
 // in order, matches that run across pieces and blocks, Latin-1 and UTF-8 pieces side by side, and a
 // search stopped part way.
+#include "file_load.h"
 #include "reference_text.h"
 
 #include "platform/text/model/text_model.h"
@@ -100,6 +101,48 @@ TEST(SnapshotSearch, AMatchAcrossTheSpansOfOneLongPieceIsFound) {
                 << "from " << from << ", block of " << cut.spans << " spans";
         }
     }
+}
+
+// A text read from its file through a cache of two blocks: matches that straddle the blocks' edges and
+// the pieces', found in order whatever the threads, and after edits that split the pieces.
+TEST(SnapshotSearch, ATextReadOnDemandIsSearchedAcrossItsBlocks) {
+    constexpr std::size_t block = OriginalBytes::kLongestPiece;
+    std::string bytes;
+    for (std::size_t edge = block; edge < 14 * block; edge += block) {
+        bytes.resize(edge - 3 - (edge / block) % 5, 'x');
+        bytes += (edge / block) % 2 ? "Needle\n" : "NEE\xc3\xa9" "DLE\r\n";
+    }
+    const model_tests::ScratchFile file(bytes);
+    TextModel model;
+    model_tests::loadOnDemand(model, file);
+    ReferenceText reference(bytes, TextEncoding::Utf8);
+    for (const bool edited : {false, true}) {
+        if (edited) {
+            for (std::uint64_t at = 1000; at < model.length(); at += 7 * block + 11) {
+                model.replace(at, at, u"needle", EditKind::Other, {});
+                reference.replace(at, at, u"needle", "\n");
+            }
+        }
+        ASSERT_EQ(model.text(0, model.length()), reference.text());
+        for (const std::u16string word : {u"needle", u"e\u2029x", u"\u00e9dle"}) {
+            for (const SearchBlocks cut : {SearchBlocks{1, 4}, SearchBlocks{}}) {
+                int matches = 0;
+                for (std::int64_t from = 0;; ++matches) {
+                    const std::int64_t expected = reference.find(word, std::uint64_t(from), asciiFold());
+                    const TextSnapshot rest = model.snapshot(std::uint64_t(from), model.length());
+                    const std::optional<std::int64_t> found = rest.find(word, asciiFold(), {}, cut);
+                    ASSERT_TRUE(found.has_value());
+                    ASSERT_EQ(*found < 0 ? -1 : *found + from, expected)
+                        << "edited " << edited << ", from " << from << ", block of " << cut.spans << " spans";
+                    if (expected < 0)
+                        break;
+                    from = expected + 1;
+                }
+                EXPECT_GT(matches, 5);
+            }
+        }
+    }
+    EXPECT_EQ(model.original()->change(), FileChange::None);
 }
 
 TEST(SnapshotSearch, StopsWhenAskedAndSaysSo) {

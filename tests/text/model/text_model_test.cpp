@@ -1,5 +1,6 @@
 // The text model against the naive reference (a byte string edited the same way): loads of every
 // line-break spelling, invalid UTF-8 and pieces cut at awkward places, then edits, undo and redo.
+#include "file_load.h"
 #include "reference_text.h"
 
 #include "platform/text/model/text_model.h"
@@ -12,7 +13,9 @@
 
 using namespace platform;
 using namespace platform::text;
+using model_tests::LoadWay;
 using model_tests::ReferenceText;
+using model_tests::ScratchFile;
 using model_tests::spelling;
 
 namespace {
@@ -59,6 +62,16 @@ std::string longLineWithBreakAtTheChunkEdge() {
     return s;
 }
 
+// A four-byte character and a CR LF each across a nominal edge of the on-demand scan's regions.
+std::string charactersAcrossRegionEdges() {
+    constexpr std::size_t edge = model_tests::kOddRegion;
+    std::string s(edge - 2, 'a');
+    s += "\xf0\x9f\x98\x80";
+    s += std::string(2 * edge - 1 - s.size(), 'b');
+    s += "\r\n\xc3\xa9 end";
+    return s;
+}
+
 const std::vector<Load>& loads() {
     static const std::vector<Load> all = {
         {"empty", ""},
@@ -73,6 +86,7 @@ const std::vector<Load>& loads() {
         {"invalid UTF-8, read as Latin-1", "caf\xe9\r\nna\xefve\n\xff\xfe end\r"},
         {"UTF-8 cut off at the end", "abc\xc3"},
         {"a line longer than a piece, CR LF on the piece edge", longLineWithBreakAtTheChunkEdge()},
+        {"characters and CR LF across the edges of scan regions", charactersAcrossRegionEdges()},
     };
     return all;
 }
@@ -175,14 +189,25 @@ TextEncoding encodingOf(const std::string& bytes) {
     return probe.encoding();
 }
 
+// The file's bytes in memory, or read from the file on demand through a cache smaller than the file.
+void loadAs(LoadWay way, TextModel& model, const std::string& bytes, const ScratchFile& file) {
+    if (way == LoadWay::InMemory)
+        model.load(copyOf(bytes), bytes.size());
+    else
+        model_tests::loadOnDemand(model, file);
+}
+
 TEST(TextModel, LoadsThenEditsUndoAndRedoAnswerAsTheReference) {
     for (const Load& load : loads()) {
+        const ScratchFile file(load.bytes);
+        for (const LoadWay way : {LoadWay::InMemory, LoadWay::OnDemand})
         for (const Script& script : kScripts) {
             TextModel model;
-            model.load(copyOf(load.bytes), load.bytes.size());
+            loadAs(way, model, load.bytes, file);
+            ASSERT_EQ(model.encoding(), encodingOf(load.bytes)) << load.name;
             ReferenceText reference(load.bytes, encodingOf(load.bytes));
             std::vector<ReferenceText> undone, redone;
-            const std::string name = std::string(load.name) + " / " + script.name;
+            const std::string name = std::string(load.name) + " / " + script.name + ", " + nameOf(way);
             expectSame(model, reference, name + ", as loaded");
             for (std::size_t i = 0; i < script.steps.size(); ++i) {
                 run(model, reference, undone, redone, script.steps[i]);
@@ -197,12 +222,14 @@ TEST(TextModel, LoadsThenEditsUndoAndRedoAnswerAsTheReference) {
 TEST(TextModel, RandomEditSequencesAnswerAsTheReference) {
     const std::u16string alphabet[] = {u"a", u"Z", u"\u00e9", u"\u20ac", u"\U0001F600", u"\n", u"\r\n", u"\r",
                                        u"\u2029", std::u16string(1, u'\0'), u"word ", u"\u00c9T\u00c9"};
-    for (const Load& load : loads()) {
-        if (load.bytes.size() > 4096)
-            continue; // the reference decodes everything at every step
+    for (const Load& load : loads())
+    for (const LoadWay way : {LoadWay::InMemory, LoadWay::OnDemand}) {
+        if (load.bytes.size() > 4096 && way == LoadWay::InMemory)
+            continue; // the reference decodes everything at every step: the large one once, on demand
+        const ScratchFile file(load.bytes);
         std::mt19937 random(17);
         TextModel model;
-        model.load(copyOf(load.bytes), load.bytes.size());
+        loadAs(way, model, load.bytes, file);
         ReferenceText reference(load.bytes, encodingOf(load.bytes));
         std::vector<ReferenceText> undone, redone;
         // Stretches taken on the way, as the clipboard takes them, with their text then: every later
