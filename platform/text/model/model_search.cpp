@@ -175,7 +175,10 @@ private:
             if (lineFeedOfCrLf || continuation)
                 continue;
             for (int skip = 0; skip < (units[1] != 0 ? 2 : 1); ++skip) {
-                if (!matchesAt(span.piece, candidate, skip))
+                const bool matches = matchesAt(span.piece, candidate, skip);
+                // A long word read on through the following pieces may have let this piece's block go.
+                bytes = reinterpret_cast<const unsigned char*>(m_snapshot.bytesOf(piece));
+                if (!matches)
                     continue;
                 const std::uint64_t position =
                     span.unitsBefore +

@@ -145,6 +145,28 @@ TEST(SnapshotSearch, ATextReadOnDemandIsSearchedAcrossItsBlocks) {
     EXPECT_EQ(model.original()->change(), FileChange::None);
 }
 
+// A word longer than the blocks the thread keeps at hand: a near match read through many blocks must
+// not leave the search holding a block the cache has let go of (the sanitizers see it).
+TEST(SnapshotSearch, AWordLongerThanTheCachedBlocksIsComparedSafely) {
+    constexpr std::size_t block = OriginalBytes::kLongestPiece;
+    constexpr std::size_t stretch = (OriginalBytes::kPinnedBlocks + 2) * block;
+    std::mt19937 random(11);
+    std::string bytes(30 * block, 'x');
+    for (char& byte : bytes)
+        byte = char('a' + random() % 26);
+    const std::size_t nearMatch = 2 * block + 100, match = 16 * block + 5;
+    std::copy_n(bytes.begin() + std::ptrdiff_t(nearMatch), stretch, bytes.begin() + std::ptrdiff_t(match));
+    bytes[nearMatch - 1] = bytes[match - 1] = '#';
+    bytes[nearMatch + stretch - 1] = '0';
+    const std::u16string word(bytes.begin() + std::ptrdiff_t(match - 1), bytes.begin() + std::ptrdiff_t(match + stretch));
+    const model_tests::ScratchFile file(bytes);
+    TextModel model;
+    model_tests::loadOnDemand(model, file);
+    for (const SearchBlocks cut : {SearchBlocks{1, 1}, SearchBlocks{}})
+        EXPECT_EQ(model.snapshot(0, model.length()).find(word, asciiFold(), {}, cut), std::int64_t(match - 1))
+            << "block of " << cut.spans << " spans";
+}
+
 TEST(SnapshotSearch, StopsWhenAskedAndSaysSo) {
     TextModel model;
     const std::string bytes(4 << 20, 'x'); // a loaded file's pieces: some 16 KiB each
