@@ -3,14 +3,15 @@
 // drawing into the named window before it goes quiet is the moment its contents are on the screen.
 // Drawings narrower than 16 pixels (a text cursor blinking) are not counted.
 //
-//   paint_probe NAME KEY... [--quiet MS] [--timeout MS]
+//   paint_probe NAME KEY... [--quiet MS] [--timeout MS] [--print-start]
 //
 // KEY is a key as xdotool names it, with modifiers ("alt+o", "Return"), or "click" for a click of the
 // left mouse button where the pointer is. Waits until a window named NAME
 // (an existing one or one the keys open) has been drawn into and then not for MS milliseconds (default
 // 700), and prints "mapped M painted P" in milliseconds from the first key press: M is when the window
 // was mapped (-1 when it was already shown), P the end of its last drawing. Exits 1 when no drawing came
-// within the timeout (default 60,000 ms).
+// within the timeout (default 60,000 ms). --print-start writes the moment of the first key on the
+// monotonic clock, in milliseconds, to stderr, to line up with a trace the program writes.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -70,11 +71,14 @@ bool pressKey(Display* display, const std::string& combo) {
 
 int main(int argc, char** argv) {
     double quietMs = 700, timeoutMs = 60000;
+    bool printStart = false;
     std::vector<std::string> keys;
     std::string name;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--quiet" || arg == "--timeout") && i + 1 < argc)
+        if (arg == "--print-start")
+            printStart = true;
+        else if ((arg == "--quiet" || arg == "--timeout") && i + 1 < argc)
             (arg == "--quiet" ? quietMs : timeoutMs) = std::atof(argv[++i]);
         else if (name.empty())
             name = arg;
@@ -131,6 +135,8 @@ int main(int argc, char** argv) {
     };
 
     const double start = nowMs();
+    if (printStart)
+        std::fprintf(stderr, "T %.1f start\n", start);
     for (const std::string& key : keys) {
         if (key == "click") {
             XTestFakeButtonEvent(display, 1, True, CurrentTime);

@@ -287,6 +287,7 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     connect(altUp, &QShortcut::activated, this, &FileChooser::enterParent);
     // (The views take Backspace for their own keyboard search before a shortcut sees it.)
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     m_places->installEventFilter(this);
     connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(typedPath(m_lookIn->text())); });
     connect(m_places, &QListWidget::itemActivated, this,
@@ -309,6 +310,13 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
 }
 
 bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    // The list's view repaints all of its rows whenever the window is activated or deactivated, for a
+    // style whose selection looks different in an inactive window; with a palette alike in both states
+    // that is a second full paint right after the first, for nothing, each time the dialog is shown.
+    if (watched == m_view->viewport() &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+        m_view->palette().isEqual(QPalette::Active, QPalette::Inactive))
+        return true;
     if ((watched == m_view || watched == m_places) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
@@ -327,6 +335,9 @@ void FileChooser::showEvent(QShowEvent* event) {
             showListing(std::move(first.value()));
         else
             list(m_startFolder); // read again for the error; the list stays empty
+        // Laid out now, so that the first paint already has the scroll bar the rows need; left to
+        // the view, it would paint once without it and again with it.
+        m_view->doItemsLayout();
     }
     QDialog::showEvent(event);
 }
