@@ -60,10 +60,27 @@ idle() {
   exit 1
 }
 
+# The machine is shared: other programs' mounts, coming and going every few seconds, would make the
+# program's mount monitor read the mount table again in the middle of a round. Where it can, the program
+# runs in a mount namespace of its own, which sees none of them.
+isolated=()
+if unshare -m --propagation private true 2>/dev/null; then
+  isolated=(unshare -m --propagation private --)
+else
+  echo "(not isolated from the machine's mounts: unshare -m is not allowed here)"
+fi
+
+# After the pointer came to rest: the tooltip of what it rests on is shown after 0.7 s, which must not
+# fall into the time measured.
+settle() {
+  sleep 1
+  idle
+}
+
 # Starts the program in folder $1; once its main window is shown and idle, gives it the keyboard and
 # sets `form` to it.
 start() {
-  (cd "$1" && exec "$bin/vostrel" >>"$work/vostrel.log" 2>&1) &
+  (cd "$1" && exec "${isolated[@]}" "$bin/vostrel" >>"$work/vostrel.log" 2>&1) &
   program=$!
   form=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)
   idle
@@ -90,7 +107,7 @@ chooserRound() {
   start "$1/files"
   # Command5, "&Open File", at 2880, 4440 twips, 1455 by 375 (15 twips a pixel).
   xdotool mousemove --window "$form" 240 308
-  idle
+  settle
   probe Vosterl click
   stop
 }
@@ -100,7 +117,7 @@ listRound() {
   # The top entry of the folder list ("/"), then its last one: the folder of N files.
   xdotool mousemove --window "$form" 90 72 click 1
   xdotool key End
-  idle
+  settle
   probe Form1 Return
   stop
 }
