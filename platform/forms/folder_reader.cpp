@@ -44,11 +44,9 @@ void sortForReading(std::vector<QString>& names) {
     std::vector<Keyed> keyed;
     keyed.reserve(names.size());
     for (QString& name : names)
-        keyed.push_back({name.toCaseFolded(), std::move(name)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        const int folded = a.key.compare(b.key);
-        return folded != 0 ? folded < 0 : a.name < b.name;
-    });
+        keyed.push_back({readingKey(name), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b) { return readsBefore(a.key, a.name, b.key, b.name); });
     for (std::size_t i = 0; i < names.size(); ++i)
         names[i] = std::move(keyed[i].name);
 }
@@ -102,14 +100,25 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     return names;
 }
 
-Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden) {
+Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden, NameOrder order) {
     FolderContents contents;
     TRY_VOID(walkFolder(
         folder, [&](bool isFolder, const char* name) { (isFolder ? contents.folders : contents.files).push_back(nameOf(name)); },
         hidden));
-    sortForReading(contents.folders);
-    sortForReading(contents.files);
+    if (order == NameOrder::Reading) {
+        sortForReading(contents.folders);
+        sortForReading(contents.files);
+    }
     return contents;
+}
+
+QString readingKey(const QString& name) {
+    return name.toCaseFolded();
+}
+
+bool readsBefore(const QString& keyA, const QString& nameA, const QString& keyB, const QString& nameB) {
+    const int folded = keyA.compare(keyB);
+    return folded != 0 ? folded < 0 : nameA < nameB;
 }
 
 QString childPath(const QString& folder, const QString& name) {

@@ -23,7 +23,16 @@ struct FolderContents {
     std::vector<QString> files;
 };
 enum class HiddenEntries { Left, Listed };
-Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden = HiddenEntries::Left);
+// AsStored leaves the names in the folder's own order, for a caller that orders them itself (with the
+// two calls below) and needs only some of them in order at first.
+enum class NameOrder { Reading, AsStored };
+Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden = HiddenEntries::Left,
+                                          NameOrder order = NameOrder::Reading);
+
+// The order the lists read names in: by `readingKey` of each name (its case-folded text), ties by the
+// exact text.
+QString readingKey(const QString& name);
+bool readsBefore(const QString& keyA, const QString& nameA, const QString& keyB, const QString& nameB);
 
 // A folder's path joined with one of its entries' names, with a single separator after "/".
 QString childPath(const QString& folder, const QString& name);

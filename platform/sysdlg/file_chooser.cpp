@@ -7,6 +7,7 @@
 
 #include "platform/forms/form_font.h"
 #include "platform/sysdlg/chooser_places.h"
+#include "platform/sysdlg/chooser_worker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +29,11 @@
 #include <QSplitter>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QAbstractItemView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <fnmatch.h>
@@ -124,20 +128,57 @@ QString quotedNames(const std::vector<QString>& names) {
 }
 
 
-// Reads `folder` for the list. Touches no widget, so that the first folder is read on a thread of its
-// own while the dialog is being built.
+// The rows sorted before the list is shown: more than any screen shows at once. A large folder's
+// other rows are sorted on a thread of their own while the list is painted.
+constexpr std::size_t firstSortedRows = 256;
+
+struct SortedRow {
+    bool folder;
+    QString key; // the name's reading key
+    QString name;
+};
+
+bool listedBefore(const SortedRow& a, const SortedRow& b) {
+    if (a.folder != b.folder)
+        return a.folder;
+    return readsBefore(a.key, a.name, b.key, b.name);
+}
+
+std::vector<std::uint32_t> sortedOrder(std::vector<SortedRow> rows) {
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return listedBefore(rows[a], rows[b]); });
+    return order;
+}
+
+// Reads `folder` for the list: folders first, each kind by name. Touches no widget, so that the first
+// folder is read on a thread of its own while the dialog is being built.
 Result<Listing> readListing(const QString& folder, HiddenEntries hidden, std::optional<FileFilter> filter) {
-    Listing listing{pathFromBytes(lexicallyNormal(pathToBytes(folder))), {}};
-    auto contents = readFolderContents(listing.folder, hidden);
+    Listing listing{pathFromBytes(lexicallyNormal(pathToBytes(folder))), {}, {}};
+    auto contents = readFolderContents(listing.folder, hidden, NameOrder::AsStored);
     if (!contents.ok())
         return contents.error();
     const NameMatcher matches(filter ? &*filter : nullptr);
-    listing.rows.reserve(contents.value().folders.size() + contents.value().files.size());
+    std::vector<SortedRow> rows;
+    rows.reserve(contents.value().folders.size() + contents.value().files.size());
     for (QString& name : contents.value().folders)
-        listing.rows.push_back({{std::move(name), true}, int(listing.rows.size())});
+        rows.push_back({true, readingKey(name), std::move(name)});
     for (QString& name : contents.value().files) {
         if (matches(name))
-            listing.rows.push_back({{std::move(name), false}, int(listing.rows.size())});
+            rows.push_back({false, readingKey(name), std::move(name)});
+    }
+    // The first rows in their places, the others after them in any order to be sorted later.
+    const std::size_t first = std::min(firstSortedRows, rows.size());
+    if (first < rows.size())
+        std::nth_element(rows.begin(), rows.begin() + std::ptrdiff_t(first), rows.end(), listedBefore);
+    std::sort(rows.begin(), rows.begin() + std::ptrdiff_t(first), listedBefore);
+    listing.rows.reserve(rows.size());
+    for (SortedRow& row : rows)
+        listing.rows.push_back({{row.name, row.folder}, int(listing.rows.size())});
+    if (first < rows.size()) {
+        rows.erase(rows.begin(), rows.begin() + std::ptrdiff_t(first));
+        listing.later = {first, onChooserWorker([rows = std::move(rows)]() mutable { return sortedOrder(std::move(rows)); })};
     }
     return listing;
 }
@@ -149,7 +190,38 @@ QString homeFolder() {
     return QDir::homePath();
 }
 
+// The first dialog of a process would also pay for what every later one finds ready: the style's
+// icons read from their images, the font engines of its texts (the header's bold one among them), the
+// glyphs and the style's drawn gradients. One dialog drawn off the screen, once the program has started
+// and is idle, readies them before a user can ask for the dialog. It lists the root folder, which is
+// small, and is gone before the event loop runs again.
+void drawOneOffScreen() {
+    static bool drawn = false;
+    if (drawn || QApplication::activeModalWidget())
+        return;
+    drawn = true;
+    static const char filter[] = "\0";
+    char file[2] = {};
+    OPENFILENAMEA record{};
+    record.lStructSize = sizeof record;
+    record.lpstrFilter = filter;
+    record.lpstrFile = file;
+    record.nMaxFile = sizeof file;
+    record.lpstrInitialDir = "/";
+    FileChooser dialog(FileDialogKind::Open, record, [](const FileChoice&, QWidget*) { return false; }, nullptr);
+    dialog.showFirstFolder();
+    QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
+    dialog.render(&image);
+}
+
+void prepareAtIdle() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QTimer::singleShot(500, qApp, &drawOneOffScreen); // after the program's first window is painted
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(prepareAtIdle)
 
 FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check check, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_flags(record.Flags), m_filters(parseFilters(record.lpstrFilter)),
@@ -162,8 +234,10 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
         startFolder = QDir::currentPath();
     const std::size_t startFilter = initialFilter(record.nFilterIndex, m_filters.size());
     m_startFolder = startFolder;
-    m_firstListing = std::async(std::launch::async, readListing, startFolder, HiddenEntries::Left,
-                                m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter]));
+    m_firstListing = onChooserWorker(
+        [startFolder, filter = m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter])] {
+            return readListing(startFolder, HiddenEntries::Left, filter);
+        });
 
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
@@ -317,6 +391,12 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
         m_view->palette().isEqual(QPalette::Active, QPalette::Inactive))
         return true;
+    // Once the list is on the screen, the rows sorted meanwhile take their places.
+    // The first folder's rows before the first paint, if they were still being read when shown.
+    if (event->type() == QEvent::Expose && watched == windowHandle())
+        showFirstFolder();
+    if (watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->allPlaced())
+        placeLaterRowsSoon();
     if ((watched == m_view || watched == m_places) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
@@ -327,19 +407,40 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileChooser::showEvent(QShowEvent* event) {
-    // The window has been laid out while the first folder was read; its list is filled before it is
-    // first painted.
+    // The first folder's rows are in the list before it is first painted. When they are still being
+    // read, the window goes to the screen meanwhile and they are waited for when the event loop runs
+    // again, or at the window's first exposure if that comes first: the display's round trip for a new
+    // window then overlaps the reading instead of following it.
     if (m_firstListing.valid()) {
-        Result<Listing> first = m_firstListing.get();
-        if (first.ok())
-            showListing(std::move(first.value()));
-        else
-            list(m_startFolder); // read again for the error; the list stays empty
-        // Laid out now, so that the first paint already has the scroll bar the rows need; left to
-        // the view, it would paint once without it and again with it.
-        m_view->doItemsLayout();
+        if (m_firstListing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            showFirstFolder();
+        } else {
+            if (QWindow* window = windowHandle())
+                window->installEventFilter(this);
+            QTimer::singleShot(0, this, &FileChooser::showFirstFolder);
+        }
     }
     QDialog::showEvent(event);
+}
+
+void FileChooser::showFirstFolder() {
+    if (!m_firstListing.valid())
+        return;
+    Result<Listing> first = m_firstListing.get();
+    if (first.ok())
+        showListing(std::move(first.value()));
+    else
+        list(m_startFolder); // read again for the error; the list stays empty
+    // Laid out now, so that the first paint already has the scroll bar the rows need; left to the
+    // view, it would paint once without it and again with it.
+    m_view->doItemsLayout();
+}
+
+void FileChooser::placeLaterRowsSoon() {
+    QTimer::singleShot(5, m_model, [model = m_model] {
+        model->placeLaterRows(ChooserModel::Wait::No);
+        // (a paint of the list asks again while they are still being sorted)
+    });
 }
 
 bool FileChooser::showsHidden() const {
@@ -411,7 +512,7 @@ bool FileChooser::list(const QString& folder, QString* whyNot) {
 void FileChooser::showListing(Listing listing) {
     m_folder = listing.folder;
     m_lookIn->setText(shownName(m_folder));
-    m_model->reset(m_folder, std::move(listing.rows));
+    m_model->reset(m_folder, std::move(listing.rows), std::move(listing.later));
     m_selected.clear();
 }
 

@@ -439,6 +439,46 @@ TEST(FileChooser, TheColumnsSortAndFoldersStayFirst) {
     EXPECT_EQ(types, (L{"Folder", "TXT File", "TXT File", "MD File"}));
 }
 
+// More rows than the list orders before it is first shown: the rest, ordered while it is on the
+// screen, are in their places for whoever reads them, scrolls to them, picks them or sorts the list.
+TEST(FileChooser, ALargeFolderIsListedWhollyInOrderWhateverIsReadFirst) {
+    testing_support::TempDir dir;
+    QStringList files;
+    for (int i = 0; i < 700; ++i)
+        files << QString::asprintf(i % 3 == 0 ? "Name-%03d.txt" : i % 3 == 1 ? "name-%03d.txt" : "nAme %03d.txt",
+                                   (i * 37) % 700);
+    files.removeDuplicates();
+    for (const QString& name : files)
+        dir.createFile(name);
+    for (const char* name : {"zeta", "Alpha", "beta"})
+        dir.createDir(name);
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    const QStringList expected = QStringList{"Alpha", "beta", "zeta"} + files;
+
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 1000, "", "", dir.bytes());
+    QStringList shown, resorted;
+    QString lastRow;
+    whenShown([&](FileChooser& dialog) {
+        auto* view = dialog.findChild<QTreeView*>("fileListView");
+        view->scrollToBottom();
+        lastRow = view->model()->index(view->model()->rowCount() - 1, 0).data().toString();
+        shown = listed(dialog);
+        view->sortByColumn(ChooserModel::SizeColumn, Qt::AscendingOrder); // all empty: name order kept
+        view->sortByColumn(ChooserModel::NameColumn, Qt::AscendingOrder);
+        resorted = listed(dialog);
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(lastRow, expected.back());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(resorted, expected);
+    EXPECT_EQ(r.answer(), dir.bytes(expected.back()) + std::string(2, '\0'));
+}
+
 TEST(FileChooser, OffersHomeTheUserFoldersTheVolumesAndTheGtkBookmarks) {
     const QString home = QDir::homePath();
     QDir().mkpath(home + "/Documents");
