@@ -100,16 +100,19 @@ Result<std::vector<QString>> readFolder(const QString& folder, EntryKind kind) {
     return names;
 }
 
-Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden, NameOrder order) {
+Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden) {
     FolderContents contents;
     TRY_VOID(walkFolder(
         folder, [&](bool isFolder, const char* name) { (isFolder ? contents.folders : contents.files).push_back(nameOf(name)); },
         hidden));
-    if (order == NameOrder::Reading) {
-        sortForReading(contents.folders);
-        sortForReading(contents.files);
-    }
+    sortForReading(contents.folders);
+    sortForReading(contents.files);
     return contents;
+}
+
+Result<void> walkStoredEntries(const QString& folder, HiddenEntries hidden,
+                               const std::function<void(const char* name, bool isFolder)>& take) {
+    return walkFolder(folder, [&](bool isFolder, const char* name) { take(name, isFolder); }, hidden);
 }
 
 QString readingKey(const QString& name) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -23,11 +24,13 @@ struct FolderContents {
     std::vector<QString> files;
 };
 enum class HiddenEntries { Left, Listed };
-// AsStored leaves the names in the folder's own order, for a caller that orders them itself (with the
-// two calls below) and needs only some of them in order at first.
-enum class NameOrder { Reading, AsStored };
-Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden = HiddenEntries::Left,
-                                          NameOrder order = NameOrder::Reading);
+Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden = HiddenEntries::Left);
+
+// The same walk handing each entry to `take(name, isFolder)` in the folder's own order, its name as its
+// bytes: for a caller that decodes and orders them itself (with the two calls below), on other threads
+// while the walk goes on.
+Result<void> walkStoredEntries(const QString& folder, HiddenEntries hidden,
+                               const std::function<void(const char* name, bool isFolder)>& take);
 
 // The order the lists read names in: by `readingKey` of each name (its case-folded text), ties by the
 // exact text.

@@ -36,6 +36,11 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <fnmatch.h>
 #include <future>
 #include <optional>
@@ -152,22 +157,110 @@ std::vector<std::uint32_t> sortedOrder(std::vector<SortedRow> rows) {
     return order;
 }
 
+// A folder's names decoded, keyed and filtered while it is still being walked: each chunk of entries
+// the walk hands over is taken by a worker or, once the walk is done, by the walking thread itself. On
+// a large folder the decoding would otherwise take half as long again as the walk. Kept alive by all
+// of them, so that a worker coming late touches nothing that has gone.
+class DecodedRows {
+public:
+    struct Entry {
+        std::string name;
+        bool folder;
+    };
+
+    explicit DecodedRows(std::optional<FileFilter> filter) : m_filter(std::move(filter)) {}
+
+    // From the walking thread: one more entry, handed over with every chunkSize of them.
+    void add(const char* name, bool folder) {
+        m_filling.push_back({name, folder});
+        if (m_filling.size() == chunkSize)
+            handOver();
+    }
+
+    // Decodes handed-over chunks until there are none (and, with `untilWalked`, until the walk is done).
+    void work(bool untilWalked) {
+        const NameMatcher matches(m_filter ? &*m_filter : nullptr);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (untilWalked)
+                m_changed.wait(lock, [&] { return !m_waiting.empty() || m_walked; });
+            if (m_waiting.empty())
+                return;
+            auto [index, entries] = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            std::vector<SortedRow> rows;
+            rows.reserve(entries.size());
+            for (const Entry& entry : entries) {
+                QString name = pathFromBytes(entry.name);
+                if (entry.folder || matches(name))
+                    rows.push_back({entry.folder, readingKey(name), std::move(name)});
+            }
+            lock.lock();
+            m_decoded[index] = std::move(rows);
+            ++m_done;
+            m_changed.notify_all();
+        }
+    }
+
+    // From the walking thread once the walk is over: every entry's row, the last chunks decoded here.
+    std::vector<SortedRow> rows() {
+        handOver();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_walked = true;
+        }
+        m_changed.notify_all();
+        work(false);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done == m_decoded.size(); });
+        std::size_t count = 0;
+        for (const auto& chunk : m_decoded)
+            count += chunk.size();
+        std::vector<SortedRow> out;
+        out.reserve(count);
+        for (auto& chunk : m_decoded)
+            std::move(chunk.begin(), chunk.end(), std::back_inserter(out));
+        return out;
+    }
+
+private:
+    static constexpr std::size_t chunkSize = 1024;
+
+    void handOver() {
+        if (m_filling.empty())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting.emplace_back(m_decoded.size(), std::move(m_filling));
+            m_decoded.emplace_back();
+        }
+        m_changed.notify_one();
+        m_filling = {};
+        m_filling.reserve(chunkSize);
+    }
+
+    const std::optional<FileFilter> m_filter;
+    std::vector<Entry> m_filling; // the walking thread's own
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<std::size_t, std::vector<Entry>>> m_waiting;
+    std::vector<std::vector<SortedRow>> m_decoded;
+    std::size_t m_done = 0;
+    bool m_walked = false;
+};
+
 // Reads `folder` for the list: folders first, each kind by name. Touches no widget, so that the first
 // folder is read on a thread of its own while the dialog is being built.
 Result<Listing> readListing(const QString& folder, HiddenEntries hidden, std::optional<FileFilter> filter) {
     Listing listing{pathFromBytes(lexicallyNormal(pathToBytes(folder))), {}, {}};
-    auto contents = readFolderContents(listing.folder, hidden, NameOrder::AsStored);
-    if (!contents.ok())
-        return contents.error();
-    const NameMatcher matches(filter ? &*filter : nullptr);
-    std::vector<SortedRow> rows;
-    rows.reserve(contents.value().folders.size() + contents.value().files.size());
-    for (QString& name : contents.value().folders)
-        rows.push_back({true, readingKey(name), std::move(name)});
-    for (QString& name : contents.value().files) {
-        if (matches(name))
-            rows.push_back({false, readingKey(name), std::move(name)});
-    }
+    auto decoded = std::make_shared<DecodedRows>(std::move(filter));
+    chooserWorkers().start([decoded] { decoded->work(true); });
+    const Result<void> walked =
+        walkStoredEntries(listing.folder, hidden, [&](const char* name, bool isFolder) { decoded->add(name, isFolder); });
+    std::vector<SortedRow> rows = decoded->rows(); // also lets the worker go
+    if (!walked.ok())
+        return walked.error();
     // The first rows in their places, the others after them in any order to be sorted later.
     const std::size_t first = std::min(firstSortedRows, rows.size());
     if (first < rows.size())

@@ -439,17 +439,19 @@ TEST(FileChooser, TheColumnsSortAndFoldersStayFirst) {
     EXPECT_EQ(types, (L{"Folder", "TXT File", "TXT File", "MD File"}));
 }
 
-// More rows than the list orders before it is first shown: the rest, ordered while it is on the
-// screen, are in their places for whoever reads them, scrolls to them, picks them or sorts the list.
+// A folder larger than what the list orders before it is first shown, and than what one thread
+// decodes while it is walked: every row is there, filtered, in its place for whoever reads it, scrolls
+// to it, picks it or sorts the list.
 TEST(FileChooser, ALargeFolderIsListedWhollyInOrderWhateverIsReadFirst) {
     testing_support::TempDir dir;
     QStringList files;
-    for (int i = 0; i < 700; ++i)
-        files << QString::asprintf(i % 3 == 0 ? "Name-%03d.txt" : i % 3 == 1 ? "name-%03d.txt" : "nAme %03d.txt",
-                                   (i * 37) % 700);
-    files.removeDuplicates();
-    for (const QString& name : files)
+    for (int i = 0; i < 3000; ++i) {
+        const char* form = i % 3 == 0 ? "Name-%04d.txt" : i % 3 == 1 ? "name-%04d.TXT" : "nAme %04d.md";
+        const QString name = QString::asprintf(form, (i * 37) % 3000);
         dir.createFile(name);
+        if (!name.endsWith(".md"))
+            files << name;
+    }
     for (const char* name : {"zeta", "Alpha", "beta"})
         dir.createDir(name);
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
@@ -458,7 +460,7 @@ TEST(FileChooser, ALargeFolderIsListedWhollyInOrderWhateverIsReadFirst) {
     });
     const QStringList expected = QStringList{"Alpha", "beta", "zeta"} + files;
 
-    OpenFileRecord r(OFN_FILEMUSTEXIST, 1000, "", "", dir.bytes());
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 1000, "", std::string("Text\0*.txt\0", 11), dir.bytes());
     QStringList shown, resorted;
     QString lastRow;
     whenShown([&](FileChooser& dialog) {
