@@ -33,7 +33,6 @@
 #include <QTreeView>
 #include <QAbstractItemView>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <condition_variable>
@@ -485,9 +484,6 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
         m_view->palette().isEqual(QPalette::Active, QPalette::Inactive))
         return true;
     // Once the list is on the screen, the rows sorted meanwhile take their places.
-    // The first folder's rows before the first paint, if they were still being read when shown.
-    if (event->type() == QEvent::Expose && watched == windowHandle())
-        showFirstFolder();
     if (watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->allPlaced())
         placeLaterRowsSoon();
     if ((watched == m_view || watched == m_places) && event->type() == QEvent::KeyPress &&
@@ -500,19 +496,9 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileChooser::showEvent(QShowEvent* event) {
-    // The first folder's rows are in the list before it is first painted. When they are still being
-    // read, the window goes to the screen meanwhile and they are waited for when the event loop runs
-    // again, or at the window's first exposure if that comes first: the display's round trip for a new
-    // window then overlaps the reading instead of following it.
-    if (m_firstListing.valid()) {
-        if (m_firstListing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            showFirstFolder();
-        } else {
-            if (QWindow* window = windowHandle())
-                window->installEventFilter(this);
-            QTimer::singleShot(0, this, &FileChooser::showFirstFolder);
-        }
-    }
+    // The window has been laid out while the first folder was read; its list is filled before it is
+    // first painted.
+    showFirstFolder();
     QDialog::showEvent(event);
 }
 
