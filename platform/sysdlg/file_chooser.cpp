@@ -133,7 +133,7 @@ QString quotedNames(const std::vector<QString>& names) {
 
 
 // The rows sorted before the list is shown: more than any screen shows at once. A large folder's
-// other rows are sorted on a thread of their own while the list is painted.
+// other rows are sorted by a worker while the list is painted.
 constexpr std::size_t firstSortedRows = 256;
 
 struct SortedRow {
@@ -284,9 +284,10 @@ QString homeFolder() {
 
 // The first dialog of a process would also pay for what every later one finds ready: the style's
 // icons read from their images, the font engines of its texts (the header's bold one among them), the
-// glyphs and the style's drawn gradients. One dialog drawn off the screen, once the program has started
-// and is idle, readies them before a user can ask for the dialog. It lists the root folder, which is
-// small, and is gone before the event loop runs again.
+// glyphs, the style's drawn gradients, and the worker threads that read and sort its folders. One dialog
+// drawn off the screen, once the program has started and is idle, readies them before a user can ask
+// for the dialog. It lists the root folder, which is small, and is gone before the event loop runs
+// again.
 void drawOneOffScreen() {
     static bool drawn = false;
     if (drawn || QApplication::activeModalWidget())
