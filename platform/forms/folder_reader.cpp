@@ -44,11 +44,9 @@ void sortForReading(std::vector<QString>& names) {
     std::vector<Keyed> keyed;
     keyed.reserve(names.size());
     for (QString& name : names)
-        keyed.push_back({name.toCaseFolded(), std::move(name)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        const int folded = a.key.compare(b.key);
-        return folded != 0 ? folded < 0 : a.name < b.name;
-    });
+        keyed.push_back({readingKey(name), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b) { return readsBefore(a.key, a.name, b.key, b.name); });
     for (std::size_t i = 0; i < names.size(); ++i)
         names[i] = std::move(keyed[i].name);
 }
@@ -110,6 +108,20 @@ Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries h
     sortForReading(contents.folders);
     sortForReading(contents.files);
     return contents;
+}
+
+Result<void> walkStoredEntries(const QString& folder, HiddenEntries hidden,
+                               const std::function<void(const char* name, bool isFolder)>& take) {
+    return walkFolder(folder, [&](bool isFolder, const char* name) { take(name, isFolder); }, hidden);
+}
+
+QString readingKey(const QString& name) {
+    return name.toCaseFolded();
+}
+
+bool readsBefore(const QString& keyA, const QString& nameA, const QString& keyB, const QString& nameB) {
+    const int folded = keyA.compare(keyB);
+    return folded != 0 ? folded < 0 : nameA < nameB;
 }
 
 QString childPath(const QString& folder, const QString& name) {

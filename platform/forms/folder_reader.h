@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -24,6 +25,17 @@ struct FolderContents {
 };
 enum class HiddenEntries { Left, Listed };
 Result<FolderContents> readFolderContents(const QString& folder, HiddenEntries hidden = HiddenEntries::Left);
+
+// The same walk handing each entry to `take(name, isFolder)` in the folder's own order, its name as its
+// bytes: for a caller that decodes and orders them itself (with the two calls below), on other threads
+// while the walk goes on.
+Result<void> walkStoredEntries(const QString& folder, HiddenEntries hidden,
+                               const std::function<void(const char* name, bool isFolder)>& take);
+
+// The order the lists read names in: by `readingKey` of each name (its case-folded text), ties by the
+// exact text.
+QString readingKey(const QString& name);
+bool readsBefore(const QString& keyA, const QString& nameA, const QString& keyB, const QString& nameB);
 
 // A folder's path joined with one of its entries' names, with a single separator after "/".
 QString childPath(const QString& folder, const QString& name);

@@ -74,14 +74,42 @@ void ChooserModel::loadIcons() {
     icons();
 }
 
-void ChooserModel::reset(const QString& folder, std::vector<Row> rows) {
+void ChooserModel::reset(const QString& folder, std::vector<Row> rows, LaterOrder later) {
     beginResetModel();
     m_folderBytes = pathToBytes(folder);
+    m_later = std::move(later); // the last folder's sorting, if still under way, is no longer waited for
     m_rows.swap(rows);
     endResetModel();
     // A list the user sorted by another column stays sorted by it in the next folder.
     if (m_sortColumn != NameColumn || m_sortOrder != Qt::AscendingOrder)
         sort(m_sortColumn, m_sortOrder);
+}
+
+void ChooserModel::reset(const QString& folder, std::vector<Row> rows) {
+    reset(folder, std::move(rows), LaterOrder{});
+}
+
+void ChooserModel::placeLaterRows(Wait wait) const {
+    if (!m_later.order.valid())
+        return;
+    if (wait == Wait::No && m_later.order.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const std::vector<std::uint32_t> order = m_later.order.get();
+    const std::size_t first = m_later.ordered;
+    std::vector<Row> later;
+    later.reserve(order.size());
+    for (const std::uint32_t from : order)
+        later.push_back(std::move(m_rows[first + from]));
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        m_rows[first + i] = std::move(later[i]);
+        m_rows[first + i].nameRank = int(first + i);
+    }
+}
+
+const ChooserModel::Row& ChooserModel::placed(int row) const {
+    if (std::size_t(row) >= m_later.ordered)
+        placeLaterRows(Wait::Yes);
+    return m_rows[std::size_t(row)];
 }
 
 int ChooserModel::rowCount(const QModelIndex& parent) const {
@@ -110,7 +138,7 @@ const ChooserModel::Details& ChooserModel::details(const Row& row) const {
 QVariant ChooserModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[std::size_t(index.row())];
+    const Row& row = placed(index.row());
     const Entry& e = row.entry;
     if (role == Qt::DecorationRole && index.column() == NameColumn)
         return e.folder ? icons().folder : icons().file;
@@ -157,6 +185,7 @@ void ChooserModel::sort(int column, Qt::SortOrder order) {
     const bool changed = column != m_sortColumn || order != m_sortOrder;
     m_sortColumn = column;
     m_sortOrder = order;
+    placeLaterRows(Wait::Yes); // the other orders keep names in order among equals
     if (!changed && column == NameColumn && order == Qt::AscendingOrder)
         return; // the reader's own order
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

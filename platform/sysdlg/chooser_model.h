@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 #include <QDateTime>
 
+#include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -38,12 +40,26 @@ public:
         mutable Details details = {};
     };
 
+    // Where the rows after the first ones go once they are sorted: for each place after the first
+    // `ordered` rows, the row (counted from there) that belongs in it. Sorted while the list is
+    // already on the screen.
+    struct LaterOrder {
+        std::size_t ordered = 0;
+        std::future<std::vector<std::uint32_t>> order;
+    };
+
     using QAbstractTableModel::QAbstractTableModel;
 
     // The rows of `folder`, folders first, each kind in the order given (the reader's, by name, as
-    // their nameRank counts).
+    // their nameRank counts); with `later`, only its first rows are in that order yet.
+    void reset(const QString& folder, std::vector<Row> rows, LaterOrder later);
     void reset(const QString& folder, std::vector<Row> rows);
-    const Entry& entry(int row) const { return m_rows[std::size_t(row)].entry; }
+    const Entry& entry(int row) const { return placed(row).entry; }
+    // Puts the rows sorted later in their places, if they are sorted by now (or, with Wait::Yes, once
+    // they are). Nobody has seen them before, so the list does not change for anyone.
+    enum class Wait { No, Yes };
+    void placeLaterRows(Wait wait) const;
+    bool allPlaced() const { return !m_later.order.valid(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,9 +72,11 @@ public:
 
 private:
     const Details& details(const Row& row) const;
+    const Row& placed(int row) const;
 
     std::string m_folderBytes;
-    std::vector<Row> m_rows;
+    mutable std::vector<Row> m_rows;
+    mutable LaterOrder m_later;
     int m_sortColumn = NameColumn;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/forms/form_font.h"
 #include "platform/sysdlg/chooser_places.h"
+#include "platform/sysdlg/chooser_worker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +29,17 @@
 #include <QSplitter>
 #include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QAbstractItemView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <fnmatch.h>
 #include <future>
 #include <optional>
@@ -124,20 +132,145 @@ QString quotedNames(const std::vector<QString>& names) {
 }
 
 
-// Reads `folder` for the list. Touches no widget, so that the first folder is read on a thread of its
-// own while the dialog is being built.
+// The rows sorted before the list is shown: more than any screen shows at once. A large folder's
+// other rows are sorted by a worker while the list is painted.
+constexpr std::size_t firstSortedRows = 256;
+
+struct SortedRow {
+    bool folder;
+    QString key; // the name's reading key
+    QString name;
+};
+
+bool listedBefore(const SortedRow& a, const SortedRow& b) {
+    if (a.folder != b.folder)
+        return a.folder;
+    return readsBefore(a.key, a.name, b.key, b.name);
+}
+
+std::vector<std::uint32_t> sortedOrder(std::vector<SortedRow> rows) {
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return listedBefore(rows[a], rows[b]); });
+    return order;
+}
+
+// A folder's names decoded, keyed and filtered while it is still being walked: each chunk of entries
+// the walk hands over is taken by a worker or, once the walk is done, by the walking thread itself. On
+// a large folder the decoding would otherwise take half as long again as the walk. Kept alive by all
+// of them, so that a worker coming late touches nothing that has gone.
+class DecodedRows {
+public:
+    struct Entry {
+        std::string name;
+        bool folder;
+    };
+
+    explicit DecodedRows(std::optional<FileFilter> filter) : m_filter(std::move(filter)) {}
+
+    // From the walking thread: one more entry, handed over with every chunkSize of them.
+    void add(const char* name, bool folder) {
+        m_filling.push_back({name, folder});
+        if (m_filling.size() == chunkSize)
+            handOver();
+    }
+
+    // Decodes handed-over chunks until there are none (and, with `untilWalked`, until the walk is done).
+    void work(bool untilWalked) {
+        const NameMatcher matches(m_filter ? &*m_filter : nullptr);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (untilWalked)
+                m_changed.wait(lock, [&] { return !m_waiting.empty() || m_walked; });
+            if (m_waiting.empty())
+                return;
+            auto [index, entries] = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            std::vector<SortedRow> rows;
+            rows.reserve(entries.size());
+            for (const Entry& entry : entries) {
+                QString name = pathFromBytes(entry.name);
+                if (entry.folder || matches(name))
+                    rows.push_back({entry.folder, readingKey(name), std::move(name)});
+            }
+            lock.lock();
+            m_decoded[index] = std::move(rows);
+            ++m_done;
+            m_changed.notify_all();
+        }
+    }
+
+    // From the walking thread once the walk is over: every entry's row, the last chunks decoded here.
+    std::vector<SortedRow> rows() {
+        handOver();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_walked = true;
+        }
+        m_changed.notify_all();
+        work(false);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done == m_decoded.size(); });
+        std::size_t count = 0;
+        for (const auto& chunk : m_decoded)
+            count += chunk.size();
+        std::vector<SortedRow> out;
+        out.reserve(count);
+        for (auto& chunk : m_decoded)
+            std::move(chunk.begin(), chunk.end(), std::back_inserter(out));
+        return out;
+    }
+
+private:
+    static constexpr std::size_t chunkSize = 1024;
+
+    void handOver() {
+        if (m_filling.empty())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting.emplace_back(m_decoded.size(), std::move(m_filling));
+            m_decoded.emplace_back();
+        }
+        m_changed.notify_one();
+        m_filling = {};
+        m_filling.reserve(chunkSize);
+    }
+
+    const std::optional<FileFilter> m_filter;
+    std::vector<Entry> m_filling; // the walking thread's own
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<std::size_t, std::vector<Entry>>> m_waiting;
+    std::vector<std::vector<SortedRow>> m_decoded;
+    std::size_t m_done = 0;
+    bool m_walked = false;
+};
+
+// Reads `folder` for the list: folders first, each kind by name. Touches no widget, so that the first
+// folder is read on a thread of its own while the dialog is being built.
 Result<Listing> readListing(const QString& folder, HiddenEntries hidden, std::optional<FileFilter> filter) {
-    Listing listing{pathFromBytes(lexicallyNormal(pathToBytes(folder))), {}};
-    auto contents = readFolderContents(listing.folder, hidden);
-    if (!contents.ok())
-        return contents.error();
-    const NameMatcher matches(filter ? &*filter : nullptr);
-    listing.rows.reserve(contents.value().folders.size() + contents.value().files.size());
-    for (QString& name : contents.value().folders)
-        listing.rows.push_back({{std::move(name), true}, int(listing.rows.size())});
-    for (QString& name : contents.value().files) {
-        if (matches(name))
-            listing.rows.push_back({{std::move(name), false}, int(listing.rows.size())});
+    Listing listing{pathFromBytes(lexicallyNormal(pathToBytes(folder))), {}, {}};
+    auto decoded = std::make_shared<DecodedRows>(std::move(filter));
+    chooserWorkers().start([decoded] { decoded->work(true); });
+    const Result<void> walked =
+        walkStoredEntries(listing.folder, hidden, [&](const char* name, bool isFolder) { decoded->add(name, isFolder); });
+    std::vector<SortedRow> rows = decoded->rows(); // also lets the worker go
+    if (!walked.ok())
+        return walked.error();
+    // The first rows in their places, the others after them in any order to be sorted later.
+    const std::size_t first = std::min(firstSortedRows, rows.size());
+    if (first < rows.size())
+        std::nth_element(rows.begin(), rows.begin() + std::ptrdiff_t(first), rows.end(), listedBefore);
+    std::sort(rows.begin(), rows.begin() + std::ptrdiff_t(first), listedBefore);
+    listing.rows.reserve(rows.size());
+    for (SortedRow& row : rows)
+        listing.rows.push_back({{row.name, row.folder}, int(listing.rows.size())});
+    if (first < rows.size()) {
+        rows.erase(rows.begin(), rows.begin() + std::ptrdiff_t(first));
+        listing.later = {first, onChooserWorker([rows = std::move(rows)]() mutable { return sortedOrder(std::move(rows)); })};
     }
     return listing;
 }
@@ -149,7 +282,39 @@ QString homeFolder() {
     return QDir::homePath();
 }
 
+// The first dialog of a process would also pay for what every later one finds ready: the style's
+// icons read from their images, the font engines of its texts (the header's bold one among them), the
+// glyphs, the style's drawn gradients, and the worker threads that read and sort its folders. One dialog
+// drawn off the screen, once the program has started and is idle, readies them before a user can ask
+// for the dialog. It lists the root folder, which is small, and is gone before the event loop runs
+// again.
+void drawOneOffScreen() {
+    static bool drawn = false;
+    if (drawn || QApplication::activeModalWidget())
+        return;
+    drawn = true;
+    static const char filter[] = "\0";
+    char file[2] = {};
+    OPENFILENAMEA record{};
+    record.lStructSize = sizeof record;
+    record.lpstrFilter = filter;
+    record.lpstrFile = file;
+    record.nMaxFile = sizeof file;
+    record.lpstrInitialDir = "/";
+    FileChooser dialog(FileDialogKind::Open, record, [](const FileChoice&, QWidget*) { return false; }, nullptr);
+    dialog.showFirstFolder();
+    QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
+    dialog.render(&image);
+}
+
+void prepareAtIdle() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QTimer::singleShot(500, qApp, &drawOneOffScreen); // after the program's first window is painted
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(prepareAtIdle)
 
 FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check check, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_flags(record.Flags), m_filters(parseFilters(record.lpstrFilter)),
@@ -162,8 +327,10 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
         startFolder = QDir::currentPath();
     const std::size_t startFilter = initialFilter(record.nFilterIndex, m_filters.size());
     m_startFolder = startFolder;
-    m_firstListing = std::async(std::launch::async, readListing, startFolder, HiddenEntries::Left,
-                                m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter]));
+    m_firstListing = onChooserWorker(
+        [startFolder, filter = m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter])] {
+            return readListing(startFolder, HiddenEntries::Left, filter);
+        });
 
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
@@ -287,6 +454,7 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     connect(altUp, &QShortcut::activated, this, &FileChooser::enterParent);
     // (The views take Backspace for their own keyboard search before a shortcut sees it.)
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     m_places->installEventFilter(this);
     connect(m_lookIn, &QLineEdit::returnPressed, this, [this] { enter(typedPath(m_lookIn->text())); });
     connect(m_places, &QListWidget::itemActivated, this,
@@ -309,6 +477,16 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
 }
 
 bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
+    // The list's view repaints all of its rows whenever the window is activated or deactivated, for a
+    // style whose selection looks different in an inactive window; with a palette alike in both states
+    // that is a second full paint right after the first, for nothing, each time the dialog is shown.
+    if (watched == m_view->viewport() &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+        m_view->palette().isEqual(QPalette::Active, QPalette::Inactive))
+        return true;
+    // Once the list is on the screen, the rows sorted meanwhile take their places.
+    if (watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->allPlaced())
+        placeLaterRowsSoon();
     if ((watched == m_view || watched == m_places) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
@@ -321,14 +499,28 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
 void FileChooser::showEvent(QShowEvent* event) {
     // The window has been laid out while the first folder was read; its list is filled before it is
     // first painted.
-    if (m_firstListing.valid()) {
-        Result<Listing> first = m_firstListing.get();
-        if (first.ok())
-            showListing(std::move(first.value()));
-        else
-            list(m_startFolder); // read again for the error; the list stays empty
-    }
+    showFirstFolder();
     QDialog::showEvent(event);
+}
+
+void FileChooser::showFirstFolder() {
+    if (!m_firstListing.valid())
+        return;
+    Result<Listing> first = m_firstListing.get();
+    if (first.ok())
+        showListing(std::move(first.value()));
+    else
+        list(m_startFolder); // read again for the error; the list stays empty
+    // Laid out now, so that the first paint already has the scroll bar the rows need; left to the
+    // view, it would paint once without it and again with it.
+    m_view->doItemsLayout();
+}
+
+void FileChooser::placeLaterRowsSoon() {
+    QTimer::singleShot(5, m_model, [model = m_model] {
+        model->placeLaterRows(ChooserModel::Wait::No);
+        // (a paint of the list asks again while they are still being sorted)
+    });
 }
 
 bool FileChooser::showsHidden() const {
@@ -400,7 +592,7 @@ bool FileChooser::list(const QString& folder, QString* whyNot) {
 void FileChooser::showListing(Listing listing) {
     m_folder = listing.folder;
     m_lookIn->setText(shownName(m_folder));
-    m_model->reset(m_folder, std::move(listing.rows));
+    m_model->reset(m_folder, std::move(listing.rows), std::move(listing.later));
     m_selected.clear();
 }
 

@@ -37,6 +37,7 @@ namespace platform::sysdlg {
 struct Listing {
     QString folder;
     std::vector<ChooserModel::Row> rows;
+    ChooserModel::LaterOrder later; // the rows after the first screen's, sorted meanwhile
 };
 
 class FileChooser final : public QDialog {
@@ -50,6 +51,9 @@ public:
     const FileChoice& choice() const { return m_choice; }
     QString folder() const { return m_folder; }
     bool showsHidden() const;
+    // Puts the first folder's rows in the list, once they are read (a shown dialog does it itself
+    // before its first paint).
+    void showFirstFolder();
 
     void accept() override;
 
@@ -65,6 +69,7 @@ private:
     void enter(const QString& folder);
     void enterParent();
     void relist();
+    void placeLaterRowsSoon();
     void selectionChanged();
     void open(const QModelIndex& index);
     bool offer(std::vector<std::string> paths);

@@ -439,6 +439,48 @@ TEST(FileChooser, TheColumnsSortAndFoldersStayFirst) {
     EXPECT_EQ(types, (L{"Folder", "TXT File", "TXT File", "MD File"}));
 }
 
+// A folder larger than what the list orders before it is first shown, and than what one thread
+// decodes while it is walked: every row is there, filtered, in its place for whoever reads it, scrolls
+// to it, picks it or sorts the list.
+TEST(FileChooser, ALargeFolderIsListedWhollyInOrderWhateverIsReadFirst) {
+    testing_support::TempDir dir;
+    QStringList files;
+    for (int i = 0; i < 3000; ++i) {
+        const char* form = i % 3 == 0 ? "Name-%04d.txt" : i % 3 == 1 ? "name-%04d.TXT" : "nAme %04d.md";
+        const QString name = QString::asprintf(form, (i * 37) % 3000);
+        dir.createFile(name);
+        if (!name.endsWith(".md"))
+            files << name;
+    }
+    for (const char* name : {"zeta", "Alpha", "beta"})
+        dir.createDir(name);
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    const QStringList expected = QStringList{"Alpha", "beta", "zeta"} + files;
+
+    OpenFileRecord r(OFN_FILEMUSTEXIST, 1000, "", std::string("Text\0*.txt\0", 11), dir.bytes());
+    QStringList shown, resorted;
+    QString lastRow;
+    whenShown([&](FileChooser& dialog) {
+        auto* view = dialog.findChild<QTreeView*>("fileListView");
+        view->scrollToBottom();
+        lastRow = view->model()->index(view->model()->rowCount() - 1, 0).data().toString();
+        shown = listed(dialog);
+        view->sortByColumn(ChooserModel::SizeColumn, Qt::AscendingOrder); // all empty: name order kept
+        view->sortByColumn(ChooserModel::NameColumn, Qt::AscendingOrder);
+        resorted = listed(dialog);
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+        acceptButton(dialog)->click();
+    });
+    ASSERT_NE(GetOpenFileNameA(&r.record), 0);
+    EXPECT_EQ(lastRow, expected.back());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(resorted, expected);
+    EXPECT_EQ(r.answer(), dir.bytes(expected.back()) + std::string(2, '\0'));
+}
+
 TEST(FileChooser, OffersHomeTheUserFoldersTheVolumesAndTheGtkBookmarks) {
     const QString home = QDir::homePath();
     QDir().mkpath(home + "/Documents");
