@@ -2,14 +2,11 @@
 // reads reach before the C library's: for the one file under test each read takes a small part and
 // waits. The load shows its progress, and Cancel leaves the text as it was.
 
+#include "progress_watch.h"
+
 #include "platform/text/rich_text_box.h"
 #include "support/temp_dir.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -62,25 +59,12 @@ TEST(SlowLoad, ProgressAfterASecondAndCancelKeepsTheTextOrTheLoadCompletes) {
         platform::RichTextBox box;
         box.setText(QStringLiteral("kept"));
         box.show();
-        const auto started = std::chrono::steady_clock::now();
-        std::chrono::steady_clock::duration shownAfter{};
-        QString heading;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QStringLiteral("progressDialog") || !heading.isEmpty())
-                return;
-            shownAfter = std::chrono::steady_clock::now() - started;
-            heading = modal->findChild<QLabel*>(QStringLiteral("description"))->text();
-            if (cancel)
-                QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
-        });
-        watch.start(20);
+        const editor_tests::ProgressWatch watch(cancel);
         const platform::Result<void> loaded = box.LoadFile(path);
         g_slowInode = 0;
 
-        EXPECT_TRUE(heading.contains(QStringLiteral("slow.txt"))) << cancel;
-        EXPECT_GE(shownAfter, std::chrono::milliseconds(900)) << cancel;
+        EXPECT_TRUE(watch.heading().contains(QStringLiteral("slow.txt"))) << cancel;
+        EXPECT_GE(watch.shownAfter(), std::chrono::milliseconds(900)) << cancel;
         if (cancel) {
             ASSERT_FALSE(loaded.ok());
             EXPECT_TRUE(loaded.error().isCancelled());

@@ -3,15 +3,12 @@
 // shows its progress; Cancel leaves the old file as it was and no partial file behind, and a save let
 // run writes the text.
 
+#include "progress_watch.h"
+
 #include "platform/text/rich_text_box.h"
 #include "support/temp_dir.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -58,25 +55,12 @@ TEST(SlowSave, ProgressAfterASecondAndCancelKeepsTheOldFileOrTheSaveCompletes) {
         ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
         g_slowInode = st.st_ino;
 
-        const auto started = std::chrono::steady_clock::now();
-        std::chrono::steady_clock::duration shownAfter{};
-        QString heading;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != QStringLiteral("progressDialog") || !heading.isEmpty())
-                return;
-            shownAfter = std::chrono::steady_clock::now() - started;
-            heading = modal->findChild<QLabel*>(QStringLiteral("description"))->text();
-            if (cancel)
-                QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
-        });
-        watch.start(20);
+        const editor_tests::ProgressWatch watch(cancel);
         const platform::Result<void> saved = box.SaveFile(path);
         g_slowInode = 0;
 
-        EXPECT_TRUE(heading.contains(QStringLiteral("slow.txt"))) << cancel;
-        EXPECT_GE(shownAfter, std::chrono::milliseconds(900)) << cancel;
+        EXPECT_TRUE(watch.heading().contains(QStringLiteral("slow.txt"))) << cancel;
+        EXPECT_GE(watch.shownAfter(), std::chrono::milliseconds(900)) << cancel;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("slow.txt")})
             << cancel << ": no partial file left";
         QFile file(path);

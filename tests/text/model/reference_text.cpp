@@ -4,6 +4,23 @@
 
 namespace model_tests {
 
+const char16_t* testFold() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (std::uint32_t u = 0; u < t.size(); ++u)
+            t[u] = char16_t(u);
+        for (char16_t u = 'A'; u <= 'Z'; ++u)
+            t[u] = char16_t(u + 32);
+        for (char16_t u = 0xc0; u <= 0xde; ++u)
+            if (u != 0xd7)
+                t[u] = char16_t(u + 32);
+        t[0x212a] = u'k';
+        t[u'\r'] = t[u'\n'] = 0x2029;
+        return t;
+    }();
+    return table.data();
+}
+
 std::vector<RefChar> charactersOf(const std::string& bytes, TextEncoding encoding) {
     std::vector<RefChar> chars;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -27,6 +27,9 @@ inline const char* spelling(platform::LineBreakStyle style) {
     return style == platform::LineBreakStyle::CrLf ? "\r\n" : style == platform::LineBreakStyle::Cr ? "\r" : "\n";
 }
 
+// A small folding table of our own: ASCII and Latin-1 capitals, the Kelvin sign, line breaks.
+const char16_t* testFold();
+
 std::vector<RefChar> charactersOf(const std::string& bytes, TextEncoding encoding);
 
 class ReferenceText {

@@ -13,22 +13,10 @@
 using namespace platform;
 using namespace platform::text;
 using model_tests::ReferenceText;
+using model_tests::testFold;
 
 namespace {
 
-const char16_t* asciiFold() {
-    static const std::vector<char16_t> table = [] {
-        std::vector<char16_t> t(0x10000);
-        for (std::uint32_t u = 0; u < t.size(); ++u)
-            t[u] = char16_t(u);
-        for (char16_t u = 'A'; u <= 'Z'; ++u)
-            t[u] = char16_t(u + 32);
-        t[0xc9] = 0xe9;
-        t[u'\r'] = t[u'\n'] = 0x2029;
-        return t;
-    }();
-    return table.data();
-}
 
 // A text of many small pieces: a loaded file (Latin-1 when `latin1`) with words typed all over it.
 void buildEdited(TextModel& model, ReferenceText& reference, bool latin1) {
@@ -64,11 +52,11 @@ TEST(SnapshotSearch, BlocksOnSeveralThreadsFindEveryMatchInOrder) {
                 std::uint64_t from = 0;
                 int matches = 0;
                 for (;;) {
-                    const std::int64_t expected = reference.find(word, from, asciiFold());
+                    const std::int64_t expected = reference.find(word, from, testFold());
                     // From the second half of a character the snapshot starts at its first.
                     const std::uint64_t base = model.characterStart(from);
                     const std::optional<std::int64_t> found =
-                        model.snapshot(base, model.length()).findFrom(word, from - base, asciiFold(), {}, cut);
+                        model.snapshot(base, model.length()).findFrom(word, from - base, testFold(), {}, cut);
                     ASSERT_TRUE(found.has_value());
                     const std::int64_t position = *found < 0 ? -1 : *found + std::int64_t(base);
                     ASSERT_EQ(position, expected) << "latin1 " << latin1 << ", block of " << cut.spans
@@ -97,7 +85,7 @@ TEST(SnapshotSearch, AMatchAcrossTheSpansOfOneLongPieceIsFound) {
     for (const SearchBlocks cut : {SearchBlocks{1, 4}, SearchBlocks{}}) {
         for (const std::uint64_t from : {0, 65527, 65531, 65532, 65533, 131067, 131070, 131071, 196600}) {
             const std::uint64_t expected = (from + 5) / 6 * 6;
-            EXPECT_EQ(whole.findFrom(u"needle", from, asciiFold(), {}, cut), std::int64_t(expected))
+            EXPECT_EQ(whole.findFrom(u"needle", from, testFold(), {}, cut), std::int64_t(expected))
                 << "from " << from << ", block of " << cut.spans << " spans";
         }
     }
@@ -128,9 +116,9 @@ TEST(SnapshotSearch, ATextReadOnDemandIsSearchedAcrossItsBlocks) {
             for (const SearchBlocks cut : {SearchBlocks{1, 4}, SearchBlocks{}}) {
                 int matches = 0;
                 for (std::int64_t from = 0;; ++matches) {
-                    const std::int64_t expected = reference.find(word, std::uint64_t(from), asciiFold());
+                    const std::int64_t expected = reference.find(word, std::uint64_t(from), testFold());
                     const TextSnapshot rest = model.snapshot(std::uint64_t(from), model.length());
-                    const std::optional<std::int64_t> found = rest.find(word, asciiFold(), {}, cut);
+                    const std::optional<std::int64_t> found = rest.find(word, testFold(), {}, cut);
                     ASSERT_TRUE(found.has_value());
                     ASSERT_EQ(*found < 0 ? -1 : *found + from, expected)
                         << "edited " << edited << ", from " << from << ", block of " << cut.spans << " spans";
@@ -163,7 +151,7 @@ TEST(SnapshotSearch, AWordLongerThanTheCachedBlocksIsComparedSafely) {
     TextModel model;
     model_tests::loadOnDemand(model, file);
     for (const SearchBlocks cut : {SearchBlocks{1, 1}, SearchBlocks{}})
-        EXPECT_EQ(model.snapshot(0, model.length()).find(word, asciiFold(), {}, cut), std::int64_t(match - 1))
+        EXPECT_EQ(model.snapshot(0, model.length()).find(word, testFold(), {}, cut), std::int64_t(match - 1))
             << "block of " << cut.spans << " spans";
 }
 
@@ -180,11 +168,11 @@ TEST(SnapshotSearch, StopsWhenAskedAndSaysSo) {
         ++asked;
         return false;
     };
-    EXPECT_EQ(snapshot.find(u"absent", asciiFold(), stopAtOnce, {1, 4}), std::nullopt);
+    EXPECT_EQ(snapshot.find(u"absent", testFold(), stopAtOnce, {1, 4}), std::nullopt);
     EXPECT_GE(asked.load(), 1);
     EXPECT_LT(asked.load(), 100); // stopped long before the last of its hundreds of spans
     // A search that is let go on reports what it finds.
-    EXPECT_EQ(snapshot.find(u"absent", asciiFold(), [](std::uint64_t) { return true; }, {1, 4}), -1);
+    EXPECT_EQ(snapshot.find(u"absent", testFold(), [](std::uint64_t) { return true; }, {1, 4}), -1);
 }
 
 } // namespace

@@ -17,26 +17,10 @@ using model_tests::LoadWay;
 using model_tests::ReferenceText;
 using model_tests::ScratchFile;
 using model_tests::spelling;
+using model_tests::testFold;
 
 namespace {
 
-// A small folding table of our own: ASCII and Latin-1 capitals, the Kelvin sign, line breaks.
-const char16_t* testFold() {
-    static const std::vector<char16_t> table = [] {
-        std::vector<char16_t> t(0x10000);
-        for (std::uint32_t u = 0; u < t.size(); ++u)
-            t[u] = char16_t(u);
-        for (char16_t u = 'A'; u <= 'Z'; ++u)
-            t[u] = char16_t(u + 32);
-        for (char16_t u = 0xc0; u <= 0xde; ++u)
-            if (u != 0xd7)
-                t[u] = char16_t(u + 32);
-        t[0x212a] = u'k';
-        t[u'\r'] = t[u'\n'] = 0x2029;
-        return t;
-    }();
-    return table.data();
-}
 
 std::u16string folded(std::u16string_view word) {
     std::u16string out;
