@@ -14,9 +14,11 @@
 #include "platform/vfs/gio_transfer.h"
 #include "platform/vfs/mount_questions.h"
 #include "platform/vfs/network_mounts.h"
+#include "platform/vfs/network_transfer_route.h"
 #include "support/scripted_responder.h"
 #include "support/temp_dir.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -25,6 +27,8 @@
 
 #include <functional>
 #include <map>
+
+#include <unistd.h>
 
 using namespace platform;
 using testing_support::contentOf;
@@ -59,7 +63,8 @@ QByteArray randomBytes(qsizetype size) {
     return bytes;
 }
 
-// Every file and folder below `root` by relative path, with a file's content (a folder's is "<dir>").
+// Every file, link and folder below `root` by relative path, with a file's content and modification
+// time, a link's target, a folder's "<dir>".
 std::map<QString, QByteArray> treeOf(const QString& root) {
     std::map<QString, QByteArray> tree;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
@@ -67,9 +72,23 @@ std::map<QString, QByteArray> treeOf(const QString& root) {
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(root.size() + 1);
-        tree[relative] = it.fileInfo().isDir() ? QByteArray("<dir>") : contentOf(path);
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) {
+            char target[4096];
+            const ssize_t length = ::readlink(pathToBytes(path).c_str(), target, sizeof target);
+            tree[relative] = "<link> " + QByteArray(target, int(std::max<ssize_t>(length, 0)));
+        } else if (info.isDir()) {
+            tree[relative] = "<dir>";
+        } else {
+            tree[relative] = QCryptographicHash::hash(contentOf(path), QCryptographicHash::Sha256).toHex() +
+                             " @" + QByteArray::number(info.lastModified().toSecsSinceEpoch());
+        }
     }
     return tree;
+}
+
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 fs::Path fsPath(const QString& path) {
@@ -182,6 +201,8 @@ TEST_F(NetworkDriveTest, AConnectedServerIsChosenOpensItsFolderAndEveryListFollo
     EXPECT_TRUE(told().empty());
 }
 
+// Both ways a tree can go: by the desktop's transfer, as the file system object sends it, and through
+// the FUSE folder, as it goes where that transfer does not apply.
 TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFoldersGoThere) {
     DriveList drives;
     ASSERT_TRUE(connect(drives, session().sftpLocation(QStringLiteral("/data"))));
@@ -193,20 +214,40 @@ TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFo
     local.createFile(QStringLiteral("tree/sub/deeper/naïve é.txt"), "accents");
     local.createFile(QStringLiteral("tree/sub/empty.txt"));
     local.createDir(QStringLiteral("tree/empty folder"));
-    const auto tree = treeOf(local.path(QStringLiteral("tree")));
+    const QString link = local.path(QStringLiteral("tree/sub/to a"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../a.txt"), link));
 
-    ActingProgress there;
-    ASSERT_TRUE(fs::FileSystemObject(&there)
-                    .CopyFolder(fsPath(local.path(QStringLiteral("tree"))), fsPath(remote), fs::Overwrite::No)
-                    .ok());
-    EXPECT_EQ(treeOf(onDisk + QStringLiteral("/tree")), tree) << "what the server holds";
-    EXPECT_EQ(there.bytes, std::uint64_t((3 << 20) + 5 + 7));
+    for (const fs::Route route : {fs::Route::Installed, fs::Route::MountFolder}) {
+        SCOPED_TRACE(route == fs::Route::Installed ? "by the transfer route" : "through the FUSE folder");
+        // The FUSE folder cannot make a link on an sftp server (it answers EIO); the transfer copies it
+        // as a link.
+        if (route == fs::Route::MountFolder) {
+            ASSERT_TRUE(QFile::remove(link));
+        }
+        const auto tree = treeOf(local.path(QStringLiteral("tree")));
+        ActingProgress there;
+        Result<void> copied = fs::FileSystemObject(&there, route)
+                                  .CopyFolder(fsPath(local.path(QStringLiteral("tree"))), fsPath(remote),
+                                              fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(treeOf(onDisk + QStringLiteral("/tree")), tree) << "what the server holds";
+        EXPECT_EQ(there.bytes, std::uint64_t((3 << 20) + 5 + 7));
+        EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("tree")}) << "nothing left under another name";
 
-    const QString back = local.createDir(QStringLiteral("back"));
-    ASSERT_TRUE(fs::FileSystemObject()
-                    .CopyFolder(fsPath(remote + QStringLiteral("/tree")), fsPath(back), fs::Overwrite::No)
-                    .ok());
-    EXPECT_EQ(treeOf(back + QStringLiteral("/tree")), tree);
+        const QString back = local.createDir(QStringLiteral("back"));
+        ActingProgress here;
+        copied = fs::FileSystemObject(&here, route)
+                     .CopyFolder(fsPath(remote + QStringLiteral("/tree")), fsPath(back), fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(treeOf(back + QStringLiteral("/tree")), tree);
+        EXPECT_EQ(here.bytes, there.bytes);
+        EXPECT_EQ(here.items, there.items);
+
+        ASSERT_TRUE(
+            fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/tree")), fs::Force::No).ok());
+        EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("/tree")));
+        ASSERT_TRUE(QDir(back).removeRecursively());
+    }
 
     const QString moving = local.createFile(QStringLiteral("moving.txt"), "moved across");
     ASSERT_TRUE(fs::FileSystemObject().MoveFile(fsPath(moving), fsPath(remote + QStringLiteral("/"))).ok());
@@ -220,8 +261,8 @@ TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFo
     EXPECT_EQ(contentOf(onDisk + QStringLiteral("/folder/inside.txt")), QByteArray("in a folder"));
 
     ASSERT_TRUE(
-        fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/tree")), fs::Force::No).ok());
-    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("/tree")));
+        fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/folder")), fs::Force::No).ok());
+    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("/folder")));
     EXPECT_TRUE(QFileInfo::exists(onDisk + QStringLiteral("/moving.txt")));
 }
 
@@ -310,10 +351,6 @@ TEST_F(NetworkDriveTest, AnArchiveOpensAsADriveOfItsFiles) {
 
 namespace {
 
-QStringList namesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // A single file between a network drive and another volume goes by the desktop's own transfer, under
 // the rules of the file system object's CopyFile and MoveFile.
 TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMoveRules) {
@@ -332,8 +369,10 @@ TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMove
                   {remote + QStringLiteral("a"), remote + QStringLiteral("b"), false},
                   {file, local.path(QStringLiteral("other/")), false}};
     for (const auto& route : routes)
-        EXPECT_EQ(goesByGioTransfer(fsPath(route.source), fsPath(route.destination)), route.byGio)
-            << route.source.toStdString() << " to " << route.destination.toStdString();
+        for (const fs::Transfer transfer : {fs::Transfer::CopyFile, fs::Transfer::MoveFile})
+            EXPECT_EQ(networkTransferRoute().takes(transfer, fsPath(route.source), fsPath(route.destination)),
+                      route.byGio)
+                << route.source.toStdString() << " to " << route.destination.toStdString();
 
     ActingProgress progress;
     ASSERT_TRUE(copyFileByGio(fsPath(file), fsPath(remote), fs::Overwrite::No, &progress).ok());
@@ -410,10 +449,10 @@ void NetworkDriveTest::expectCancelledAndCutOffLoseNothing(const Transfer& copy,
 TEST_F(NetworkDriveTest, ALargeCopyCancelledOrCutOffThroughTheFuseFolderLosesNothing) {
     expectCancelledAndCutOffLoseNothing(
         [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
-            return fs::FileSystemObject(progress).CopyFile(from, to, fs::Overwrite::No);
+            return fs::FileSystemObject(progress, fs::Route::MountFolder).CopyFile(from, to, fs::Overwrite::No);
         },
         [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
-            return fs::FileSystemObject(progress).MoveFile(from, to);
+            return fs::FileSystemObject(progress, fs::Route::MountFolder).MoveFile(from, to);
         },
         8 << 20);
 }
@@ -427,6 +466,55 @@ TEST_F(NetworkDriveTest, ATransferCancelledOrCutOffLeavesTheSourceWholeAndNothin
             return moveFileByGio(from, to, progress);
         },
         4 << 20);
+}
+
+// A tree going by the desktop's transfer, cancelled and then cut off by its server going away: the
+// first leaves nothing on the server, the second a failure that names the paths, and the half-written
+// copy (under its temporary name, which the gone server kept) is removed once the server is back.
+TEST_F(NetworkDriveTest, ATreeCancelledOrCutOffLeavesNothingOnceTheServerIsBack) {
+    const QString location = session().sftpLocation(QStringLiteral("/data"));
+    DriveList drives;
+    ASSERT_TRUE(connect(drives, location));
+    const QString remote = drives.drive() + QStringLiteral("/data/");
+    const QString onDisk = session().sftpRoot() + QStringLiteral("/data/");
+    const QByteArray chunk = randomBytes(256 << 10);
+    for (int i = 0; i < 64; ++i)
+        local.createFile(QStringLiteral("tree/%1/f%2.bin").arg(i % 4).arg(i), chunk);
+    const QString tree = local.path(QStringLiteral("tree"));
+    const auto before = treeOf(tree);
+
+    ActingProgress cancelling;
+    cancelling.after = 1 << 20;
+    cancelling.act = [] { return true; };
+    Result<void> cancelled = fs::FileSystemObject(&cancelling).CopyFolder(fsPath(tree), fsPath(remote), fs::Overwrite::No);
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_TRUE(cancelled.error().isCancelled()) << cancelled.error().text();
+    EXPECT_TRUE(namesIn(onDisk).isEmpty()) << namesIn(onDisk).join(u' ').toStdString();
+
+    ActingProgress cutting;
+    cutting.after = 2 << 20;
+    cutting.act = [] {
+        session().stopSftp();
+        return false;
+    };
+    Result<void> cut = fs::FileSystemObject(&cutting).CopyFolder(fsPath(tree), fsPath(remote), fs::Overwrite::No);
+    ASSERT_TRUE(session().startSftp());
+    ASSERT_TRUE(cutting.acted);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_FALSE(cut.error().isCancelled());
+    const std::string prefix = "Cannot copy \"" + pathToBytes(tree) + "\" to \"" + pathToBytes(remote) + "\": ";
+    EXPECT_EQ(cut.error().text().rfind(prefix, 0), 0u) << cut.error().text();
+    EXPECT_EQ(treeOf(tree), before);
+    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("tree")));
+
+    // The user connects again and copies something there: what the cut left is gone.
+    EXPECT_TRUE(waitFor([] { return networkMounts().empty(); }));
+    DriveList again;
+    ASSERT_TRUE(connect(again, location)) << toldText();
+    const QString file = local.createFile(QStringLiteral("after.txt"), "after");
+    ASSERT_TRUE(fs::FileSystemObject().CopyFile(fsPath(file), fsPath(again.drive() + QStringLiteral("/data/")),
+                                                fs::Overwrite::No).ok());
+    EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("after.txt")});
 }
 
 } // namespace
