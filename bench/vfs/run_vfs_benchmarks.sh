@@ -120,10 +120,12 @@ compare "1 GiB file from sftp vs scp" 0 "$onServer" "$vop copyfile $fuse/data/bi
   "$scp_ root@127.0.0.1:/data/big $out/"
 compare "1 GiB file from sftp, FUSE, vs gio copy" 0 "$onServer" "$op copyfile $fuse/data/big $out/" \
   "gio copy $location/data/big $out/"
-compare "2,000-file tree to sftp vs scp -r" 0 "$clean" "$op copyfolder $tree $fuse/data/tree" \
+compare "2,000-file tree to sftp vs scp -r" 1.2 "$clean" "$vop copyfolder $tree $fuse/data/tree" \
   "$scp_ -r $tree root@127.0.0.1:/data/tree"
-compare "2,000-file tree from sftp vs scp -r" 0 "$onServer" "$op copyfolder $fuse/data/tree $out/tree" \
+compare "2,000-file tree from sftp vs scp -r" 1.2 "$onServer" "$vop copyfolder $fuse/data/tree $out/tree" \
   "$scp_ -r root@127.0.0.1:/data/tree $out/tree"
+compare "2,000-file tree to sftp, FUSE, vs scp -r" 0 "$clean" "$op copyfolder $tree $fuse/data/tree" \
+  "$scp_ -r $tree root@127.0.0.1:/data/tree"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
