@@ -5,12 +5,15 @@
 # files of 1 to 8 KiB in 20 folders. The server is an sshd of the run's own on 127.0.0.1, its user shut
 # in a folder of /run; the session is a private bus whose gvfsd mounts the FUSE folder in a scratch
 # runtime folder. A single file goes as the main window sends it (vfs_op: GIO's transfer), and also
-# through the FUSE folder (fs_op) for comparison. Each comparison alternates which command goes first, round by round, and reports the
+# through the FUSE folder (fs_op) for comparison; a tree goes as the file system object sends it (vfs_op:
+# GIO several files at a time), and through the FUSE folder (fs_op). Last, the user's path: the program
+# itself under a virtual display copies the tree there and back (user_path_copy.py), against scp -r. Each comparison alternates which command goes first, round by round, and reports the
 # medians of all runs and their ratio. `gio copy` copies no folders, so the tree is compared with scp -r
 # only (scp speaks the sftp protocol by default here).
 #
 #   bench/vfs/run_vfs_benchmarks.sh [BUILD_DIR]       (as root: sshd's chroot needs it)
-#   env: WORK=/tmp/vostrel-vfs-bench ROUNDS=2 RUNS=1 ONLY=regex
+#   env: WORK=/tmp/vostrel-vfs-bench ROUNDS=2 RUNS=1 ONLY=regex ("user path" for the program's own)
+#        SHOTS=folder (screenshots of the program's steps) PROGRAM_LOG=file (its error output)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -127,6 +130,20 @@ compare "2,000-file tree from sftp vs scp -r" 1.2 "$onServer" "$vop copyfolder $
 compare "2,000-file tree to sftp, FUSE, vs scp -r" 0 "$clean" "$op copyfolder $tree $fuse/data/tree" \
   "$scp_ -r $tree root@127.0.0.1:/data/tree"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The user's path: the program itself under a virtual display, a tree copied with the keys for Copy.
+if [[ "user path" =~ ${ONLY:-.} ]]; then
+  userTree=$work/data/user-tree
+  [ -d "$userTree" ] || { cp -r "$tree" "$userTree"; echo "a file at the top" > "$userTree/readme.txt"; }
+  find "$userTree" -type f -exec cat {} + > /dev/null
+  source "$here/../../tests/support/virtual_display.sh"
+  xvfb=
+  start_virtual_display "$session"
+  python3 "$here/user_path_copy.py" "$build/bin/vostrel" "$userTree" "$server/data" "$fuse/data" "$location" \
+    "$scp_" "$rounds" || { status=$?; echo "the user path failed ($status)"; import -window root /tmp/vvb-user-path.png 2>/dev/null || true; }
+  kill "$xvfb" 2>/dev/null || true
+  [ "${status:-0}" = 0 ] || exit "$status"
+fi
 
 echo
 echo "Summary (medians over $rounds rounds x $runs runs, warm cache on this machine):"
