@@ -34,6 +34,7 @@ struct MountState {
     bool finished = false;
     GErrorHandle error;
     int questionsOpen = 0;
+    int passwordsGiven = 0; // a server that asks again refused the one before
     QEventLoop* loop = nullptr;
     QProgressDialog* progress = nullptr;
 };
@@ -62,6 +63,10 @@ void onAskPassword(GMountOperation* operation, const char* message, const char* 
     MountPasswordRequest request;
     request.location = state->location;
     request.message = QString::fromUtf8(message);
+    // Some servers say nothing of a refusal but ask again: the user is told why the question is back.
+    if (state->passwordsGiven > 0)
+        request.message = Texts::tr("The server did not accept the login. Check the user name and the password.") +
+                          QStringLiteral("\n\n") + request.message;
     request.user = QString::fromUtf8(defaultUser);
     request.domain = QString::fromUtf8(defaultDomain);
     const auto asked = [flags](GAskPasswordFlags flag) { return (flags & flag) ? Asked::Yes : Asked::No; };
@@ -70,12 +75,13 @@ void onAskPassword(GMountOperation* operation, const char* message, const char* 
     request.askPassword = asked(G_ASK_PASSWORD_NEED_PASSWORD);
     request.offerAnonymous = asked(G_ASK_PASSWORD_ANONYMOUS_SUPPORTED);
     request.parent = state->parent;
-    askLater(operation, state, [request](GMountOperation* op) {
+    askLater(operation, state, [request, state](GMountOperation* op) {
         std::optional<MountCredentials> answer = askMountPassword(request);
         if (!answer) {
             g_mount_operation_reply(op, G_MOUNT_OPERATION_ABORTED);
             return;
         }
+        ++state->passwordsGiven;
         if (answer->anonymous) {
             g_mount_operation_set_anonymous(op, TRUE);
         } else {

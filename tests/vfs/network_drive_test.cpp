@@ -517,4 +517,102 @@ TEST_F(NetworkDriveTest, ATreeCancelledOrCutOffLeavesNothingOnceTheServerIsBack)
     EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("after.txt")});
 }
 
+// The share servers that take a password: a refused password is told with the location and the
+// server's reason, the right one connects, and a tree goes there and back byte for byte.
+TEST_F(NetworkDriveTest, ATreeGoesToSmbAndWebDavSharesAndBackAndARefusedPasswordIsTold) {
+    local.createFile(QStringLiteral("tree/a.txt"), "first");
+    local.createFile(QStringLiteral("tree/sub/b.bin"), randomBytes(1 << 20));
+    local.createFile(QStringLiteral("tree/sub/deeper/naïve é.txt"), "accents");
+    local.createDir(QStringLiteral("tree/empty folder"));
+    const QString tree = local.path(QStringLiteral("tree"));
+    // Content only: neither server keeps a file's time to the second as copied, and neither holds links.
+    const auto contentOf = [](const QString& root) {
+        std::map<QString, QByteArray> content;
+        for (const auto& [path, entry] : treeOf(root))
+            content[path] = entry.left(entry.indexOf(" @"));
+        return content;
+    };
+    const auto expected = contentOf(tree);
+
+    const struct {
+        const char* name;
+        const VfsSession::ShareServer& server;
+    } servers[] = {{"smb", session().smb()}, {"WebDAV", session().dav()}};
+    QStringList skipped;
+    for (const auto& row : servers) {
+        SCOPED_TRACE(row.name);
+        const VfsSession::ShareServer& server = row.server;
+        if (!server.unavailable.isEmpty()) {
+            skipped << QStringLiteral("%1: %2").arg(QLatin1String(row.name), server.unavailable);
+            continue;
+        }
+        responder.clear();
+        responder.on<MessageBoxRequest>([](const MessageBoxRequest&) { return MsgBoxResult::Ok; });
+        int asked = 0;
+        QString password = QStringLiteral("not the password");
+        responder.on<MountPasswordRequest>([&](const MountPasswordRequest& request) {
+            ++asked;
+            // The question comes back with the reason (smb says no more than that), or the server's
+            // refusal is told once the user gives up (WebDAV).
+            EXPECT_EQ(request.message.startsWith(QStringLiteral("The server did not accept the login.")), asked > 1)
+                << request.message.toStdString();
+            if (asked > 3) // a user who was refused three times gives up
+                return std::optional<MountCredentials>();
+            MountCredentials answer;
+            answer.user = server.user;
+            answer.domain = request.domain;
+            answer.password = password;
+            return std::optional<MountCredentials>(answer);
+        });
+        DriveList refused;
+        const QString before = refused.drive();
+        EXPECT_FALSE(connect(refused, server.location));
+        EXPECT_EQ(refused.drive(), before);
+        EXPECT_GE(asked, 1);
+        EXPECT_EQ(asked, 4);
+        const auto prompts = told();
+        ASSERT_LE(prompts.size(), 1u);
+        for (const QString& prompt : prompts)
+            EXPECT_TRUE(prompt.startsWith(QStringLiteral("Cannot connect to \"%1\": ").arg(server.location)))
+                << prompt.toStdString();
+
+        responder.clear();
+        responder.on<MessageBoxRequest>([](const MessageBoxRequest&) { return MsgBoxResult::Ok; });
+        password = server.password;
+        asked = 0;
+        responder.on<MountPasswordRequest>([&](const MountPasswordRequest& request) {
+            ++asked;
+            MountCredentials answer;
+            answer.user = server.user;
+            answer.domain = request.domain;
+            answer.password = password;
+            return std::optional<MountCredentials>(answer);
+        });
+        DriveList drives;
+        ASSERT_TRUE(connect(drives, server.location)) << toldText();
+        EXPECT_EQ(asked, 1);
+        ActingProgress there;
+        Result<void> copied =
+            fs::FileSystemObject(&there).CopyFolder(fsPath(tree), fsPath(drives.drive() + QStringLiteral("/")),
+                                                    fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(contentOf(server.root + QStringLiteral("/tree")), expected);
+        EXPECT_EQ(there.bytes, std::uint64_t((1 << 20) + 5 + 7));
+        EXPECT_EQ(namesIn(server.root), QStringList{QStringLiteral("tree")});
+
+        const QString back = local.createDir(QStringLiteral("back"));
+        copied = fs::FileSystemObject().CopyFolder(fsPath(drives.drive() + QStringLiteral("/tree")), fsPath(back),
+                                                   fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(contentOf(back + QStringLiteral("/tree")), expected);
+        ASSERT_TRUE(QDir(back).removeRecursively());
+        session().unmountAll();
+        EXPECT_TRUE(waitFor([] { return networkMounts().empty(); }));
+    }
+    if (skipped.size() == int(std::size(servers)))
+        GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
+    for (const QString& reason : skipped)
+        std::printf("[  NOTE    ] left out: %s\n", reason.toUtf8().constData());
+}
+
 } // namespace
