@@ -77,6 +77,9 @@ bool writeFile(const QString& path, const QByteArray& content, QFile::Permission
 // The processes whose parent is `parent`, from /proc.
 std::vector<pid_t> childrenOf(pid_t parent) {
     std::vector<pid_t> children;
+    // A process that is not running has no id (0), and "the children of 0" would be the machine's init.
+    if (parent <= 0)
+        return children;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
@@ -284,6 +287,9 @@ QString VfsSession::startSmb() {
                       {QStringLiteral("-c"), configFile, QStringLiteral("-s"), QStringLiteral("-a"), m_smb.user}, twice))
         return QStringLiteral("smbpasswd could not add the run's user");
     m_smbd = std::make_unique<QProcess>();
+    // smbd ends by signalling its whole process group, which must be its own, not the test program's
+    // (and the test runner's above it).
+    m_smbd->setChildProcessModifier([] { ::setpgid(0, 0); });
     m_smbd->setStandardOutputFile(state + QStringLiteral("/smbd.out"));
     m_smbd->setStandardErrorFile(state + QStringLiteral("/smbd.err"));
     m_smbd->start(QStringLiteral("/usr/sbin/smbd"),
