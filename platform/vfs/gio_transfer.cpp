@@ -1,11 +1,14 @@
 #include "platform/vfs/gio_transfer.h"
 
+#include "platform/fs/system.h"
 #include "platform/fs/temporary_name.h"
 #include "platform/vfs/gio_entries.h"
 #include "platform/vfs/gio_leftovers.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace platform {
@@ -33,6 +36,18 @@ void onProgress(goffset done, goffset, gpointer data) {
     }
     if (transfer->progress->cancelRequested())
         g_cancellable_cancel(transfer->cancellable);
+}
+
+// Flushes the file or folder at `path` on a local disk to that disk; the failure names it.
+std::optional<Failure> flushLocal(const std::string& path, int flags) {
+    auto opened = fs::system::open(path.c_str(), flags | O_CLOEXEC);
+    if (!opened)
+        return Failure{opened.error().code, std::strerror(opened.error().code) + std::string(" (writing ") +
+                                                quoted(path) + ")"};
+    if (auto flushed = fs::system::fsync(opened.value().get()); !flushed)
+        return Failure{flushed.error().code, std::strerror(flushed.error().code) + std::string(" (writing ") +
+                                                 quoted(path) + ")"};
+    return std::nullopt;
 }
 
 Result<void, Failure> transferFile(Operation operation, const std::string& source, const std::string& destination,
@@ -76,12 +91,28 @@ Result<void, Failure> transferFile(Operation operation, const std::string& sourc
             return Failure{ECANCELED, {}};
         return failure;
     }
+    // Onto a local disk the durability rule holds as for any copy: a file that replaces another, and a
+    // move's copy before its source goes, are flushed before they take their name, and their folder
+    // after. (A network drive's server is not asked: GIO has no flush, see the header.)
+    const bool flushed = networkMountOf(target).empty() && (replacing || operation == Operation::Move);
+    if (flushed) {
+        if (std::optional<Failure> failure = flushLocal(temporary, O_RDONLY)) {
+            removeOrRemember(beside.get());
+            return *failure;
+        }
+    }
     const GFileCopyFlags put = replacing ? G_FILE_COPY_OVERWRITE : G_FILE_COPY_NONE;
     if (!g_file_move(beside.get(), to.get(), GFileCopyFlags(put | G_FILE_COPY_NO_FALLBACK_FOR_MOVE), nullptr,
                      nullptr, nullptr, &error)) {
         Failure failure = fromGError(error);
         removeOrRemember(beside.get());
         return failure;
+    }
+    if (flushed) {
+        if (std::optional<Failure> failure = flushLocal(parentOf(target), O_RDONLY | O_DIRECTORY)) {
+            failure->reason += "; the copy at " + quoted(target) + " is complete";
+            return *failure;
+        }
     }
     if (progress)
         progress->advanced(std::uint64_t(original.size), 1);

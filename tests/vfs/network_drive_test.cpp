@@ -4,6 +4,8 @@
 
 #include "vfs_session.h"
 
+#include "../fs/call_log.h"
+
 #include "platform/bridge/error_text.h"
 #include "platform/bridge/path_text.h"
 #include "platform/dialogs/input_box.h"
@@ -85,6 +87,17 @@ std::map<QString, QByteArray> treeOf(const QString& root) {
         }
     }
     return tree;
+}
+
+// The flushes (fsync, fdatasync, syncfs) this process makes while `call` runs.
+int flushesDuring(const std::function<void()>& call) {
+    callLogStart();
+    call();
+    callLogStop();
+    int flushes = 0;
+    for (std::size_t i = 0; i < callLogCount(); ++i)
+        flushes += std::string(callLogEntry(i)).find("sync") != std::string::npos;
+    return flushes;
 }
 
 QStringList namesIn(const QString& folder) {
@@ -398,8 +411,12 @@ TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMove
     EXPECT_TRUE(QFileInfo::exists(other));
     ASSERT_TRUE(moveFileByGio(fsPath(file), fsPath(remote + QStringLiteral("moved.bin")), nullptr).ok());
     EXPECT_FALSE(QFileInfo::exists(file));
+    // Onto the local disk a move's copy is flushed, file and folder, before its source goes.
     const QString back = local.createDir(QStringLiteral("back"));
-    ASSERT_TRUE(moveFileByGio(fsPath(remote + QStringLiteral("moved.bin")), fsPath(back), nullptr).ok());
+    EXPECT_GE(flushesDuring([&] {
+                  ASSERT_TRUE(moveFileByGio(fsPath(remote + QStringLiteral("moved.bin")), fsPath(back), nullptr).ok());
+              }),
+              2);
     EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("moved.bin")));
     EXPECT_EQ(contentOf(back + QStringLiteral("/moved.bin")).size(), 3 << 20);
     EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("file.bin")});
