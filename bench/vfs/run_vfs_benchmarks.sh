@@ -107,7 +107,9 @@ compare() { # NAME TARGET PREPARE OURS PEER
 }
 
 out=$work/out
-clean="rm -rf $out $server/data/*; mkdir -p $out; sync"
+# Through the FUSE folder first: a folder removed behind its back stays in its cache for a while, and a
+# copy through it there then fails with "No such file or directory".
+clean="rm -rf $out $fuse/data/* $server/data/*; mkdir -p $out; sync"
 onServer="$clean; cp $big $server/data/big; cp -r $tree $server/data/tree; sync; cat $server/data/big > /dev/null"
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
