@@ -548,6 +548,10 @@ Wählen Sie eine Schriftart aus der Liste.</translation>
         <source>&quot;%1&quot; locations cannot be opened as a drive.</source>
         <translation>Orte der Art &quot;%1&quot; können nicht als Laufwerk geöffnet werden.</translation>
     </message>
+    <message>
+        <source>The server did not accept the login. Check the user name and the password.</source>
+        <translation>Der Server hat die Anmeldung nicht angenommen. Prüfen Sie den Benutzernamen und das Passwort.</translation>
+    </message>
 </context>
 <context>
     <name>OpenFiles</name>

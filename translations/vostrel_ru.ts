@@ -549,6 +549,10 @@ Choose a font from the list of fonts.</source>
         <source>&quot;%1&quot; locations cannot be opened as a drive.</source>
         <translation>адреса вида &quot;%1&quot; нельзя открыть как диск.</translation>
     </message>
+    <message>
+        <source>The server did not accept the login. Check the user name and the password.</source>
+        <translation>Сервер не принял вход. Проверьте имя пользователя и пароль.</translation>
+    </message>
 </context>
 <context>
     <name>OpenFiles</name>

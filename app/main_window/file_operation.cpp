@@ -3,7 +3,6 @@
 #include "platform/bridge/error_text.h"
 #include "platform/bridge/path_text.h"
 #include "platform/dialogs/message_box.h"
-#include "platform/vfs/gio_transfer.h"
 
 #include <QCoreApplication>
 
@@ -81,8 +80,6 @@ platform::Result<void> performOperation(FileOperation operation, const Operation
     FileSystemObject fso(progress);
     switch (operation) {
     case FileOperation::CopyFile:
-        if (platform::goesByGioTransfer(source, destination))
-            return platform::copyFileByGio(source, destination, Overwrite::Yes, progress);
         return fso.CopyFile(source, destination, Overwrite::Yes);
     case FileOperation::CopyFolder:
         return fso.CopyFolder(source, destination, Overwrite::Yes);
@@ -91,8 +88,6 @@ platform::Result<void> performOperation(FileOperation operation, const Operation
     case FileOperation::DeleteFolder:
         return fso.TrashFolder(source, Force::No);
     case FileOperation::MoveFile:
-        if (platform::goesByGioTransfer(source, destination))
-            return platform::moveFileByGio(source, destination, progress);
         return fso.MoveFile(source, destination);
     case FileOperation::MoveFolder:
         return fso.MoveFolder(source, destination);

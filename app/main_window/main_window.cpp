@@ -224,7 +224,7 @@ void Form1::Drive2_Change() {
 void Form1::openChosenDrive(platform::DriveList* drives, platform::FolderList* folders) {
     if (auto opened = folders->openDrive(drives->drive()); !opened) {
         MsgBox(tr("The drive %1 is not ready or cannot be opened.\n\n%2")
-                   .arg(drives->drive(), platform::errorText(opened.error())),
+                   .arg(drives->driveName(), platform::errorText(opened.error())),
                platform::MsgBoxStyle::Exclamation, {}, this);
         // The pane stays on the folder and drive it had.
         drives->showVolumeOf(folders->path());

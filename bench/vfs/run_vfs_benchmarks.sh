@@ -5,12 +5,15 @@
 # files of 1 to 8 KiB in 20 folders. The server is an sshd of the run's own on 127.0.0.1, its user shut
 # in a folder of /run; the session is a private bus whose gvfsd mounts the FUSE folder in a scratch
 # runtime folder. A single file goes as the main window sends it (vfs_op: GIO's transfer), and also
-# through the FUSE folder (fs_op) for comparison. Each comparison alternates which command goes first, round by round, and reports the
-# medians of all runs and their ratio. `gio copy` copies no folders, so the tree is compared with scp -r
-# only (scp speaks the sftp protocol by default here).
+# through the FUSE folder (fs_op) for comparison; a tree goes as the file system object sends it (vfs_op:
+# GIO several files at a time), and through the FUSE folder (fs_op). Last, the user's path: the program
+# itself under a virtual display copies the tree there and back (user_path_copy.py), against scp -r and gio copy. Each comparison alternates which command goes first, round by round, and reports the
+# medians of all runs and their ratio. scp speaks the sftp protocol by default here. `gio copy` copies no
+# folders: for a tree it is one `gio copy` per folder after one `gio mkdir -p` (gio_copy_tree.sh).
 #
 #   bench/vfs/run_vfs_benchmarks.sh [BUILD_DIR]       (as root: sshd's chroot needs it)
-#   env: WORK=/tmp/vostrel-vfs-bench ROUNDS=2 RUNS=1 ONLY=regex
+#   env: WORK=/tmp/vostrel-vfs-bench ROUNDS=2 RUNS=1 ONLY=regex ("user path" for the program's own)
+#        SHOTS=folder (screenshots of the program's steps) PROGRAM_LOG=file (its error output)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -104,7 +107,9 @@ compare() { # NAME TARGET PREPARE OURS PEER
 }
 
 out=$work/out
-clean="rm -rf $out $server/data/*; mkdir -p $out; sync"
+# Through the FUSE folder first: a folder removed behind its back stays in its cache for a while, and a
+# copy through it there then fails with "No such file or directory".
+clean="rm -rf $out $fuse/data/* $server/data/*; mkdir -p $out; sync"
 onServer="$clean; cp $big $server/data/big; cp -r $tree $server/data/tree; sync; cat $server/data/big > /dev/null"
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
@@ -120,11 +125,40 @@ compare "1 GiB file from sftp vs scp" 0 "$onServer" "$vop copyfile $fuse/data/bi
   "$scp_ root@127.0.0.1:/data/big $out/"
 compare "1 GiB file from sftp, FUSE, vs gio copy" 0 "$onServer" "$op copyfile $fuse/data/big $out/" \
   "gio copy $location/data/big $out/"
-compare "2,000-file tree to sftp vs scp -r" 0 "$clean" "$op copyfolder $tree $fuse/data/tree" \
+compare "2,000-file tree to sftp vs scp -r" 1.2 "$clean" "$vop copyfolder $tree $fuse/data/tree" \
   "$scp_ -r $tree root@127.0.0.1:/data/tree"
-compare "2,000-file tree from sftp vs scp -r" 0 "$onServer" "$op copyfolder $fuse/data/tree $out/tree" \
+compare "2,000-file tree from sftp vs scp -r" 1.2 "$onServer" "$vop copyfolder $fuse/data/tree $out/tree" \
   "$scp_ -r root@127.0.0.1:/data/tree $out/tree"
+compare "2,000-file tree to sftp vs gio copy" 1.2 "$clean" "$vop copyfolder $tree $fuse/data/tree" \
+  "$here/gio_copy_tree.sh $tree $tree $location/data/tree"
+compare "2,000-file tree from sftp vs gio copy" 1.2 "$onServer" "$vop copyfolder $fuse/data/tree $out/tree" \
+  "$here/gio_copy_tree.sh $tree $location/data/tree $out/tree"
+compare "2,000-file tree to sftp, FUSE, vs scp -r" 0 "$clean" "$op copyfolder $tree $fuse/data/tree" \
+  "$scp_ -r $tree root@127.0.0.1:/data/tree"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The user's path: the program itself under a virtual display, the tree and the 1 GiB file (alone in a
+# folder, a link to the same data) copied with the keys for Copy. ONLY="user path (tree|file)" picks one.
+xvfb=
+for kind in tree file; do
+  [[ "user path $kind" =~ ${ONLY:-.} ]] || continue
+  if [ -z "$xvfb" ]; then
+    source "$here/../../tests/support/virtual_display.sh"
+    start_virtual_display "$session"
+  fi
+  userTree=$work/data/user-tree option=
+  if [ "$kind" = tree ]; then
+    [ -d "$userTree" ] || { cp -r "$tree" "$userTree"; echo "a file at the top" > "$userTree/readme.txt"; }
+    find "$userTree" -type f -exec cat {} + > /dev/null
+  else
+    userTree=$work/data/user-file option=--file
+    [ -f "$userTree/big" ] || { mkdir -p "$userTree"; ln -f "$big" "$userTree/big"; }
+  fi
+  python3 "$here/user_path_copy.py" $option "$build/bin/vostrel" "$userTree" "$server/data" "$fuse/data" "$location" \
+    "$scp_" "$rounds" "$here/gio_copy_tree.sh" || { status=$?; echo "the user path failed ($status)"; import -window root /tmp/vvb-user-path.png 2>/dev/null || true; }
+  [ "${status:-0}" = 0 ] || { kill "$xvfb" 2>/dev/null || true; exit "$status"; }
+done
+[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
 
 echo
 echo "Summary (medians over $rounds rounds x $runs runs, warm cache on this machine):"

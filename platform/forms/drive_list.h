@@ -25,6 +25,8 @@ public:
     explicit DriveList(QWidget* parent = nullptr, const char* mountTable = "/proc/self/mountinfo");
 
     QString drive() const { return m_drive; }
+    // The chosen drive as the list names it: a local volume's mount point, a network drive's own name.
+    QString driveName() const { return m_driveName; }
     // Chooses the volume mounted at `mountPoint` (ignored if there is none); raises Change when that is
     // another drive.
     void setDrive(const QString& mountPoint);

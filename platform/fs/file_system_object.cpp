@@ -10,6 +10,7 @@
 #include "platform/fs/system.h"
 #include "platform/fs/temporary_name.h"
 #include "platform/fs/trash.h"
+#include "platform/fs/transfer_route.h"
 #include "platform/fs/tree_copy.h"
 #include "platform/fs/tree_removal.h"
 #include "platform/fs/volume_checks.h"
@@ -469,15 +470,27 @@ Result<void> run(Progress* progress, Operation operation, const Path& source, co
     return done;
 }
 
+// The installed route, when this object may use it and it takes the transfer.
+const TransferRoute* routeTaking(Route route, Transfer transfer, const Path& source, const Path& destination) {
+    const TransferRoute* installed = route == Route::Installed ? installedTransferRoute() : nullptr;
+    if (!installed || containsNul(source) || containsNul(destination))
+        return nullptr;
+    return installed->takes(transfer, source, destination) ? installed : nullptr;
+}
+
 } // namespace
 
 Result<void> FileSystemObject::CopyFile(const Path& source, const Path& destination, Overwrite overwrite) {
+    if (const TransferRoute* other = routeTaking(m_route, Transfer::CopyFile, source, destination))
+        return other->carry(Transfer::CopyFile, source, destination, overwrite, m_progress);
     return run(m_progress, Operation::Copy, source, destination, [&](ProgressMeter& meter) {
         return copyFile(source.bytes(), destination.bytes(), overwrite, meter);
     });
 }
 
 Result<void> FileSystemObject::CopyFolder(const Path& source, const Path& destination, Overwrite overwrite) {
+    if (const TransferRoute* other = routeTaking(m_route, Transfer::CopyFolder, source, destination))
+        return other->carry(Transfer::CopyFolder, source, destination, overwrite, m_progress);
     return run(m_progress, Operation::Copy, source, destination, [&](ProgressMeter& meter) {
         return copyFolder(source.bytes(), destination.bytes(), overwrite, meter);
     });
@@ -504,11 +517,15 @@ Result<void> FileSystemObject::TrashFolder(const Path& path, Force force) {
 }
 
 Result<void> FileSystemObject::MoveFile(const Path& source, const Path& destination) {
+    if (const TransferRoute* other = routeTaking(m_route, Transfer::MoveFile, source, destination))
+        return other->carry(Transfer::MoveFile, source, destination, Overwrite::No, m_progress);
     return run(m_progress, Operation::Move, source, destination,
                [&](ProgressMeter& meter) { return moveFile(source.bytes(), destination.bytes(), meter); });
 }
 
 Result<void> FileSystemObject::MoveFolder(const Path& source, const Path& destination) {
+    if (const TransferRoute* other = routeTaking(m_route, Transfer::MoveFolder, source, destination))
+        return other->carry(Transfer::MoveFolder, source, destination, Overwrite::No, m_progress);
     return run(m_progress, Operation::Move, source, destination,
                [&](ProgressMeter& meter) { return moveFolder(source.bytes(), destination.bytes(), meter); });
 }

@@ -83,6 +83,10 @@
 // A tree is copied, merged, moved or deleted by the calling thread and a bounded pool of workers
 // (work_pool.h), each folder by one of them under every rule above.
 //
+// A copy or move between a volume and another that the process's transfer route takes (a network drive
+// and another volume, see transfer_route.h) goes by that route, under the rules above as far as its
+// engine allows.
+//
 // A long operation reports through Progress, which is called on the thread that runs the operation (per
 // entry, and per 8 MiB of a large file; every 20 ms while it waits for its workers) and may ask it to stop; a stopped operation returns
 // Error::cancelled() and leaves the data as a failure would. A delete that is stopped part-way has
@@ -98,6 +102,9 @@ namespace platform::fs {
 
 enum class Overwrite { No, Yes };
 enum class Force { No, Yes };
+// Whether copies and moves may go by the process's transfer route (transfer_route.h), where it takes
+// them, or always by POSIX calls through the volumes' mount folders.
+enum class Route { Installed, MountFolder };
 
 class Progress {
 public:
@@ -110,7 +117,8 @@ public:
 
 class FileSystemObject {
 public:
-    explicit FileSystemObject(Progress* progress = nullptr) : m_progress(progress) {}
+    explicit FileSystemObject(Progress* progress = nullptr, Route route = Route::Installed)
+        : m_progress(progress), m_route(route) {}
 
     Result<void> CopyFile(const Path& source, const Path& destination, Overwrite overwrite);
     Result<void> CopyFolder(const Path& source, const Path& destination, Overwrite overwrite);
@@ -123,6 +131,7 @@ public:
 
 private:
     Progress* m_progress;
+    Route m_route;
 };
 
 } // namespace platform::fs

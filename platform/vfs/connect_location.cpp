@@ -34,6 +34,7 @@ struct MountState {
     bool finished = false;
     GErrorHandle error;
     int questionsOpen = 0;
+    int passwordsGiven = 0; // a server that asks again refused the one before
     QEventLoop* loop = nullptr;
     QProgressDialog* progress = nullptr;
 };
@@ -62,6 +63,10 @@ void onAskPassword(GMountOperation* operation, const char* message, const char* 
     MountPasswordRequest request;
     request.location = state->location;
     request.message = QString::fromUtf8(message);
+    // Some servers say nothing of a refusal but ask again: the user is told why the question is back.
+    if (state->passwordsGiven > 0)
+        request.message = Texts::tr("The server did not accept the login. Check the user name and the password.") +
+                          QStringLiteral("\n\n") + request.message;
     request.user = QString::fromUtf8(defaultUser);
     request.domain = QString::fromUtf8(defaultDomain);
     const auto asked = [flags](GAskPasswordFlags flag) { return (flags & flag) ? Asked::Yes : Asked::No; };
@@ -70,12 +75,13 @@ void onAskPassword(GMountOperation* operation, const char* message, const char* 
     request.askPassword = asked(G_ASK_PASSWORD_NEED_PASSWORD);
     request.offerAnonymous = asked(G_ASK_PASSWORD_ANONYMOUS_SUPPORTED);
     request.parent = state->parent;
-    askLater(operation, state, [request](GMountOperation* op) {
+    askLater(operation, state, [request, state](GMountOperation* op) {
         std::optional<MountCredentials> answer = askMountPassword(request);
         if (!answer) {
             g_mount_operation_reply(op, G_MOUNT_OPERATION_ABORTED);
             return;
         }
+        ++state->passwordsGiven;
         if (answer->anonymous) {
             g_mount_operation_set_anonymous(op, TRUE);
         } else {
@@ -210,6 +216,24 @@ Result<void> checkFolder(GFile* file, GFile* root, const QString& shown) {
     return failure(shown, Texts::tr("the server has no folder \"%1\".").arg(folder));
 }
 
+// A mount whose backend is still going away (its server's connection was cut, or it was disconnected a
+// moment ago) counts as mounted, so mounting again does nothing, while every call on it answers "not
+// mounted" until the backend has gone; mounting after that makes a new one.
+bool stillGoingAway(GFile* file) {
+    GError* error = nullptr;
+    GObjectHandle<GFileInfo> info(
+        g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, &error));
+    GErrorHandle held(error);
+    return !info && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_MOUNTED);
+}
+
+// Waits `milliseconds` while the windows keep repainting.
+void pause(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // When a server is connected again soon after it was disconnected, the FUSE folder answers its first
 // calls with "Input/output error" (it still holds the old mount) and may act on the wrong folder while
 // it does. Reading the folder until it answers lets that pass before the user's operations reach it.
@@ -238,7 +262,15 @@ Result<ConnectedLocation> connectLocation(const QString& typed, QWidget* parent)
     state->parent = parent;
 
     GObjectHandle<GFile> file(g_file_new_for_uri(uri.toUtf8().constData()));
-    TRY_VOID(mountEnclosingVolume(file.get(), state));
+    // Up to ten seconds for a backend that is going away.
+    constexpr int kAttempts = 50;
+    constexpr int kAttemptMilliseconds = 200;
+    for (int attempt = 1;; ++attempt) {
+        TRY_VOID(mountEnclosingVolume(file.get(), state));
+        if (attempt == kAttempts || !stillGoingAway(file.get()))
+            break;
+        pause(kAttemptMilliseconds);
+    }
 
     GError* error = nullptr;
     GObjectHandle<GMount> mount(g_file_find_enclosing_mount(file.get(), nullptr, &error));

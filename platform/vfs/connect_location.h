@@ -6,7 +6,9 @@
 // shows what is being connected, with a Cancel button. Cancelling, there or in a question, returns
 // Error::cancelled(). Any other failure names the location and the reason: a refused login, a server
 // that does not answer, a folder that does not exist, no virtual file system in the session, or a mount
-// that has no FUSE folder. A location that is already mounted is simply reached.
+// that has no FUSE folder. A location that is already mounted is simply reached; one whose last mount is
+// still going away (its server's connection was cut a moment ago) is mounted anew once that has gone,
+// waiting up to ten seconds for it.
 
 #include "platform/core/result.h"
 

@@ -1,78 +1,23 @@
 #include "platform/vfs/gio_transfer.h"
 
+#include "platform/fs/system.h"
 #include "platform/fs/temporary_name.h"
-#include "platform/vfs/gio_handles.h"
+#include "platform/vfs/gio_entries.h"
+#include "platform/vfs/gio_leftovers.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
 
+using namespace gio;
+
 enum class Operation { Copy, Move };
-
-std::string quoted(const std::string& path) {
-    return '"' + path + '"';
-}
-
-int errnoOf(const GError* error) {
-    if (error->domain != G_IO_ERROR)
-        return EIO;
-    switch (error->code) {
-    case G_IO_ERROR_NOT_FOUND: return ENOENT;
-    case G_IO_ERROR_EXISTS: return EEXIST;
-    case G_IO_ERROR_IS_DIRECTORY: return EISDIR;
-    case G_IO_ERROR_NOT_DIRECTORY: return ENOTDIR;
-    case G_IO_ERROR_NO_SPACE: return ENOSPC;
-    case G_IO_ERROR_PERMISSION_DENIED: return EACCES;
-    case G_IO_ERROR_READ_ONLY: return EROFS;
-    case G_IO_ERROR_NOT_SUPPORTED: return ENOTSUP;
-    default: return EIO;
-    }
-}
-
-struct Failure {
-    int code;
-    std::string reason;
-};
-
-Failure fromGError(GError* error) {
-    GErrorHandle held(error);
-    return {errnoOf(error), error->message};
-}
-
-// The network mount a path lies on: the FUSE folder's entry it is in, or empty for a local path. Read
-// from the path alone, since operations run on a worker thread, where the volume monitor may not be
-// asked.
-std::string networkMountOf(const std::string& path) {
-    static const std::string fuseFolder = std::string(g_get_user_runtime_dir()) + "/gvfs/";
-    if (path.compare(0, fuseFolder.size(), fuseFolder) != 0)
-        return {};
-    const auto end = path.find('/', fuseFolder.size());
-    return path.substr(0, end);
-}
-
-std::string baseName(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-GFile* fileAt(const std::string& path) {
-    // Under the FUSE folder, GIO gives the server's own file, not the FUSE one.
-    return g_file_new_for_path(path.c_str());
-}
 
 struct Transfer {
     fs::Progress* progress;
@@ -93,58 +38,16 @@ void onProgress(goffset done, goffset, gpointer data) {
         g_cancellable_cancel(transfer->cancellable);
 }
 
-struct Entry {
-    GFileType type = G_FILE_TYPE_UNKNOWN;
-    bool exists = false;
-    bool readOnly = false;
-    goffset size = 0;
-    guint64 modified = 0;
-    guint32 modifiedMicroseconds = 0;
-    std::string id; // id::file, where the backend gives one
-};
-
-Result<Entry, Failure> entryAt(GFile* file, GFileQueryInfoFlags flags) {
-    GError* error = nullptr;
-    GObjectHandle<GFileInfo> info(g_file_query_info(
-        file, "standard::type,standard::size,unix::mode,access::can-write,time::modified,time::modified-usec,id::file",
-        flags, nullptr, &error));
-    Entry entry;
-    if (!info) {
-        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) {
-            g_error_free(error);
-            return entry;
-        }
-        return fromGError(error);
-    }
-    entry.exists = true;
-    entry.type = g_file_info_get_file_type(info.get());
-    entry.size = g_file_info_get_size(info.get());
-    entry.modified = g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_TIME_MODIFIED);
-    entry.modifiedMicroseconds = g_file_info_get_attribute_uint32(info.get(), G_FILE_ATTRIBUTE_TIME_MODIFIED_USEC);
-    if (g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_UNIX_MODE))
-        entry.readOnly = !(g_file_info_get_attribute_uint32(info.get(), G_FILE_ATTRIBUTE_UNIX_MODE) & S_IWUSR);
-    if (const char* id = g_file_info_get_attribute_string(info.get(), G_FILE_ATTRIBUTE_ID_FILE))
-        entry.id = id;
-    return entry;
-}
-
-bool sameState(const Entry& a, const Entry& b) {
-    return a.exists && b.exists && a.size == b.size && a.modified == b.modified &&
-           a.modifiedMicroseconds == b.modifiedMicroseconds;
-}
-
-// Where the source goes, as the file system object reads a destination: into an existing folder (or
-// one named with a trailing "/") under its own name, otherwise as that path.
-Result<std::string, Failure> targetOf(const std::string& source, const std::string& destination) {
-    GObjectHandle<GFile> file(fileAt(destination));
-    const Entry entry = TRY(entryAt(file.get(), G_FILE_QUERY_INFO_NONE));
-    if (destination.back() == '/' || (entry.exists && entry.type == G_FILE_TYPE_DIRECTORY)) {
-        std::string folder = destination;
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        return (folder == "/" ? folder : folder + '/') + baseName(source);
-    }
-    return destination;
+// Flushes the file or folder at `path` on a local disk to that disk; the failure names it.
+std::optional<Failure> flushLocal(const std::string& path, int flags) {
+    auto opened = fs::system::open(path.c_str(), flags | O_CLOEXEC);
+    if (!opened)
+        return Failure{opened.error().code, std::strerror(opened.error().code) + std::string(" (writing ") +
+                                                quoted(path) + ")"};
+    if (auto flushed = fs::system::fsync(opened.value().get()); !flushed)
+        return Failure{flushed.error().code, std::strerror(flushed.error().code) + std::string(" (writing ") +
+                                                 quoted(path) + ")"};
+    return std::nullopt;
 }
 
 Result<void, Failure> transferFile(Operation operation, const std::string& source, const std::string& destination,
@@ -183,17 +86,33 @@ Result<void, Failure> transferFile(Operation operation, const std::string& sourc
     if (!g_file_copy(from.get(), beside.get(), G_FILE_COPY_NONE, cancellable.get(), onProgress, &transfer, &error)) {
         const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         Failure failure = fromGError(error);
-        (void)g_file_delete(beside.get(), nullptr, nullptr);
+        removeOrRemember(beside.get());
         if (cancelled)
             return Failure{ECANCELED, {}};
         return failure;
+    }
+    // Onto a local disk the durability rule holds as for any copy: a file that replaces another, and a
+    // move's copy before its source goes, are flushed before they take their name, and their folder
+    // after. (A network drive's server is not asked: GIO has no flush, see the header.)
+    const bool flushed = networkMountOf(target).empty() && (replacing || operation == Operation::Move);
+    if (flushed) {
+        if (std::optional<Failure> failure = flushLocal(temporary, O_RDONLY)) {
+            removeOrRemember(beside.get());
+            return *failure;
+        }
     }
     const GFileCopyFlags put = replacing ? G_FILE_COPY_OVERWRITE : G_FILE_COPY_NONE;
     if (!g_file_move(beside.get(), to.get(), GFileCopyFlags(put | G_FILE_COPY_NO_FALLBACK_FOR_MOVE), nullptr,
                      nullptr, nullptr, &error)) {
         Failure failure = fromGError(error);
-        (void)g_file_delete(beside.get(), nullptr, nullptr);
+        removeOrRemember(beside.get());
         return failure;
+    }
+    if (flushed) {
+        if (std::optional<Failure> failure = flushLocal(parentOf(target), O_RDONLY | O_DIRECTORY)) {
+            failure->reason += "; the copy at " + quoted(target) + " is complete";
+            return *failure;
+        }
     }
     if (progress)
         progress->advanced(std::uint64_t(original.size), 1);
@@ -220,6 +139,7 @@ Result<void> run(Operation operation, const fs::Path& source, const fs::Path& de
     if (from.find('\0') != std::string::npos || to.find('\0') != std::string::npos || from.empty() || to.empty())
         return Error(EINVAL, (operation == Operation::Copy ? "Cannot copy " : "Cannot move ") + quoted(from) +
                                  " to " + quoted(to) + ": Invalid argument");
+    removeRememberedLeftovers();
     Result<void, Failure> done = transferFile(operation, from, to, overwrite, progress);
     if (done.ok())
         return {};

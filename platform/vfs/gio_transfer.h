@@ -10,9 +10,11 @@
 // it is read-only or a folder, a move never replacing anything; the copy written under a temporary name
 // beside its place and renamed only when complete, removed on a failure or a cancel; a move's source
 // removed only once the copy is complete and only if it is unchanged since (size and modification time;
-// GIO gives a remote file no inode). Progress is reported and cancellation polled as GIO goes. What it
-// cannot keep: a replaced file's new content is not flushed before the rename (GIO has no flush, and on
-// such a drive a flush reaches no disk anyway, see network_mounts.h), and errors carry GIO's reason.
+// GIO gives a remote file no inode). Onto a local disk, a file that replaces another and a move's copy
+// are flushed before they take their name and their folder after, so a move's source goes only once its
+// copy is on the disk. Progress is reported and cancellation polled as GIO goes. What it cannot keep:
+// onto a network drive nothing is flushed (GIO has no flush, and on such a drive a flush reaches no disk
+// anyway, see network_mounts.h), and errors carry GIO's reason.
 // Messages have the file system object's shape: Cannot copy "SOURCE" to "DESTINATION": REASON.
 
 #include "platform/core/result.h"

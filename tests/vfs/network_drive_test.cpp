@@ -4,6 +4,8 @@
 
 #include "vfs_session.h"
 
+#include "../fs/call_log.h"
+
 #include "platform/bridge/error_text.h"
 #include "platform/bridge/path_text.h"
 #include "platform/dialogs/input_box.h"
@@ -14,9 +16,11 @@
 #include "platform/vfs/gio_transfer.h"
 #include "platform/vfs/mount_questions.h"
 #include "platform/vfs/network_mounts.h"
+#include "platform/vfs/network_transfer_route.h"
 #include "support/scripted_responder.h"
 #include "support/temp_dir.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -25,6 +29,8 @@
 
 #include <functional>
 #include <map>
+
+#include <unistd.h>
 
 using namespace platform;
 using testing_support::contentOf;
@@ -59,7 +65,8 @@ QByteArray randomBytes(qsizetype size) {
     return bytes;
 }
 
-// Every file and folder below `root` by relative path, with a file's content (a folder's is "<dir>").
+// Every file, link and folder below `root` by relative path, with a file's content and modification
+// time, a link's target, a folder's "<dir>".
 std::map<QString, QByteArray> treeOf(const QString& root) {
     std::map<QString, QByteArray> tree;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
@@ -67,9 +74,34 @@ std::map<QString, QByteArray> treeOf(const QString& root) {
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(root.size() + 1);
-        tree[relative] = it.fileInfo().isDir() ? QByteArray("<dir>") : contentOf(path);
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) {
+            char target[4096];
+            const ssize_t length = ::readlink(pathToBytes(path).c_str(), target, sizeof target);
+            tree[relative] = "<link> " + QByteArray(target, int(std::max<ssize_t>(length, 0)));
+        } else if (info.isDir()) {
+            tree[relative] = "<dir>";
+        } else {
+            tree[relative] = QCryptographicHash::hash(contentOf(path), QCryptographicHash::Sha256).toHex() +
+                             " @" + QByteArray::number(info.lastModified().toSecsSinceEpoch());
+        }
     }
     return tree;
+}
+
+// The flushes (fsync, fdatasync, syncfs) this process makes while `call` runs.
+int flushesDuring(const std::function<void()>& call) {
+    callLogStart();
+    call();
+    callLogStop();
+    int flushes = 0;
+    for (std::size_t i = 0; i < callLogCount(); ++i)
+        flushes += std::string(callLogEntry(i)).find("sync") != std::string::npos;
+    return flushes;
+}
+
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 fs::Path fsPath(const QString& path) {
@@ -182,6 +214,8 @@ TEST_F(NetworkDriveTest, AConnectedServerIsChosenOpensItsFolderAndEveryListFollo
     EXPECT_TRUE(told().empty());
 }
 
+// Both ways a tree can go: by the desktop's transfer, as the file system object sends it, and through
+// the FUSE folder, as it goes where that transfer does not apply.
 TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFoldersGoThere) {
     DriveList drives;
     ASSERT_TRUE(connect(drives, session().sftpLocation(QStringLiteral("/data"))));
@@ -193,20 +227,40 @@ TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFo
     local.createFile(QStringLiteral("tree/sub/deeper/naïve é.txt"), "accents");
     local.createFile(QStringLiteral("tree/sub/empty.txt"));
     local.createDir(QStringLiteral("tree/empty folder"));
-    const auto tree = treeOf(local.path(QStringLiteral("tree")));
+    const QString link = local.path(QStringLiteral("tree/sub/to a"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../a.txt"), link));
 
-    ActingProgress there;
-    ASSERT_TRUE(fs::FileSystemObject(&there)
-                    .CopyFolder(fsPath(local.path(QStringLiteral("tree"))), fsPath(remote), fs::Overwrite::No)
-                    .ok());
-    EXPECT_EQ(treeOf(onDisk + QStringLiteral("/tree")), tree) << "what the server holds";
-    EXPECT_EQ(there.bytes, std::uint64_t((3 << 20) + 5 + 7));
+    for (const fs::Route route : {fs::Route::Installed, fs::Route::MountFolder}) {
+        SCOPED_TRACE(route == fs::Route::Installed ? "by the transfer route" : "through the FUSE folder");
+        // The FUSE folder cannot make a link on an sftp server (it answers EIO); the transfer copies it
+        // as a link.
+        if (route == fs::Route::MountFolder) {
+            ASSERT_TRUE(QFile::remove(link));
+        }
+        const auto tree = treeOf(local.path(QStringLiteral("tree")));
+        ActingProgress there;
+        Result<void> copied = fs::FileSystemObject(&there, route)
+                                  .CopyFolder(fsPath(local.path(QStringLiteral("tree"))), fsPath(remote),
+                                              fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(treeOf(onDisk + QStringLiteral("/tree")), tree) << "what the server holds";
+        EXPECT_EQ(there.bytes, std::uint64_t((3 << 20) + 5 + 7));
+        EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("tree")}) << "nothing left under another name";
 
-    const QString back = local.createDir(QStringLiteral("back"));
-    ASSERT_TRUE(fs::FileSystemObject()
-                    .CopyFolder(fsPath(remote + QStringLiteral("/tree")), fsPath(back), fs::Overwrite::No)
-                    .ok());
-    EXPECT_EQ(treeOf(back + QStringLiteral("/tree")), tree);
+        const QString back = local.createDir(QStringLiteral("back"));
+        ActingProgress here;
+        copied = fs::FileSystemObject(&here, route)
+                     .CopyFolder(fsPath(remote + QStringLiteral("/tree")), fsPath(back), fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(treeOf(back + QStringLiteral("/tree")), tree);
+        EXPECT_EQ(here.bytes, there.bytes);
+        EXPECT_EQ(here.items, there.items);
+
+        ASSERT_TRUE(
+            fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/tree")), fs::Force::No).ok());
+        EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("/tree")));
+        ASSERT_TRUE(QDir(back).removeRecursively());
+    }
 
     const QString moving = local.createFile(QStringLiteral("moving.txt"), "moved across");
     ASSERT_TRUE(fs::FileSystemObject().MoveFile(fsPath(moving), fsPath(remote + QStringLiteral("/"))).ok());
@@ -220,8 +274,8 @@ TEST_F(NetworkDriveTest, ATreeGoesToTheServerAndBackByteForByteAndFilesMoveAndFo
     EXPECT_EQ(contentOf(onDisk + QStringLiteral("/folder/inside.txt")), QByteArray("in a folder"));
 
     ASSERT_TRUE(
-        fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/tree")), fs::Force::No).ok());
-    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("/tree")));
+        fs::FileSystemObject().DeleteFolder(fsPath(remote + QStringLiteral("/folder")), fs::Force::No).ok());
+    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("/folder")));
     EXPECT_TRUE(QFileInfo::exists(onDisk + QStringLiteral("/moving.txt")));
 }
 
@@ -310,10 +364,6 @@ TEST_F(NetworkDriveTest, AnArchiveOpensAsADriveOfItsFiles) {
 
 namespace {
 
-QStringList namesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // A single file between a network drive and another volume goes by the desktop's own transfer, under
 // the rules of the file system object's CopyFile and MoveFile.
 TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMoveRules) {
@@ -332,8 +382,10 @@ TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMove
                   {remote + QStringLiteral("a"), remote + QStringLiteral("b"), false},
                   {file, local.path(QStringLiteral("other/")), false}};
     for (const auto& route : routes)
-        EXPECT_EQ(goesByGioTransfer(fsPath(route.source), fsPath(route.destination)), route.byGio)
-            << route.source.toStdString() << " to " << route.destination.toStdString();
+        for (const fs::Transfer transfer : {fs::Transfer::CopyFile, fs::Transfer::MoveFile})
+            EXPECT_EQ(networkTransferRoute().takes(transfer, fsPath(route.source), fsPath(route.destination)),
+                      route.byGio)
+                << route.source.toStdString() << " to " << route.destination.toStdString();
 
     ActingProgress progress;
     ASSERT_TRUE(copyFileByGio(fsPath(file), fsPath(remote), fs::Overwrite::No, &progress).ok());
@@ -359,8 +411,12 @@ TEST_F(NetworkDriveTest, ASingleFileGoesByTheDesktopsTransferUnderTheCopyAndMove
     EXPECT_TRUE(QFileInfo::exists(other));
     ASSERT_TRUE(moveFileByGio(fsPath(file), fsPath(remote + QStringLiteral("moved.bin")), nullptr).ok());
     EXPECT_FALSE(QFileInfo::exists(file));
+    // Onto the local disk a move's copy is flushed, file and folder, before its source goes.
     const QString back = local.createDir(QStringLiteral("back"));
-    ASSERT_TRUE(moveFileByGio(fsPath(remote + QStringLiteral("moved.bin")), fsPath(back), nullptr).ok());
+    EXPECT_GE(flushesDuring([&] {
+                  ASSERT_TRUE(moveFileByGio(fsPath(remote + QStringLiteral("moved.bin")), fsPath(back), nullptr).ok());
+              }),
+              2);
     EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("moved.bin")));
     EXPECT_EQ(contentOf(back + QStringLiteral("/moved.bin")).size(), 3 << 20);
     EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("file.bin")});
@@ -410,10 +466,10 @@ void NetworkDriveTest::expectCancelledAndCutOffLoseNothing(const Transfer& copy,
 TEST_F(NetworkDriveTest, ALargeCopyCancelledOrCutOffThroughTheFuseFolderLosesNothing) {
     expectCancelledAndCutOffLoseNothing(
         [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
-            return fs::FileSystemObject(progress).CopyFile(from, to, fs::Overwrite::No);
+            return fs::FileSystemObject(progress, fs::Route::MountFolder).CopyFile(from, to, fs::Overwrite::No);
         },
         [](const fs::Path& from, const fs::Path& to, fs::Progress* progress) {
-            return fs::FileSystemObject(progress).MoveFile(from, to);
+            return fs::FileSystemObject(progress, fs::Route::MountFolder).MoveFile(from, to);
         },
         8 << 20);
 }
@@ -427,6 +483,153 @@ TEST_F(NetworkDriveTest, ATransferCancelledOrCutOffLeavesTheSourceWholeAndNothin
             return moveFileByGio(from, to, progress);
         },
         4 << 20);
+}
+
+// A tree going by the desktop's transfer, cancelled and then cut off by its server going away: the
+// first leaves nothing on the server, the second a failure that names the paths, and the half-written
+// copy (under its temporary name, which the gone server kept) is removed once the server is back.
+TEST_F(NetworkDriveTest, ATreeCancelledOrCutOffLeavesNothingOnceTheServerIsBack) {
+    const QString location = session().sftpLocation(QStringLiteral("/data"));
+    DriveList drives;
+    ASSERT_TRUE(connect(drives, location));
+    const QString remote = drives.drive() + QStringLiteral("/data/");
+    const QString onDisk = session().sftpRoot() + QStringLiteral("/data/");
+    const QByteArray chunk = randomBytes(256 << 10);
+    for (int i = 0; i < 64; ++i)
+        local.createFile(QStringLiteral("tree/%1/f%2.bin").arg(i % 4).arg(i), chunk);
+    const QString tree = local.path(QStringLiteral("tree"));
+    const auto before = treeOf(tree);
+
+    ActingProgress cancelling;
+    cancelling.after = 1 << 20;
+    cancelling.act = [] { return true; };
+    Result<void> cancelled = fs::FileSystemObject(&cancelling).CopyFolder(fsPath(tree), fsPath(remote), fs::Overwrite::No);
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_TRUE(cancelled.error().isCancelled()) << cancelled.error().text();
+    EXPECT_TRUE(namesIn(onDisk).isEmpty()) << namesIn(onDisk).join(u' ').toStdString();
+
+    ActingProgress cutting;
+    cutting.after = 2 << 20;
+    cutting.act = [] {
+        session().stopSftp();
+        return false;
+    };
+    Result<void> cut = fs::FileSystemObject(&cutting).CopyFolder(fsPath(tree), fsPath(remote), fs::Overwrite::No);
+    ASSERT_TRUE(session().startSftp());
+    ASSERT_TRUE(cutting.acted);
+    ASSERT_FALSE(cut.ok());
+    EXPECT_FALSE(cut.error().isCancelled());
+    const std::string prefix = "Cannot copy \"" + pathToBytes(tree) + "\" to \"" + pathToBytes(remote) + "\": ";
+    EXPECT_EQ(cut.error().text().rfind(prefix, 0), 0u) << cut.error().text();
+    EXPECT_EQ(treeOf(tree), before);
+    EXPECT_FALSE(QFileInfo::exists(onDisk + QStringLiteral("tree")));
+
+    // The user connects again and copies something there: what the cut left is gone.
+    EXPECT_TRUE(waitFor([] { return networkMounts().empty(); }));
+    DriveList again;
+    ASSERT_TRUE(connect(again, location)) << toldText();
+    const QString file = local.createFile(QStringLiteral("after.txt"), "after");
+    ASSERT_TRUE(fs::FileSystemObject().CopyFile(fsPath(file), fsPath(again.drive() + QStringLiteral("/data/")),
+                                                fs::Overwrite::No).ok());
+    EXPECT_EQ(namesIn(onDisk), QStringList{QStringLiteral("after.txt")});
+}
+
+// The share servers that take a password: a refused password is told with the location and the
+// server's reason, the right one connects, and a tree goes there and back byte for byte.
+TEST_F(NetworkDriveTest, ATreeGoesToSmbAndWebDavSharesAndBackAndARefusedPasswordIsTold) {
+    local.createFile(QStringLiteral("tree/a.txt"), "first");
+    local.createFile(QStringLiteral("tree/sub/b.bin"), randomBytes(1 << 20));
+    local.createFile(QStringLiteral("tree/sub/deeper/naïve é.txt"), "accents");
+    local.createDir(QStringLiteral("tree/empty folder"));
+    const QString tree = local.path(QStringLiteral("tree"));
+    // Content only: neither server keeps a file's time to the second as copied, and neither holds links.
+    const auto contentOf = [](const QString& root) {
+        std::map<QString, QByteArray> content;
+        for (const auto& [path, entry] : treeOf(root))
+            content[path] = entry.left(entry.indexOf(" @"));
+        return content;
+    };
+    const auto expected = contentOf(tree);
+
+    const struct {
+        const char* name;
+        const VfsSession::ShareServer& server;
+    } servers[] = {{"smb", session().smb()}, {"WebDAV", session().dav()}};
+    QStringList skipped;
+    for (const auto& row : servers) {
+        SCOPED_TRACE(row.name);
+        const VfsSession::ShareServer& server = row.server;
+        if (!server.unavailable.isEmpty()) {
+            skipped << QStringLiteral("%1: %2").arg(QLatin1String(row.name), server.unavailable);
+            continue;
+        }
+        responder.clear();
+        responder.on<MessageBoxRequest>([](const MessageBoxRequest&) { return MsgBoxResult::Ok; });
+        int asked = 0;
+        QString password = QStringLiteral("not the password");
+        responder.on<MountPasswordRequest>([&](const MountPasswordRequest& request) {
+            ++asked;
+            // The question comes back with the reason (smb says no more than that), or the server's
+            // refusal is told once the user gives up (WebDAV).
+            EXPECT_EQ(request.message.startsWith(QStringLiteral("The server did not accept the login.")), asked > 1)
+                << request.message.toStdString();
+            if (asked > 3) // a user who was refused three times gives up
+                return std::optional<MountCredentials>();
+            MountCredentials answer;
+            answer.user = server.user;
+            answer.domain = request.domain;
+            answer.password = password;
+            return std::optional<MountCredentials>(answer);
+        });
+        DriveList refused;
+        const QString before = refused.drive();
+        EXPECT_FALSE(connect(refused, server.location));
+        EXPECT_EQ(refused.drive(), before);
+        EXPECT_GE(asked, 1);
+        EXPECT_EQ(asked, 4);
+        const auto prompts = told();
+        ASSERT_LE(prompts.size(), 1u);
+        for (const QString& prompt : prompts)
+            EXPECT_TRUE(prompt.startsWith(QStringLiteral("Cannot connect to \"%1\": ").arg(server.location)))
+                << prompt.toStdString();
+
+        responder.clear();
+        responder.on<MessageBoxRequest>([](const MessageBoxRequest&) { return MsgBoxResult::Ok; });
+        password = server.password;
+        asked = 0;
+        responder.on<MountPasswordRequest>([&](const MountPasswordRequest& request) {
+            ++asked;
+            MountCredentials answer;
+            answer.user = server.user;
+            answer.domain = request.domain;
+            answer.password = password;
+            return std::optional<MountCredentials>(answer);
+        });
+        DriveList drives;
+        ASSERT_TRUE(connect(drives, server.location)) << toldText();
+        EXPECT_EQ(asked, 1);
+        ActingProgress there;
+        Result<void> copied =
+            fs::FileSystemObject(&there).CopyFolder(fsPath(tree), fsPath(drives.drive() + QStringLiteral("/")),
+                                                    fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(contentOf(server.root + QStringLiteral("/tree")), expected);
+        EXPECT_EQ(there.bytes, std::uint64_t((1 << 20) + 5 + 7));
+        EXPECT_EQ(namesIn(server.root), QStringList{QStringLiteral("tree")});
+
+        const QString back = local.createDir(QStringLiteral("back"));
+        copied = fs::FileSystemObject().CopyFolder(fsPath(drives.drive() + QStringLiteral("/tree")), fsPath(back),
+                                                   fs::Overwrite::No);
+        ASSERT_TRUE(copied.ok()) << copied.error().text();
+        EXPECT_EQ(contentOf(back + QStringLiteral("/tree")), expected);
+        ASSERT_TRUE(QDir(back).removeRecursively());
+        session().unmountAll();
+        EXPECT_TRUE(waitFor([] { return networkMounts().empty(); }));
+    }
+    if (skipped.size() == int(std::size(servers)))
+        GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
+    for (const QString& reason : skipped)
+        std::printf("[  NOTE    ] left out: %s\n", reason.toUtf8().constData());
 }
 
 } // namespace

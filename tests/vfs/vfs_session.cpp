@@ -10,7 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -75,6 +77,9 @@ bool writeFile(const QString& path, const QByteArray& content, QFile::Permission
 // The processes whose parent is `parent`, from /proc.
 std::vector<pid_t> childrenOf(pid_t parent) {
     std::vector<pid_t> children;
+    // A process that is not running has no id (0), and "the children of 0" would be the machine's init.
+    if (parent <= 0)
+        return children;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
@@ -100,6 +105,34 @@ void stop(std::unique_ptr<QProcess>& process) {
         process->waitForFinished(5000);
     }
     process.reset();
+}
+
+// Removes what `folder` holds, keeping the folder itself (and so its owner).
+void emptyFolder(const QString& folder) {
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
+                                                             QDir::System)) {
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+// A password for one run: never one a person chose.
+QString runPassword() {
+    QFile random(QStringLiteral("/dev/urandom"));
+    if (!random.open(QIODevice::ReadOnly))
+        return QStringLiteral("run-%1").arg(::getpid());
+    return QString::fromLatin1(random.read(12).toHex());
+}
+
+bool runWithInput(const QString& program, const QStringList& arguments, const QByteArray& input) {
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 } // namespace
@@ -191,6 +224,13 @@ QString VfsSession::prepare() {
     if (!waitUntilAccepting(m_ftpPort, *m_ftp))
         return QStringLiteral("the FTP server did not start");
 
+    m_shareRoots = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vostrel-shares-XXXXXX"));
+    if (m_shareRoots->isValid())
+        QFile::setPermissions(m_shareRoots->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadOther | QFile::ExeOther);
+    m_smb.unavailable = m_shareRoots->isValid() ? startSmb() : QStringLiteral("no folder for the shares");
+    m_dav.unavailable = m_shareRoots->isValid() ? startDav() : QStringLiteral("no folder for the shares");
+
     // The bus and what it starts (gvfsd, its backends, gvfsd-fuse, ssh) take this environment.
     ::setenv("PATH", (s.toLocal8Bit() + "/bin:" + qgetenv("PATH")).constData(), 1);
     ::setenv("GVFS_REMOTE_VOLUME_MONITOR_IGNORE", "1", 1);
@@ -209,6 +249,113 @@ QString VfsSession::prepare() {
     const QByteArray address = m_bus->readLine().trimmed();
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
     m_fuseFolder = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/gvfs");
+    return {};
+}
+
+QString VfsSession::startSmb() {
+    for (const char* program : {"/usr/sbin/smbd", "/usr/bin/smbpasswd", "/usr/libexec/gvfsd-smb"}) {
+        if (::access(program, X_OK) != 0)
+            return QStringLiteral("%1 is missing (scripts/packages/vfs.txt lists the packages)")
+                .arg(QString::fromLatin1(program));
+    }
+    const QString state = scratch() + QStringLiteral("/smb");
+    for (const char* folder : {"/lock", "/state", "/cache", "/private", "/pid", "/ncalrpc"})
+        QDir().mkpath(state + QLatin1String(folder));
+    m_smb.root = m_shareRoots->path() + QStringLiteral("/share");
+    QDir().mkpath(m_smb.root);
+    const int port = freeLoopbackPort();
+    const QByteArray s = state.toLocal8Bit();
+    const QByteArray config = "[global]\n"
+                              "smb ports = " + QByteArray::number(port) + "\n"
+                              "interfaces = 127.0.0.1\nbind interfaces only = yes\ndisable netbios = yes\n"
+                              "server role = standalone server\nmap to guest = never\n"
+                              "lock directory = " + s + "/lock\nstate directory = " + s + "/state\n"
+                              "cache directory = " + s + "/cache\nprivate dir = " + s + "/private\n"
+                              "binddns dir = " + s + "/private\npid directory = " + s + "/pid\n"
+                              "ncalrpc dir = " + s + "/ncalrpc\nlog file = " + s + "/log\n"
+                              "passdb backend = tdbsam:" + s + "/private/passdb.tdb\n"
+                              "load printers = no\nprintcap name = /dev/null\ndisable spoolss = yes\n"
+                              "[share]\npath = " + m_smb.root.toLocal8Bit() + "\nread only = no\n";
+    const QString configFile = state + QStringLiteral("/smb.conf");
+    if (!writeFile(configFile, config))
+        return QStringLiteral("cannot write smbd's configuration");
+    // The share's one user, in the server's own password database of the run: root on this machine.
+    m_smb.user = QStringLiteral("root");
+    m_smb.password = runPassword();
+    const QByteArray twice = (m_smb.password + QLatin1Char('\n') + m_smb.password + QLatin1Char('\n')).toUtf8();
+    if (!runWithInput(QStringLiteral("/usr/bin/smbpasswd"),
+                      {QStringLiteral("-c"), configFile, QStringLiteral("-s"), QStringLiteral("-a"), m_smb.user}, twice))
+        return QStringLiteral("smbpasswd could not add the run's user");
+    m_smbd = std::make_unique<QProcess>();
+    // smbd ends by signalling its whole process group, which must be its own, not the test program's
+    // (and the test runner's above it).
+    m_smbd->setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_smbd->setStandardOutputFile(state + QStringLiteral("/smbd.out"));
+    m_smbd->setStandardErrorFile(state + QStringLiteral("/smbd.err"));
+    m_smbd->start(QStringLiteral("/usr/sbin/smbd"),
+                  {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"), QStringLiteral("--debug-stdout"),
+                   QStringLiteral("--configfile=") + configFile});
+    if (!waitUntilAccepting(port, *m_smbd))
+        return QStringLiteral("smbd did not start (see its log)");
+    m_smb.location = QStringLiteral("smb://127.0.0.1:%1/share/").arg(port);
+    return {};
+}
+
+QString VfsSession::startDav() {
+    for (const char* program : {"/usr/sbin/apache2", "/usr/bin/htpasswd", "/usr/lib/apache2/modules/mod_dav_fs.so",
+                                "/usr/libexec/gvfsd-dav"}) {
+        if (::access(program, R_OK) != 0)
+            return QStringLiteral("%1 is missing (scripts/packages/vfs.txt lists the packages)")
+                .arg(QString::fromLatin1(program));
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* nogroup = ::getgrnam("nogroup");
+    if (!nobody || !nogroup)
+        return QStringLiteral("no user nobody or group nogroup for the WebDAV server's workers");
+    // The workers run as nobody: the folders they write are nobody's, the rest stays root's.
+    m_dav.root = m_shareRoots->path() + QStringLiteral("/dav");
+    const QString locks = m_shareRoots->path() + QStringLiteral("/dav-locks");
+    for (const QString& folder : {m_dav.root, locks}) {
+        QDir().mkpath(folder);
+        if (::chown(folder.toLocal8Bit().constData(), nobody->pw_uid, nogroup->gr_gid) != 0)
+            return QStringLiteral("cannot give the WebDAV folders to nobody");
+    }
+    m_dav.user = QStringLiteral("tester");
+    m_dav.password = runPassword();
+    const QString state = scratch() + QStringLiteral("/dav");
+    QDir().mkpath(state);
+    const QString users = m_shareRoots->path() + QStringLiteral("/dav-users");
+    if (!run(QStringLiteral("/usr/bin/htpasswd"),
+             {QStringLiteral("-b"), QStringLiteral("-c"), users, m_dav.user, m_dav.password}))
+        return QStringLiteral("htpasswd could not add the run's user");
+    const int port = freeLoopbackPort();
+    const QByteArray config =
+        "ServerRoot /usr/lib/apache2\nServerName 127.0.0.1\n"
+        "Listen 127.0.0.1:" + QByteArray::number(port) + "\n"
+        "PidFile " + state.toLocal8Bit() + "/httpd.pid\nErrorLog " + state.toLocal8Bit() + "/error.log\n"
+        "LoadModule mpm_event_module modules/mod_mpm_event.so\n"
+        "LoadModule authn_core_module modules/mod_authn_core.so\n"
+        "LoadModule authn_file_module modules/mod_authn_file.so\n"
+        "LoadModule auth_basic_module modules/mod_auth_basic.so\n"
+        "LoadModule authz_core_module modules/mod_authz_core.so\n"
+        "LoadModule authz_user_module modules/mod_authz_user.so\n"
+        "LoadModule dav_module modules/mod_dav.so\nLoadModule dav_fs_module modules/mod_dav_fs.so\n"
+        "User nobody\nGroup nogroup\n"
+        "DavLockDB " + locks.toLocal8Bit() + "/lock\n"
+        "DocumentRoot " + m_dav.root.toLocal8Bit() + "\n"
+        "<Directory " + m_dav.root.toLocal8Bit() + ">\n  Dav On\n  AuthType Basic\n  AuthName \"files\"\n"
+        "  AuthUserFile " + users.toLocal8Bit() + "\n  Require valid-user\n</Directory>\n";
+    const QString configFile = state + QStringLiteral("/httpd.conf");
+    if (!writeFile(configFile, config))
+        return QStringLiteral("cannot write the WebDAV server's configuration");
+    m_httpd = std::make_unique<QProcess>();
+    m_httpd->setStandardOutputFile(QProcess::nullDevice());
+    m_httpd->setStandardErrorFile(state + QStringLiteral("/httpd.err"));
+    m_httpd->start(QStringLiteral("/usr/sbin/apache2"),
+                   {QStringLiteral("-f"), configFile, QStringLiteral("-D"), QStringLiteral("FOREGROUND")});
+    if (!waitUntilAccepting(port, *m_httpd))
+        return QStringLiteral("the WebDAV server did not start (see its log)");
+    m_dav.location = QStringLiteral("dav://127.0.0.1:%1/").arg(port);
     return {};
 }
 
@@ -238,6 +385,8 @@ void VfsSession::unmountAll() {
     run(QStringLiteral("/usr/bin/gio"), {QStringLiteral("mount"), QStringLiteral("--unmount-scheme=sftp")});
     run(QStringLiteral("/usr/bin/gio"), {QStringLiteral("mount"), QStringLiteral("--unmount-scheme=ftp")});
     run(QStringLiteral("/usr/bin/gio"), {QStringLiteral("mount"), QStringLiteral("--unmount-scheme=archive")});
+    run(QStringLiteral("/usr/bin/gio"), {QStringLiteral("mount"), QStringLiteral("--unmount-scheme=smb")});
+    run(QStringLiteral("/usr/bin/gio"), {QStringLiteral("mount"), QStringLiteral("--unmount-scheme=dav")});
 }
 
 void VfsSession::emptyServers() {
@@ -245,6 +394,9 @@ void VfsSession::emptyServers() {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
     }
+    for (const ShareServer* server : {&m_smb, &m_dav})
+        if (server->unavailable.isEmpty())
+            emptyFolder(server->root);
 }
 
 void VfsSession::TearDown() {
@@ -256,9 +408,17 @@ void VfsSession::TearDown() {
     if (!m_fuseFolder.isEmpty())
         ::umount2(m_fuseFolder.toLocal8Bit().constData(), MNT_DETACH);
     stop(m_ftp);
+    if (m_smbd) {
+        // Each connection has an smbd of its own, a child of the listener.
+        for (pid_t child : childrenOf(pid_t(m_smbd->processId())))
+            ::kill(child, SIGTERM);
+    }
+    stop(m_smbd);
+    stop(m_httpd);
     stopSftp();
     m_scratch.reset();
     m_sftpRoot.reset();
+    m_shareRoots.reset();
 }
 
 } // namespace vfs_testing

@@ -5,6 +5,10 @@
 //     such a folder only one whose every ancestor is root's and writable by no one else, so it is made
 //     in /run rather than in the world-writable /tmp;
 //   - an FTP server on 127.0.0.1 (Python's pyftpdlib) that takes anonymous users, writable;
+//   - an SMB server (Samba's smbd) on 127.0.0.1 with a private configuration, every folder of its state
+//     in the sandbox, one share and one user made for the run (mapped to root), and a WebDAV server
+//     (Apache's mod_dav, its workers as nobody) with one user made for the run; each is left out, with
+//     the reason, where its programs are missing or it does not start;
 //   - a private session bus whose activated gvfsd mounts its FUSE folder in the sandbox's runtime
 //     folder; ssh finds the client key through a wrapper first in PATH, never in the user's home.
 // Every process is stopped and the FUSE folder unmounted at the end, before the sandbox is removed.
@@ -39,6 +43,18 @@ public:
     // The sftp location of a folder on the server ("/data" gives sftp://root@127.0.0.1:PORT/data).
     QString sftpLocation(const QString& folder, const QString& user = QStringLiteral("root")) const;
 
+    // A share server the tests log in to with a password: where its files are on this machine's disk,
+    // its location, the user and password made for the run, and why it is not there (empty when it is).
+    struct ShareServer {
+        QString unavailable;
+        QString root;
+        QString location;
+        QString user;
+        QString password;
+    };
+    const ShareServer& smb() const { return m_smb; }
+    const ShareServer& dav() const { return m_dav; }
+
     // Stops the sftp server and every session it serves, as a server that goes away; startSftp() brings
     // it back on the same port.
     void stopSftp();
@@ -53,6 +69,8 @@ public:
 private:
     VfsSession() = default;
     QString prepare();
+    QString startSmb();
+    QString startDav();
 
     QString m_unavailable;
     std::unique_ptr<QTemporaryDir> m_scratch;
@@ -60,6 +78,11 @@ private:
     std::unique_ptr<QProcess> m_sshd;
     std::unique_ptr<QProcess> m_ftp;
     std::unique_ptr<QProcess> m_bus;
+    std::unique_ptr<QTemporaryDir> m_shareRoots; // readable by the WebDAV server's workers
+    std::unique_ptr<QProcess> m_smbd;
+    std::unique_ptr<QProcess> m_httpd;
+    ShareServer m_smb;
+    ShareServer m_dav;
     int m_sftpPort = 0;
     int m_ftpPort = 0;
     QString m_fuseFolder;
