@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <latch>
+#include <memory>
+
 namespace platform::sysdlg {
 
 QThreadPool& chooserWorkers() {
@@ -14,6 +17,16 @@ QThreadPool& chooserWorkers() {
         pool->setMaxThreadCount(2); // a folder's reading and the sorting of the last one
     }
     return *pool;
+}
+
+void readyChooserWorkers() {
+    QThreadPool& pool = chooserWorkers();
+    // Each task holds its thread until all have one; the latch is shared, since a task may still be
+    // leaving its wait when this returns.
+    const auto started = std::make_shared<std::latch>(pool.maxThreadCount());
+    for (int thread = 0; thread < pool.maxThreadCount(); ++thread)
+        pool.start([started] { started->arrive_and_wait(); });
+    started->wait();
 }
 
 } // namespace platform::sysdlg

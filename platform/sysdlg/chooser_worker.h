@@ -16,6 +16,8 @@ namespace platform::sysdlg {
 // the windows' thread, building a dialog, does not do for milliseconds; a waiting thread woken starts
 // at once on another processor.
 QThreadPool& chooserWorkers();
+// Makes the threads now and returns once they wait.
+void readyChooserWorkers();
 
 template <class Work> auto onChooserWorker(Work work) -> std::future<std::invoke_result_t<Work>> {
     auto task = std::make_shared<std::packaged_task<std::invoke_result_t<Work>()>>(std::move(work));

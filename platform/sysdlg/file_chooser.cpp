@@ -18,7 +18,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,39 +281,16 @@ QString homeFolder() {
     return QDir::homePath();
 }
 
-// The first dialog of a process would also pay for what every later one finds ready: the style's
-// icons read from their images, the font engines of its texts (the header's bold one among them), the
-// glyphs, the style's drawn gradients, and the worker threads that read and sort its folders. One dialog
-// drawn off the screen, once the program has started and is idle, readies them before a user can ask
-// for the dialog. It lists the root folder, which is small, and is gone before the event loop runs
-// again.
-void drawOneOffScreen() {
-    static bool drawn = false;
-    if (drawn || QApplication::activeModalWidget())
-        return;
-    drawn = true;
-    static const char filter[] = "\0";
-    char file[2] = {};
-    OPENFILENAMEA record{};
-    record.lStructSize = sizeof record;
-    record.lpstrFilter = filter;
-    record.lpstrFile = file;
-    record.nMaxFile = sizeof file;
-    record.lpstrInitialDir = "/";
-    FileChooser dialog(FileDialogKind::Open, record, [](const FileChoice&, QWidget*) { return false; }, nullptr);
-    dialog.showFirstFolder();
-    QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
-    dialog.render(&image);
-}
-
-void prepareAtIdle() {
+// The worker threads that read and sort the dialogs' folders are made with the application, so that
+// the first dialog finds them waiting.
+void prepareWorkers() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QTimer::singleShot(500, qApp, &drawOneOffScreen); // after the program's first window is painted
+        readyChooserWorkers();
 }
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(prepareAtIdle)
+Q_COREAPP_STARTUP_FUNCTION(prepareWorkers)
 
 FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check check, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_flags(record.Flags), m_filters(parseFilters(record.lpstrFilter)),
