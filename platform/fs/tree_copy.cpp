@@ -376,7 +376,7 @@ Result<void> TreeCopier::enterFolder(Level& level, const std::string& name, Fram
 
     FolderListing* listing = nullptr;
     if (m_purpose == CopyPurpose::Move) {
-        level.listing->folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}});
+        level.listing->folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}, 0});
         listing = &level.listing->folders.back();
     }
     m_ancestors.push_back(identity(stat));
