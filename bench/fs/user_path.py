@@ -81,10 +81,11 @@ class Bench:
     def pinned(self, command):
         return ["taskset", "-c", self.cores] + command if self.cores else command
 
-    # The program's rows of the folder lists: "/", each part of the open folder, then its subfolders.
-    def row_below(self, name):
-        parts = [p for p in self.place.split("/") if p]
-        subfolders = sorted(e.name for e in os.scandir(self.place) if e.is_dir(follow_symlinks=False))
+    # The rows of a folder list open on `folder`: "/", each part of the folder, then its subfolders.
+    @staticmethod
+    def row_below(folder, name):
+        parts = [p for p in folder.split("/") if p]
+        subfolders = sorted(e.name for e in os.scandir(folder) if e.is_dir(follow_symlinks=False))
         return len(parts) + 1 + subfolders.index(name)
 
     def start_program(self):
@@ -103,28 +104,34 @@ class Bench:
             if self.trace:
                 print("   ", event, self.x.name(event[1]))
 
-    def open_row(self, form, at, row):
-        self.x.click(form, *at)
-        self.drain(SETTLE)
-        self.x.key("Home")
-        for _ in range(row):
-            self.x.key("Down")
-        self.x.key("Return")
-        self.drain(SETTLE)
+    def open_folder(self, form, at, folder):
+        """Opens `folder`, below the program's current folder, in the folder list at `at`, one level at a
+        time as a person would: a click in the list, Home, Down to the entry, Return."""
+        opened = self.place
+        for name in os.path.relpath(folder, self.place).split("/"):
+            self.x.click(form, *at)
+            self.drain(SETTLE)
+            self.x.key("Home")
+            for _ in range(self.row_below(opened, name)):
+                self.x.key("Down")
+            self.x.key("Return")
+            self.drain(SETTLE)
+            opened = os.path.join(opened, name)
 
-    def ours(self, operation, source, destination):
-        """Seconds from the key that chooses "Folder" until the message box is mapped."""
+    def ours(self, operation, source, destination, item="Folder"):
+        """Seconds from the key that chooses the menu's item until the message box is mapped. For a
+        folder `source` is the folder; for a file, the folder whose first file it is."""
         process, form = self.start_program()
         try:
-            self.open_row(form, DIR1_ROW0, self.row_below(os.path.basename(source)))
-            self.x.click(form, *FILE1_ROW0)  # the tree's first file: the To pane is enabled
+            self.open_folder(form, DIR1_ROW0, source)
+            self.x.click(form, *FILE1_ROW0)  # the folder's first file: the To pane is enabled
             self.drain(SETTLE)
             if destination:
-                self.open_row(form, DIR2_ROW0, self.row_below(os.path.basename(destination)))
+                self.open_folder(form, DIR2_ROW0, destination)
             self.x.click(form, *BUTTONS[operation])
             self.drain(SETTLE * 2)
-            self.x.key("Down")
-            self.x.key("Down")  # "File", then "Folder"
+            for _ in range(1 if item == "File" else 2):  # "File", then "Folder"
+                self.x.key("Down")
             self.drain(SETTLE)
             start = time.monotonic()
             self.x.key("Return")
@@ -165,6 +172,28 @@ class Bench:
         run(self.pinned(command), env=self.env)
         return time.monotonic() - start
 
+    def mount_xfs(self, folder):
+        """An XFS loop volume at `folder` whose copies may share blocks (needs root and mkfs.xfs)."""
+        self.xfs = None
+        if os.getuid() != 0 or not shutil.which("mkfs.xfs"):
+            return False
+        image = f"{self.work}/xfs.img"
+        remove(image)
+        run(["truncate", "-s", "4G", image])
+        os.makedirs(folder, exist_ok=True)
+        if subprocess.run(["mkfs.xfs", "-q", "-m", "reflink=1", image]).returncode != 0 or \
+                subprocess.run(["mount", "-o", "loop", image, folder]).returncode != 0:
+            return False
+        self.xfs = (folder, image)
+        os.makedirs(f"{folder}/src")
+        return True
+
+    def unmount_xfs(self):
+        if getattr(self, "xfs", None):
+            subprocess.run(["umount", self.xfs[0]])
+            remove(self.xfs[1])
+            self.xfs = None
+
     def fresh(self, data, with_merge_target=False):
         for name in ("a-src", "b-dst"):
             remove(os.path.join(self.place, name))
@@ -203,6 +232,35 @@ def main():
                          env=bench.env, capture_output=True, text=True).stdout.split()
     bench.env["DBUS_SESSION_BUS_ADDRESS"], bus_pid = bus[0], int(bus[1])
     results = []
+    files_too = os.environ.get("FILES", "1") == "1"
+    supplement = os.environ.get("SUPPLEMENT") == "1"
+
+    def compare(name, prepare, ours_run, peer, check, library=None):
+        """`library`: the same operation by the fs_op side entry (no window, no progress dialog, no count
+        of the work), timed in the same rounds: what the program costs above the file operation."""
+        times = {"ours": [], "peer": [], "fs_op": []}
+        sides = ["ours", "peer"] + (["fs_op"] if library and supplement else [])
+        for round_number in range(rounds):
+            for side in (sides if round_number % 2 == 0 else sides[::-1]):
+                prepare()
+                if side == "ours":
+                    seconds = ours_run()
+                else:
+                    seconds = bench.peer(peer if side == "peer" else [f"{build}/bin/fs_op"] + library)
+                if not check():
+                    raise RuntimeError(f"{name}: {side} left a wrong result")
+                times[side].append(seconds)
+        median = {side: statistics.median(values) for side, values in times.items() if values}
+        line = (f"{name}: ours {median['ours']:.3f} s, peer {median['peer']:.3f} s, "
+                f"ratio {median['ours'] / median['peer']:.2f}")
+        if "fs_op" in median:
+            line += f"; fs_op {median['fs_op']:.3f} s, ours/fs_op {median['ours'] / median['fs_op']:.3f}"
+        line += f" ({rounds} rounds;" + "".join(
+            f" {side} {' '.join(f'{s:.3f}' for s in values)};" for side, values in times.items() if values)
+        line += f" load {os.getloadavg()[0]:.1f})"
+        print(line, flush=True)
+        results.append(line)
+
     try:
         bench.x = XSession(bench.env["DISPLAY"])
         run([f"{build}/bin/regctl", f"{build}/bin/Pendlow.so"], env=bench.env, stdout=subprocess.DEVNULL)
@@ -218,38 +276,51 @@ def main():
             src, dst = f"{bench.place}/a-src", f"{bench.place}/b-dst"
             rows = [
                 ("copy", False, dst, "cp -r", ["cp", "-r", src, dst + "/"],
-                 lambda: count_files(f"{dst}/a-src") == files),
+                 lambda: count_files(f"{dst}/a-src") == files, ["copyfolder", src, dst + "/"]),
                 ("merge", True, dst, "cp -rf + sync -f", ["sh", "-c", f"cp -rf {src} {dst}/ && sync -f {dst}/a-src"],
-                 lambda: count_files(f"{dst}/a-src") == files),
+                 lambda: count_files(f"{dst}/a-src") == files, ["copyfolder", src, dst + "/"]),
                 ("move", False, bench.other, "mv", ["mv", src, bench.other + "/"],
-                 lambda: not os.path.exists(src) and count_files(f"{bench.other}/a-src") == files),
-                ("delete", False, None, "rm -rf", ["rm", "-rf", src], lambda: not os.path.exists(src)),
-                ("delete", False, None, "gio trash", ["gio", "trash", src], lambda: not os.path.exists(src)),
+                 lambda: not os.path.exists(src) and count_files(f"{bench.other}/a-src") == files,
+                 ["movefolder", src, bench.other + "/"]),
+                ("delete", False, None, "rm -rf", ["rm", "-rf", src], lambda: not os.path.exists(src), None),
+                ("delete", False, None, "gio trash", ["gio", "trash", src], lambda: not os.path.exists(src), None),
             ]
-            for operation, merge, destination, label, peer, check in rows:
+            for operation, merge, destination, label, peer, check, library in rows:
                 name = f"{operation} {tree} ({files} files) vs {label}"
-                if not only.search(name) or (operation == "move" and not mounted):
-                    continue
-                if not shutil.which(peer[0]):
-                    continue
-                ours, theirs = [], []
-                for round_number in range(rounds):
-                    order = ("ours", "peer") if round_number % 2 == 0 else ("peer", "ours")
-                    for side in order:
-                        bench.fresh(data, merge)
-                        if side == "ours":
-                            seconds = bench.ours(operation, src, destination)
-                        else:
-                            seconds = bench.peer(peer)
-                        if not check():
-                            raise RuntimeError(f"{name}: {side} left a wrong result")
-                        (ours if side == "ours" else theirs).append(seconds)
-                ratio = statistics.median(ours) / statistics.median(theirs)
-                line = (f"{name}: ours {statistics.median(ours):.3f} s, peer {statistics.median(theirs):.3f} s, "
-                        f"ratio {ratio:.2f} ({rounds} rounds; ours {' '.join(f'{s:.3f}' for s in ours)}; "
-                        f"peer {' '.join(f'{s:.3f}' for s in theirs)}; load {os.getloadavg()[0]:.1f})")
-                print(line, flush=True)
-                results.append(line)
+                if only.search(name) and (operation != "move" or mounted) and shutil.which(peer[0]):
+                    compare(name, lambda: bench.fresh(data, merge),
+                            lambda: bench.ours(operation, src, destination), peer, check, library)
+        if files_too:
+            big = f"{work}/data/big"
+            if not os.path.exists(big):
+                run(["sh", "-c", f"head -c 1G /dev/urandom > {big}"])
+            # The big file alone in its folder, so that it is the From pane's first file.
+            lone, out = f"{bench.place}/e-big", f"{bench.place}/b-dst"
+            os.makedirs(lone, exist_ok=True)
+            if not os.path.exists(f"{lone}/big"):
+                os.link(big, f"{lone}/big")
+            run(["cat", big], stdout=subprocess.DEVNULL)
+
+            def fresh_out(folder):
+                remove(folder)
+                os.makedirs(folder)
+                run(["sync"])
+
+            def copied(folder):
+                return os.path.getsize(f"{folder}/big") == os.path.getsize(big)
+
+            name = "copy 1 GiB file vs cp"
+            if only.search(name):
+                compare(name, lambda: fresh_out(out), lambda: bench.ours("copy", lone, out, "File"),
+                        ["cp", f"{lone}/big", out + "/"], lambda: copied(out))
+            xfs = f"{bench.place}/f-xfs"
+            name = "copy 1 GiB file on XFS vs cp --reflink=always"
+            if only.search(name) and bench.mount_xfs(xfs):
+                shutil.copyfile(big, f"{xfs}/src/big")
+                compare(name, lambda: fresh_out(f"{xfs}/out"),
+                        lambda: bench.ours("copy", f"{xfs}/src", f"{xfs}/out", "File"),
+                        ["cp", "--reflink=always", f"{xfs}/src/big", f"{xfs}/out/"],
+                        lambda: copied(f"{xfs}/out"))
     finally:
         os.kill(bus_pid, signal.SIGTERM)
         xvfb.terminate()
@@ -258,6 +329,7 @@ def main():
             shutil.rmtree(os.path.join(bench.place, name), ignore_errors=True)
         if mounted:
             subprocess.run(["umount", bench.other])
+        bench.unmount_xfs()
         shutil.rmtree(bench.trash, ignore_errors=True)
     print(f"cores: {bench.cores or 'all'}, load average {os.getloadavg()}")
 
