@@ -49,10 +49,24 @@ def run(command, **kwargs):
 
 
 def remove(path):
-    if os.path.islink(path) or os.path.isfile(path):
-        os.unlink(path)
-    elif os.path.isdir(path):
-        shutil.rmtree(path)
+    if os.path.lexists(path):
+        run(["rm", "-rf", path])
+
+
+def end_session_services(sandbox):
+    """The desktop's services that a peer (gio trash) had the session bus start: those whose
+    environment is our sandbox's, and the FUSE folder one of them mounted there."""
+    marker = f"XDG_RUNTIME_DIR={sandbox}/runtime".encode()
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and int(entry) != os.getpid():
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if marker in environ.read().split(b"\0"):
+                        os.kill(int(entry), signal.SIGTERM)
+            except OSError:
+                pass
+    if os.path.ismount(f"{sandbox}/runtime/gvfs"):
+        subprocess.run(["fusermount", "-u", "-z", f"{sandbox}/runtime/gvfs"], stderr=subprocess.DEVNULL)
 
 
 def count_files(folder):
@@ -325,12 +339,13 @@ def main():
         os.kill(bus_pid, signal.SIGTERM)
         xvfb.terminate()
         xvfb.wait()
+        end_session_services(f"{work}/sandbox")
         for name in ("a-src", "b-dst"):
-            shutil.rmtree(os.path.join(bench.place, name), ignore_errors=True)
+            remove(os.path.join(bench.place, name))
         if mounted:
             subprocess.run(["umount", bench.other])
         bench.unmount_xfs()
-        shutil.rmtree(bench.trash, ignore_errors=True)
+        remove(bench.trash)
     print(f"cores: {bench.cores or 'all'}, load average {os.getloadavg()}")
 
 
