@@ -173,13 +173,30 @@ class Bench:
 
     @staticmethod
     def idle(pid, seconds):
+        """Whether the program used no processor for `seconds` and none of its threads waited on the
+        disk meanwhile (a flush or a removal that waits on the device uses no processor either)."""
         def ticks():
             with open(f"/proc/{pid}/stat") as stat:
                 fields = stat.read().rsplit(")", 1)[1].split()
             return int(fields[11]) + int(fields[12])
+
+        def waiting_on_disk():
+            for task in os.listdir(f"/proc/{pid}/task"):
+                try:
+                    with open(f"/proc/{pid}/task/{task}/stat") as stat:
+                        if stat.read().rsplit(")", 1)[1].split()[0] == "D":
+                            return True
+                except OSError:
+                    pass  # the thread ended
+            return False
+
         before = ticks()
-        time.sleep(seconds)
-        return ticks() == before
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if waiting_on_disk():
+                return False
+            time.sleep(0.02)
+        return ticks() == before and not waiting_on_disk()
 
     def peer(self, command):
         start = time.monotonic()
