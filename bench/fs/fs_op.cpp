@@ -1,6 +1,6 @@
 // Runs one call of the file system object from the command line, for whole-program timings beside
 // cp, rm and mv:  fs_op copyfile|copyfolder|movefile|movefolder SOURCE DESTINATION
-//                 fs_op deletefile|deletefolder PATH
+//                 fs_op deletefile|deletefolder|trashfolder PATH
 // Exits 0 on success; prints the error text and exits 1 otherwise.
 
 #include "platform/fs/file_system_object.h"
@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
         result = fso.DeleteFile(first, Force::No);
     else if (!std::strcmp(op, "deletefolder"))
         result = fso.DeleteFolder(first, Force::No);
+    else if (!std::strcmp(op, "trashfolder"))
+        result = fso.TrashFolder(first, Force::No);
     if (!result) {
         std::fprintf(stderr, "%s\n", result.error().text().c_str());
         return 1;

@@ -255,10 +255,12 @@ Result<void> copyFolder(const std::string& source, const std::string& destinatio
 enum class Removal { Permanent, ToTrash };
 
 // Moves the entry to the Trash when asked to and its volume has one; false when it is still there.
-Result<bool> trashed(Removal removal, const Placed& placed, const FileStat& stat, const std::string& path) {
+Result<bool> trashed(Removal removal, const Placed& placed, const FileStat& stat, const std::string& path,
+                     std::optional<std::uint64_t> treeBytes = std::nullopt) {
     if (removal == Removal::Permanent)
         return false;
-    return TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, stat, path)) == Trashed::InTrash;
+    return TRY(moveToTrash(placed.folder.get(), placed.folderStat, placed.name, stat, path, treeBytes)) ==
+           Trashed::InTrash;
 }
 
 Result<void> deleteFile(const std::string& path, Force force, Removal removal, ProgressMeter& meter) {
@@ -288,7 +290,7 @@ Result<void> deleteFolder(const std::string& path, Force force, Removal removal,
     TRY_VOID(checkEntryRemovable(placed.folderStat, entry.stat, ::geteuid(), path));
     const FolderListing listing =
         TRY(listForRemoval(placed.folder.get(), placed.name, entry.stat, force, path, meter));
-    if (TRY(trashed(removal, placed, entry.stat, path))) {
+    if (TRY(trashed(removal, placed, entry.stat, path, bytesIn(listing)))) {
         meter.addItem();
         return {};
     }

@@ -28,8 +28,6 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 constexpr std::size_t kLongestTrashName = NAME_MAX - kInfoSuffix.size();
 // Far more entries of one name than any trash holds; the bound keeps a crowded trash from stalling us.
 constexpr int kMostNameVariants = 10000;
-// A folder deeper than this is trashed all the same; only its size is left out of the cache.
-constexpr std::size_t kDeepestSizedFolder = 64;
 constexpr std::size_t kLongestSizeCache = 16 << 20;
 
 // A trash folder: reached from `parent` without following a link, made (0700) where it is missing,
@@ -228,53 +226,11 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return bytes;
 }
 
-// The bytes of every entry below the folder `name` of `parent` but its folders, links not followed;
-// nothing when the tree is deeper than the bound or cannot be read.
-std::optional<std::uint64_t> treeSize(int parent, const std::string& name) {
-    struct Level {
-        UniqueFd folder;
-        DirReader reader;
-    };
-    std::vector<Level> path;
-    const auto enter = [&](int at, const char* child) {
-        auto folder = system::openat(at, child, kOpenOwnFolder);
-        if (!folder)
-            return false;
-        auto reader = DirReader::open(folder.value().get());
-        if (!reader)
-            return false;
-        path.push_back(Level{std::move(folder).value(), std::move(reader).value()});
-        return true;
-    };
-    if (!enter(parent, name.c_str()))
-        return std::nullopt;
-    std::uint64_t total = 0;
-    while (!path.empty()) {
-        auto next = path.back().reader.next();
-        if (!next)
-            return std::nullopt;
-        if (!next.value()) {
-            path.pop_back();
-            continue;
-        }
-        const std::string child = next.value()->d_name;
-        const auto stat = system::fstatat(path.back().folder.get(), child.c_str(), AT_SYMLINK_NOFOLLOW);
-        if (!stat)
-            return std::nullopt;
-        if (!stat.value().isDir()) {
-            total += stat.value().size;
-            continue;
-        }
-        if (path.size() >= kDeepestSizedFolder || !enter(path.back().folder.get(), child.c_str()))
-            return std::nullopt;
-    }
-    return total;
-}
-
 // Adds the trashed folder `name` to the trash's cache of folder sizes, dropping the lines of folders
-// no longer there. Only a cache: a failure leaves it for the desktop to count afresh.
-void recordFolderSize(const TrashFolders& folders, const std::string& name, std::int64_t recordTime) {
-    const std::optional<std::uint64_t> size = treeSize(folders.files.get(), name);
+// no longer there. Only a cache: a folder of unknown size, or a failure, leaves it for the desktop to
+// count afresh. `size` is what the caller counted while it checked the tree before it went.
+void recordFolderSize(const TrashFolders& folders, const std::string& name, std::int64_t recordTime,
+                      std::optional<std::uint64_t> size) {
     if (!size)
         return;
     std::string kept;
@@ -345,7 +301,7 @@ std::string percentEncoded(std::string_view bytes) {
 }
 
 Result<Trashed> moveToTrash(int folder, const FileStat& folderStat, const std::string& name, const FileStat& entry,
-                            const std::string& path) {
+                            const std::string& path, std::optional<std::uint64_t> treeBytes) {
     // Where the entry is, without links, for the record: the folder's real path, checked to be the
     // folder that was opened.
     const std::string folderPath = TRY(worded(system::realpath(parentPath(path).c_str())));
@@ -405,7 +361,7 @@ Result<Trashed> moveToTrash(int folder, const FileStat& folderStat, const std::s
             return systemFailure(moved.error());
         }
         if (entry.isDir())
-            recordFolderSize(*folders, trashName, recorded.value());
+            recordFolderSize(*folders, trashName, recorded.value(), treeBytes);
         return Trashed::InTrash;
     }
     return refusal(EEXIST, "the Trash " + quoted(folders->shown) + " holds too many entries of its name");

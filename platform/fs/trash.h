@@ -19,6 +19,8 @@
 #include "platform/core/result.h"
 #include "platform/fs/file_stat.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform::fs {
@@ -27,9 +29,10 @@ enum class Trashed { InTrash, NoTrash };
 
 // Moves the entry `name` of the open folder `folder` (statx `folderStat`; the entry's own statx
 // `entry`, a link not followed) into the trash of its volume. `path` is the entry's path as the caller
-// gave it. A folder that holds the trash itself is refused.
+// gave it. A folder that holds the trash itself is refused. `treeBytes`, a folder's size as the caller
+// counted it while checking the tree, goes into the trash's cache of folder sizes.
 Result<Trashed> moveToTrash(int folder, const FileStat& folderStat, const std::string& name, const FileStat& entry,
-                            const std::string& path);
+                            const std::string& path, std::optional<std::uint64_t> treeBytes = std::nullopt);
 
 // A path's bytes as a trash record holds them: every byte but letters, digits, "-._~" and "/" as %XX.
 std::string percentEncoded(std::string_view bytes);

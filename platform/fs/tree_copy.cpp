@@ -14,9 +14,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace platform::fs {
 
@@ -39,6 +42,9 @@ std::string joined(const std::string& folder, const std::string& name) {
         return folder + name;
     return folder + '/' + name;
 }
+
+// Below this many files set aside, this thread removes them alone: threads would cost more than they gain.
+constexpr std::size_t kDropsForThreads = 512;
 
 std::pair<dev_t, std::uint64_t> identity(const FileStat& stat) {
     return {stat.dev, stat.ino};
@@ -376,7 +382,7 @@ Result<void> TreeCopier::enterFolder(Level& level, const std::string& name, Fram
 
     FolderListing* listing = nullptr;
     if (m_purpose == CopyPurpose::Move) {
-        level.listing->folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}});
+        level.listing->folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}, 0});
         listing = &level.listing->folders.back();
     }
     m_ancestors.push_back(identity(stat));
@@ -642,16 +648,49 @@ bool TreeCopier::reach(Replacement& replacement) {
 }
 
 // Removes what the temporary name of each holds (the new file, or the old entry once replaced), through
-// its folder reached afresh; in a folder that was swapped for another, it stays.
+// its folder reached afresh; in a folder that was swapped for another, it stays. Each run of entries of
+// one folder goes on one thread, which reaches the folder once; a large merge spreads the runs over
+// several threads, as freeing the old files' blocks waits on the journal far more than on a core.
 void TreeCopier::dropReplacements() {
-    for (Replacement& replacement : m_replacements) {
-        if (reach(replacement))
-            replacement.file.cancel();
-        else
-            replacement.file.forget();
-    }
-    m_replacements.clear();
     m_reached.reset();
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // [first, end) in m_replacements
+    for (std::size_t i = 0; i < m_replacements.size(); ++i) {
+        if (runs.empty() || m_replacements[i].folderPath != m_replacements[runs.back().first].folderPath)
+            runs.emplace_back(i, i + 1);
+        else
+            runs.back().second = i + 1;
+    }
+    std::atomic<std::size_t> nextRun{0};
+    const auto dropRuns = [&] {
+        for (std::size_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+            const Replacement& head = m_replacements[runs[r].first];
+            const std::optional<UniqueFd> folder = openParentAsMade(m_root.get(), head.folderPath, head.folder);
+            for (std::size_t i = runs[r].first; i < runs[r].second; ++i) {
+                ReplacingFile& file = m_replacements[i].file;
+                if (folder) {
+                    file.rebind(folder->get());
+                    file.cancel();
+                } else {
+                    file.forget();
+                }
+            }
+        }
+    };
+    const std::size_t helpers =
+        m_replacements.size() < kDropsForThreads || runs.size() < 2
+            ? 0
+            : std::min<std::size_t>(treeWorkers(m_root.get(), m_root.get(), TreeWork::FoldersOnly), runs.size() - 1);
+    {
+        std::vector<std::jthread> threads;
+        try {
+            for (std::size_t t = 0; t < helpers; ++t)
+                threads.emplace_back(dropRuns);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started and this one share the rest.
+        }
+        dropRuns();
+    } // the threads are joined here
+    m_replacements.clear();
 }
 
 void TreeCopier::rollback() {

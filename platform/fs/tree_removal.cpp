@@ -140,11 +140,12 @@ Result<void> listFolder(int dirFd, FolderListing& listing, const FileStat& dirSt
             return refusal(EBUSY, "a volume is mounted at " + quoted(shownEntry));
         TRY_VOID(checkEntryRemovable(dirStat, stat, rules.me, shownEntry));
         if (stat.isDir()) {
-            listing.folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}});
+            listing.folders.push_back(FolderListing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}, 0});
         } else {
             if (rules.force == Force::No && !stat.isLink() && !stat.ownerWritable())
                 return readOnly(shownEntry);
             listing.entries.push_back(name);
+            listing.bytes += stat.size;
         }
     }
     return {};
@@ -154,7 +155,7 @@ Result<void> listFolder(int dirFd, FolderListing& listing, const FileStat& dirSt
 
 Result<FolderListing> listForRemoval(int parentFd, const std::string& name, const FileStat& stat, Force force,
                                      std::string_view shown, ProgressMeter& meter) {
-    FolderListing listing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}};
+    FolderListing listing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}, 0};
     const ListingRules rules{stat.dev, force, ::geteuid()};
     TRY_VOID(walkListed(
         parentFd, listing, std::string(shown),
@@ -165,6 +166,13 @@ Result<FolderListing> listForRemoval(int parentFd, const std::string& name, cons
         },
         {}));
     return listing;
+}
+
+std::uint64_t bytesIn(const FolderListing& listing) {
+    std::uint64_t bytes = listing.bytes;
+    for (const FolderListing& sub : listing.folders)
+        bytes += bytesIn(sub);
+    return bytes;
 }
 
 namespace {
@@ -337,7 +345,7 @@ Result<void> removeListed(int parentFd, const FolderListing& constListing, std::
 }
 
 void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) {
-    FolderListing listing{name, made.mode, made.dev, made.ino, {}, {}, {}};
+    FolderListing listing{name, made.mode, made.dev, made.ino, {}, {}, {}, 0};
     // Ours, and perhaps already given a read-only source's mode: made writable (through the descriptor
     // of the folder we made, never by name) before its entries are read.
     const auto listed = walkListed(
@@ -351,7 +359,7 @@ void removeOwnTree(int parentFd, const std::string& name, const FileStat& made) 
                     const auto stat = system::fstatat(fd, e->d_name, AT_SYMLINK_NOFOLLOW);
                     if (stat && stat.value().isDir())
                         folder.folders.push_back(
-                            FolderListing{e->d_name, stat.value().mode, stat.value().dev, stat.value().ino, {}, {}, {}});
+                            FolderListing{e->d_name, stat.value().mode, stat.value().dev, stat.value().ino, {}, {}, {}, 0});
                     else
                         folder.entries.push_back(e->d_name);
                 }

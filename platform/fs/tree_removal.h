@@ -46,7 +46,11 @@ struct FolderListing {
     std::vector<std::string> entries; // everything but folders
     std::vector<EntryStamp> stamps;   // a move's source: one per entry, as it was copied
     std::deque<FolderListing> folders; // a deque: a folder's place stays while others are added
+    std::uint64_t bytes = 0;           // the sizes of `entries` as they were listed
 };
+
+// The sizes of everything but folders in the listed tree, as listed.
+std::uint64_t bytesIn(const FolderListing& listing);
 
 // Lists the folder `name` of `parentFd` (statx `stat`, shown as `shown`) for removal, checking each entry.
 Result<FolderListing> listForRemoval(int parentFd, const std::string& name, const FileStat& stat, Force force,

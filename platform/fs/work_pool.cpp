@@ -112,12 +112,23 @@ Result<void> WorkPool::finish(ProgressMeter& meter) {
 
 namespace {
 
+// A paravirtual disk (virtio) is given no rotation rate by most hosts, and the kernel then calls it
+// rotational whatever lies behind it. On this kind of machine it answered random reads at about 200 us
+// each (5,000 a second, no seeking heads), so its flag is no sign of a rotating medium. The block device's
+// entry under /sys/dev/block leads into the virtio device it sits on.
+bool virtualDisk(const std::string& deviceEntry) {
+    auto entry = system::readlinkat(AT_FDCWD, deviceEntry.c_str(), 128);
+    return entry && entry.value().find("/virtio") != std::string::npos;
+}
+
 // Whether the volume `dev` lies on a rotating disk: its block device's queue says so (a partition's is
 // its disk's). Volumes of no block device (tmpfs, network, FUSE) do not.
 bool rotational(dev_t dev) {
     if (major(dev) == 0)
         return false;
     const std::string base = "/sys/dev/block/" + std::to_string(major(dev)) + ':' + std::to_string(minor(dev));
+    if (virtualDisk(base))
+        return false;
     for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
         auto fd = system::open((base + queue).c_str(), O_RDONLY);
         if (!fd)
