@@ -10,8 +10,10 @@
 #include "platform/forms/form_instance.h"
 #include "platform/l10n/translations.h"
 #include "platform/sysdlg/display_probe.h"
+#include "platform/sysdlg/file_chooser.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     const vostrel::StartRequest request = vostrel::answerBeforeWindows(argc, argv);
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
             QMetaObject::invokeMethod(
                 &app, [files, &mainWindow] { vostrel::openTextFiles(files, &mainWindow); },
                 Qt::QueuedConnection);
+        // Started on its own, the program readies its first file dialog once its window is painted and
+        // the user has not yet begun; started on files, it leaves the editor's start alone.
+        if (files.isEmpty())
+            QTimer::singleShot(500, &app, &platform::sysdlg::prepareFirstFileChooser);
         status = app.exec();
     }
     return vostrel::finalStatus(status);

@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -635,6 +636,23 @@ void FileChooser::accept() {
         return;
     }
     offer(std::move(paths));
+}
+
+void prepareFirstFileChooser() {
+    if (QApplication::activeModalWidget())
+        return; // the user is already in a dialog
+    static const char filter[] = "\0";
+    char file[2] = {};
+    OPENFILENAMEA record{};
+    record.lStructSize = sizeof record;
+    record.lpstrFilter = filter;
+    record.lpstrFile = file;
+    record.nMaxFile = sizeof file;
+    record.lpstrInitialDir = "/";
+    FileChooser dialog(FileDialogKind::Open, record, [](const FileChoice&, QWidget*) { return false; }, nullptr);
+    dialog.showFirstFolder();
+    QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
+    dialog.render(&image);
 }
 
 } // namespace platform::sysdlg

@@ -100,4 +100,10 @@ private:
     QAction* m_showHidden;
 };
 
+// Readies what a process's first file dialog would otherwise pay for when shown (the style's icons read
+// from their images, the font engines of its texts, the glyphs, the style's drawn gradients) by drawing
+// one into memory, on the root folder. Some ten milliseconds; the program calls it once, as it starts.
+// Does nothing while a modal dialog is open.
+void prepareFirstFileChooser();
+
 } // namespace platform::sysdlg
