@@ -12,16 +12,14 @@ against ours.
 Usage: find_user_path.py VOSTREL_BIN_DIR FILE WORD [ROUNDS]. Needs Xvfb, xdotool, xclip, dbus-daemon.
 """
 import os
-import shutil
 import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from user_path import child_of, cpu_ticks  # noqa: E402
+from user_path import child_of, cpu_ticks, start_session  # noqa: E402
 
 TIMEOUT = 120.0
 
@@ -64,22 +62,7 @@ def focused_name(env):
 def main():
     bin_dir, text, word = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2]), sys.argv[3]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
-    work = tempfile.mkdtemp(prefix="vostrel-find-")
-    env = dict(os.environ)
-    for name in ("home", "data", "config", "cache", "runtime"):
-        os.makedirs(os.path.join(work, name), mode=0o700)
-    env.update(HOME=f"{work}/home", XDG_DATA_HOME=f"{work}/data", XDG_CONFIG_HOME=f"{work}/config",
-               XDG_CACHE_HOME=f"{work}/cache", XDG_RUNTIME_DIR=f"{work}/runtime", NO_AT_BRIDGE="1")
-    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "DBUS_SESSION_BUS_ADDRESS"):
-        env.pop(name, None)
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    env["DISPLAY"] = ":" + os.read(read_end, 64).decode().strip()
-    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                         env=env, capture_output=True, text=True).stdout.split()
-    env["DBUS_SESSION_BUS_ADDRESS"], bus_pid = bus[0], int(bus[1])
+    env, work, end_session = start_session("vostrel-find-")
     program = None
     ours, grep = [], []
     try:
@@ -123,10 +106,7 @@ def main():
                 program.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 program.kill()
-        os.kill(bus_pid, signal.SIGTERM)
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        end_session()
 
     ours_ms, grep_ms = statistics.median(ours) * 1000, statistics.median(grep) * 1000
     print(f"find of {word!r} in {os.path.basename(text)} ({os.path.getsize(text) / 2**20:.0f} MiB), "

@@ -105,12 +105,10 @@ def measure(command, window_name, env, work, exits_itself=False):
     return mapped, idle, peak
 
 
-def main():
-    bin_dir, text = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    only = sys.argv[4].split(",") if len(sys.argv) > 4 else None
-    size = os.path.getsize(text)
-    work = tempfile.mkdtemp(prefix="vostrel-user-path-")
+def start_session(prefix):
+    """A session of the run's own: a home and XDG folders in a scratch folder, a virtual display and a
+    session bus. Returns (env, work, end), end() ending them."""
+    work = tempfile.mkdtemp(prefix=prefix)
     env = dict(os.environ)
     for name in ("home", "data", "config", "cache", "runtime"):
         os.makedirs(os.path.join(work, name), mode=0o700)
@@ -126,6 +124,22 @@ def main():
     bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
                          env=env, capture_output=True, text=True).stdout.split()
     env["DBUS_SESSION_BUS_ADDRESS"], bus_pid = bus[0], int(bus[1])
+
+    def end():
+        os.kill(bus_pid, signal.SIGTERM)
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+    return env, work, end
+
+
+def main():
+    bin_dir, text = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    only = sys.argv[4].split(",") if len(sys.argv) > 4 else None
+    size = os.path.getsize(text)
+    env, work, end_session = start_session("vostrel-user-path-")
     try:
         subprocess.run([f"{bin_dir}/regctl", f"{bin_dir}/Pendlow.so"], env=env, check=True,
                        stdout=subprocess.DEVNULL)
@@ -141,10 +155,7 @@ def main():
             for name, command, window, exits in programs:
                 results[name].append(measure(command, window, env, work, exits))
     finally:
-        os.kill(bus_pid, signal.SIGTERM)
-        xvfb.terminate()
-        xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        end_session()
 
     def median(values):
         values = [v for v in values if v is not None]
