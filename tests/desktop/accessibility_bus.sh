@@ -17,13 +17,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime A11Y_WORK=$work
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-
 source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
+sandbox_session "$work"
+export A11Y_WORK=$work
+unset AT_SPI_BUS_ADDRESS
+
 start_virtual_display "$work"
 export QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Services the bus starts for the screen reader must not mount anything in the scratch folder.

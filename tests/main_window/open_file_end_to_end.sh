@@ -23,13 +23,9 @@ fail() {
   exit 1
 }
 
-mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime" "$work/docs"
-chmod 700 "$work/runtime"
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME DBUS_SESSION_BUS_ADDRESS
-
 source "$(dirname "${BASH_SOURCE[0]}")/../support/virtual_display.sh"
+sandbox_session "$work"
+mkdir "$work/docs"
 start_virtual_display "$work"
 
 "$bin/regctl" "$bin/Pendlow.so" >/dev/null
