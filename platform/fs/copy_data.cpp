@@ -16,33 +16,6 @@ namespace {
 constexpr std::uint64_t kChunk = 8u << 20;
 constexpr std::size_t kBufferSize = 256u << 10;
 
-bool refusesWay(int error) {
-    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
-           error == ETXTBSY || error == EPERM;
-}
-
-// Moves up to `length` bytes from `in` at `offset` to `out` at the same offset with the given way.
-SystemResult<std::size_t> moveSome(CopyMethod method, int in, int out, off_t offset, std::size_t length) {
-    switch (method) {
-    case CopyMethod::Clone:
-    case CopyMethod::KernelCopy:
-        return system::copy_file_range(in, offset, out, offset, length);
-    case CopyMethod::SendFile:
-        (void)TRY(system::lseek(out, offset, SEEK_SET));
-        return system::sendfile(out, in, offset, length);
-    case CopyMethod::ReadWrite: {
-        thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-        const std::size_t want = length < kBufferSize ? length : kBufferSize;
-        const std::size_t got = TRY(system::pread(in, buffer.get(), want, offset));
-        for (std::size_t written = 0; written < got;)
-            written += TRY(system::pwrite(out, buffer.get() + written, got - written,
-                                          offset + static_cast<off_t>(written)));
-        return got;
-    }
-    }
-    return SystemError{EINVAL, "copy"};
-}
-
 // The same by reading `in` in order, for a source that cannot be read at an offset (a file inside an
 // archive or another stream, reached through a FUSE folder, refuses pread with ESPIPE): its position is
 // `offset` when this is called, since every way tried before moves nothing or moves it along.
@@ -66,15 +39,15 @@ SystemResult<CopyOutcome> copyRange(int in, int out, std::uint64_t offset, std::
         const std::uint64_t rest = length - done;
         const std::size_t want = rest < kChunk ? rest : kChunk;
         const off_t at = static_cast<off_t>(offset + done);
-        auto moved = inOrder ? streamSome(in, out, at, want) : moveSome(method, in, out, at, want);
+        auto moved = inOrder ? streamSome(in, out, at, want) : copySome(method, in, at, out, at, want);
         if (!moved) {
             if (!anyMoved && !inOrder && offset == 0 && moved.error().code == ESPIPE) {
                 inOrder = true;
                 continue;
             }
             // A way the file systems refuse fails before it moves anything; step down and retry.
-            if (!anyMoved && method != CopyMethod::ReadWrite && refusesWay(moved.error().code)) {
-                method = method == CopyMethod::KernelCopy ? CopyMethod::SendFile : CopyMethod::ReadWrite;
+            if (!anyMoved && method != CopyMethod::ReadWrite && refusesCopyMethod(moved.error().code)) {
+                method = nextCopyMethod(method);
                 continue;
             }
             return moved.releaseError();
@@ -102,6 +75,46 @@ SystemResult<CopyOutcome> copyRange(int in, int out, std::uint64_t offset, std::
 
 } // namespace
 
+bool refusesCopyMethod(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
+           error == ETXTBSY || error == EPERM;
+}
+
+CopyMethod nextCopyMethod(CopyMethod method) {
+    switch (method) {
+    case CopyMethod::Clone:
+        return CopyMethod::KernelCopy;
+    case CopyMethod::KernelCopy:
+        return CopyMethod::SendFile;
+    case CopyMethod::SendFile:
+    case CopyMethod::ReadWrite:
+        break;
+    }
+    return CopyMethod::ReadWrite;
+}
+
+SystemResult<std::size_t> copySome(CopyMethod method, int in, off_t inOffset, int out, off_t outOffset,
+                                   std::size_t length) {
+    switch (method) {
+    case CopyMethod::Clone:
+    case CopyMethod::KernelCopy:
+        return system::copy_file_range(in, inOffset, out, outOffset, length);
+    case CopyMethod::SendFile:
+        (void)TRY(system::lseek(out, outOffset, SEEK_SET));
+        return system::sendfile(out, in, inOffset, length);
+    case CopyMethod::ReadWrite: {
+        thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+        const std::size_t want = length < kBufferSize ? length : kBufferSize;
+        const std::size_t got = TRY(system::pread(in, buffer.get(), want, inOffset));
+        for (std::size_t written = 0; written < got;)
+            written += TRY(system::pwrite(out, buffer.get() + written, got - written,
+                                          outOffset + static_cast<off_t>(written)));
+        return got;
+    }
+    }
+    return SystemError{EINVAL, "copy"};
+}
+
 SystemResult<CopyOutcome> copyFileData(int in, const FileStat& source, int out, CopyMethod& method,
                                        Writeback writeback, ProgressMeter& meter) {
     if (method == CopyMethod::Clone && source.size > 0) {
@@ -110,7 +123,7 @@ SystemResult<CopyOutcome> copyFileData(int in, const FileStat& source, int out, 
             meter.addBytes(source.size);
             return CopyOutcome::Done;
         }
-        if (!refusesWay(errno))
+        if (!refusesCopyMethod(errno))
             return SystemError{errno, "ioctl"};
         method = CopyMethod::KernelCopy;
     }

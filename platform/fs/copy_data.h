@@ -25,4 +25,14 @@ enum class Writeback { Lazy, Early };
 SystemResult<CopyOutcome> copyFileData(int in, const FileStat& source, int out, CopyMethod& method,
                                        Writeback writeback, ProgressMeter& meter);
 
+// One step of a copy between given offsets, for callers that copy stretches of their own: moves up to
+// `length` bytes of `in` from `inOffset` to `out` at `outOffset` by `method` (a clone, which is a whole
+// file's way, counts as a kernel copy here). Returns the bytes moved; 0 where `in` ends.
+SystemResult<std::size_t> copySome(CopyMethod method, int in, off_t inOffset, int out, off_t outOffset,
+                                   std::size_t length);
+// True when `error`, from a step that moved nothing, means the pair of file systems refuses the way
+// tried; the next way down (nextCopyMethod) will do.
+bool refusesCopyMethod(int error);
+CopyMethod nextCopyMethod(CopyMethod method);
+
 } // namespace platform::fs

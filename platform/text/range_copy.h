@@ -1,7 +1,7 @@
 #pragma once
 // Copying a stretch of one open file into another at a given offset, for a save that keeps the
-// unchanged parts of a large file: inside the kernel where the file systems allow, so that the bytes
-// never pass through this program, by read and write otherwise.
+// unchanged parts of a large file, in the ways the file layer copies files (see platform/fs/copy_data.h):
+// inside the kernel where the file systems allow, by read and write otherwise.
 
 #include "platform/core/result.h"
 
