@@ -1,5 +1,6 @@
 #include "platform/text/model/piece_tree.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::text {
@@ -93,6 +94,10 @@ int PieceTree::merge(int left, int right) {
 Piece PieceTree::subPiece(const Piece& piece, std::uint64_t from, std::uint64_t to) const {
     Piece part = piece;
     part.offset = piece.offset + from;
+    if (piece.source == Piece::Pending) {
+        part.counts = pendingCounts(to - from, piece.counts.units * (to - from) / std::max<std::uint64_t>(piece.counts.bytes, 1));
+        return part;
+    }
     part.counts = countBytes(m_bytes(piece) + from, static_cast<std::size_t>(to - from), m_encoding(piece));
     return part;
 }

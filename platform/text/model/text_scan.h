@@ -28,6 +28,13 @@ struct Counts {
     }
 };
 
+// The counts of a stretch of `bytes` not scanned yet, estimated to hold about `lines` line breaks: it
+// reads as that many line breaks (at least one, at most one a byte), each one position.
+inline Counts pendingCounts(std::uint64_t bytes, std::uint64_t lines) {
+    const std::uint64_t breaks = bytes == 0 ? 0 : lines < 1 ? 1 : lines > bytes ? bytes : lines;
+    return {bytes, breaks, breaks, 0};
+}
+
 // What the bytes hold (vectorised).
 Counts countBytes(const char* bytes, std::size_t size, TextEncoding encoding);
 
