@@ -63,6 +63,13 @@ Result<text::PreparedText> prepareDocument(const QString& path, fs::Progress& pr
     OpenedFile opened = TRY(openRegularFile(path));
     fs::UniqueFd owned(opened.descriptor);
     const auto size = static_cast<std::uint64_t>(opened.info.st_size);
+    if (size > shape.headFirstAbove) {
+        auto head = text::TextModel::prepareFileHead(owned.release(), pathToBytes(path), text::identityOf(opened.info),
+                                                     TextEncoding::Utf8, {}, shape.regionBytes);
+        if (!head)
+            return scanFailure(path, head.error());
+        return std::move(head).value();
+    }
     if (size <= kWholeInMemoryBytes) {
         owned.reset();
         FileContent content = TRY(readRegularFile(path, &progress));
@@ -70,13 +77,6 @@ Result<text::PreparedText> prepareDocument(const QString& path, fs::Progress& pr
         text::PreparedText prepared = text::TextModel::prepare(std::move(content.bytes), read);
         progress.advanced(read, 1);
         return prepared;
-    }
-    if (size > shape.headFirstAbove) {
-        auto head = text::TextModel::prepareFileHead(owned.release(), pathToBytes(path), text::identityOf(opened.info),
-                                                     TextEncoding::Utf8, {}, shape.regionBytes);
-        if (!head)
-            return scanFailure(path, head.error());
-        return std::move(head).value();
     }
     auto prepared = text::TextModel::prepareFile(owned.release(), pathToBytes(path), text::identityOf(opened.info),
                                                  [&progress](std::uint64_t done) {

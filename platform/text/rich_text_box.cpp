@@ -38,6 +38,7 @@ RichTextBox::RichTextBox(QWidget* parent)
 }
 
 RichTextBox::~RichTextBox() {
+    m_index->stop(); // its threads end before the model goes
     unregisterWindowHandle(m_handle);
 }
 
