@@ -142,6 +142,10 @@ void BackgroundIndex::showEnd() {
 }
 
 bool BackgroundIndex::complete() {
+    // One long operation at a time: asked while one runs (a reader asking for text meanwhile), the text
+    // stays as it is.
+    if (!m_model.complete() && longOperationRunning())
+        return false;
     const bool toldBefore = m_told;
     while (!m_model.complete()) {
         if (!m_builder) {
