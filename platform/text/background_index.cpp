@@ -46,6 +46,7 @@ void BackgroundIndex::start(std::size_t regionBytes) {
         return;
     m_regionBytes = text::RegionScanner::regionSize(regionBytes);
     m_headBytes = m_model.pendingFrom();
+    ++m_scans;
     // The head is region 0; the builder cuts the rest as the head was cut.
     m_builder = std::make_unique<text::IndexBuilder>(m_model.original(), m_model.encoding(), m_regionBytes, 1);
     m_timer.start();
@@ -130,9 +131,11 @@ void BackgroundIndex::showEnd() {
             return restartAsLatin1();
         pieces.insert(pieces.end(), region.pieces.begin(), region.pieces.end());
     }
-    // What the builder finished before `first` goes in first, so that the end is placed right after it.
+    // What the builder finished before `first` goes in first, so that the end is placed right after it;
+    // a scan begun again meanwhile (the file is not UTF-8) makes this end's pieces wrong.
+    const std::uint64_t scan = m_scans;
     settleReady();
-    if (!m_builder && !m_model.complete())
+    if (scan != m_scans || !m_builder)
         return;
     m_view.keepPlaceWhile([&] { m_model.settle(pieces); });
     if (m_model.complete()) {

@@ -52,6 +52,7 @@ private:
     std::size_t m_regionBytes = 0;
     std::uint64_t m_headBytes = 0; // what the builder was not given: its progress starts there
     int m_failure = 0;
+    std::uint64_t m_scans = 0; // counts the scans started, so that one begun again is told apart
     bool m_told = false;
 };
 

@@ -95,7 +95,9 @@ Piece PieceTree::subPiece(const Piece& piece, std::uint64_t from, std::uint64_t 
     Piece part = piece;
     part.offset = piece.offset + from;
     if (piece.source == Piece::Pending) {
-        part.counts = pendingCounts(to - from, piece.counts.units * (to - from) / std::max<std::uint64_t>(piece.counts.bytes, 1));
+        // An estimate: the share of the lines that the share of the bytes would hold.
+        const double share = double(to - from) / double(std::max<std::uint64_t>(piece.counts.bytes, 1));
+        part.counts = pendingCounts(to - from, static_cast<std::uint64_t>(double(piece.counts.breaks) * share));
         return part;
     }
     part.counts = countBytes(m_bytes(piece) + from, static_cast<std::size_t>(to - from), m_encoding(piece));

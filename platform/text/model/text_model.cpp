@@ -182,7 +182,7 @@ bool TextModel::meetsPending(std::uint64_t from, std::uint64_t to) const {
         return false;
     const std::uint64_t start = byteOfUnit(std::min(from, to));
     const std::uint64_t end = byteOfUnit(std::max(from, to));
-    return start < m_pendingFrom + m_pendingBytes && (end > m_pendingFrom || (start == end && start == m_pendingFrom));
+    return start < m_pendingFrom + m_pendingBytes && end > m_pendingFrom;
 }
 
 bool TextModel::settle(const std::vector<Piece>& pieces) {
