@@ -86,7 +86,10 @@ void BackgroundIndex::settleReady() {
         std::vector<text::Piece> pieces;
         for (text::ScannedRegion& region : regions)
             pieces.insert(pieces.end(), region.pieces.begin(), region.pieces.end());
-        m_view.keepPlaceWhile([&] { m_model.settle(pieces); });
+        bool settled = false;
+        m_view.keepPlaceWhile([&] { settled = m_model.settle(pieces); });
+        if (!settled) // pieces that do not fit what is pending: the rest is not to be trusted
+            return failed(EIO);
     }
     if (m_model.complete()) {
         m_timer.stop();

@@ -99,23 +99,39 @@ TEST(HeadFirstView, TheTopLineAndTheCaretStayOnTheirTextAsTheTextBeforeThemSettl
 }
 
 TEST(HeadFirstView, AnEditWaitsForTheWholeTextAndTheSaveWritesIt) {
-    const TempDir dir;
-    const QByteArray bytes = numberedLines(200 * kRegion);
-    const QString path = dir.createFile(QStringLiteral("big.txt"), bytes);
-    RichTextBox box;
-    box.resize(400, 200);
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    ASSERT_TRUE(box.LoadFile(path, {0, kRegion}).ok());
-    box.editor()->setFocus();
-    // Pressed at once, the keys nearly always find the rest still being read: the end is shown first,
-    // then the text made whole before the character goes in.
-    QTest::keyClick(box.editor(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(box.editor(), QStringLiteral("!"));
-    ASSERT_TRUE(box.model().complete());
-    EXPECT_EQ(box.model().lineCount(), std::uint64_t(bytes.count('\n') + 1));
-    ASSERT_TRUE(box.SaveFile(path).ok());
-    EXPECT_EQ(contentOf(path), bytes + "!");
+    // The second file has a byte that is not UTF-8 far from its head and its end: the scan finds it in
+    // the background, and the text is read again as Latin-1 before the edit.
+    QByteArray notUtf8 = numberedLines(200 * kRegion);
+    notUtf8[100 * qsizetype(kRegion)] = '\xff';
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        {"UTF-8", numberedLines(200 * kRegion), TextEncoding::Utf8},
+        {"not UTF-8 in the middle", notUtf8, TextEncoding::Latin1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const QString path = dir.createFile(QStringLiteral("big.txt"), c.bytes);
+        RichTextBox box;
+        box.resize(400, 200);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        ASSERT_TRUE(box.LoadFile(path, {0, kRegion}).ok());
+        box.editor()->setFocus();
+        // Pressed at once, the keys nearly always find the rest still being read: the end is shown
+        // first, then the text made whole before the character goes in.
+        QTest::keyClick(box.editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box.editor(), QStringLiteral("!"));
+        ASSERT_TRUE(box.model().complete());
+        EXPECT_EQ(box.encoding(), c.encoding);
+        EXPECT_EQ(box.model().lineCount(), std::uint64_t(c.bytes.count('\n') + 1));
+        EXPECT_EQ(box.editor()->position(), box.model().length());
+        ASSERT_TRUE(box.SaveFile(path).ok());
+        EXPECT_EQ(contentOf(path), c.bytes + "!");
+    }
 }
 
 } // namespace
