@@ -100,10 +100,10 @@ const char* TextModel::bytesOf(const Piece& piece) const {
                                            : m_added.data() + piece.offset;
 }
 
-// A Pending piece reads as its count of line breaks, at its first bytes (see piece_tree.h).
+// A Pending piece reads as its count of line breaks, spread over its bytes (see text_scan.h).
 Counts TextModel::prefixCounts(const Piece& piece, std::uint64_t local) const {
     if (piece.source == Piece::Pending) {
-        const std::uint64_t breaks = std::min(local, piece.counts.breaks);
+        const std::uint64_t breaks = pendingBreaksBefore(piece.counts, local);
         return {local, breaks, breaks, 0};
     }
     return countBytes(bytesOf(piece), static_cast<std::size_t>(local), encodingOf(piece));
@@ -233,7 +233,7 @@ std::uint64_t TextModel::byteOfUnit(std::uint64_t position) const {
     if (local >= at.piece.counts.units)
         return at.before.bytes + at.piece.counts.bytes;
     if (at.piece.source == Piece::Pending)
-        return at.before.bytes + local;
+        return at.before.bytes + pendingLineStart(at.piece.counts, local);
     return at.before.bytes + byteOffsetOfUnit(bytesOf(at.piece), at.piece.counts.bytes, encodingOf(at.piece), local);
 }
 
@@ -307,8 +307,8 @@ std::size_t TextModel::textInto(std::uint64_t from, std::uint64_t to, char16_t* 
         const std::uint64_t start = std::max(byteFrom, before.bytes) - before.bytes;
         const std::uint64_t end = std::min(byteTo, before.bytes + piece.counts.bytes) - before.bytes;
         if (end > start && piece.source == Piece::Pending) {
-            const std::uint64_t breaks = piece.counts.breaks;
-            const auto count = static_cast<std::size_t>(std::min(end, breaks) - std::min(start, breaks));
+            const auto count = static_cast<std::size_t>(pendingBreaksBefore(piece.counts, end) -
+                                                        pendingBreaksBefore(piece.counts, start));
             std::fill_n(out + written, count, u'\n');
             written += count;
         } else if (end > start) {
@@ -361,8 +361,7 @@ std::vector<Piece> TextModel::piecesBetween(std::uint64_t from, std::uint64_t to
         Piece part = piece;
         if ((start != 0 || end != piece.counts.bytes) && piece.source == Piece::Pending) {
             part.offset += start;
-            const std::uint64_t breaks = piece.counts.breaks;
-            const std::uint64_t read = std::min(end, breaks) - std::min(start, breaks);
+            const std::uint64_t read = pendingBreaksBefore(piece.counts, end) - pendingBreaksBefore(piece.counts, start);
             part.counts = {end - start, read, read, 0};
         } else if (start != 0 || end != piece.counts.bytes) {
             part.offset += start;

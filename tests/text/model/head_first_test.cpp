@@ -87,6 +87,9 @@ TEST(HeadFirst, ThePendingRestReadsAsLineBreaksAndSettlesInOrderIntoTheWholeText
     EXPECT_LT(estimate, 1.25);
     const std::uint64_t pendingLine = model.lineOf(headEnd) + 5;
     EXPECT_EQ(model.lineOf(model.lineStart(pendingLine)), pendingLine);
+    // A line in the middle of the pending rest stands about as far into the file as it looks.
+    const double middle = double(model.byteOf(model.lineStart(model.lineCount() / 2))) / double(bytes.size());
+    EXPECT_NEAR(middle, 0.5, 0.1);
     EXPECT_TRUE(model.meetsPending(headEnd - 1, headEnd + 1));
     EXPECT_FALSE(model.meetsPending(0, headEnd - 1));
     // Nothing is edited or saved while bytes are pending.
