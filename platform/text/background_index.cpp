@@ -140,7 +140,10 @@ void BackgroundIndex::showEnd() {
     settleReady();
     if (scan != m_scans || !m_builder)
         return;
-    m_view.keepPlaceWhile([&] { m_model.settle(pieces); });
+    bool settled = false;
+    m_view.keepPlaceWhile([&] { settled = m_model.settle(pieces); });
+    if (!settled)
+        return failed(EIO);
     if (m_model.complete()) {
         m_timer.stop();
         m_builder.reset();
