@@ -23,7 +23,11 @@ IndexBuilder::IndexBuilder(std::shared_ptr<const OriginalBytes> source, TextEnco
 }
 
 IndexBuilder::~IndexBuilder() {
-    m_stop = true;
+    {
+        const std::lock_guard guard(m_lock);
+        m_stop = true;
+    }
+    m_resume.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
 }
@@ -37,10 +41,17 @@ void IndexBuilder::finish(State state, int failure) {
     if (state != State::Done)
         m_stop = true;
     m_changed.notify_all();
+    m_resume.notify_all();
 }
 
 void IndexBuilder::work() {
     RegionScanner scanner(m_source->descriptor(), m_source->size(), m_encoding, m_regionBytes);
+    scanner.setPause([this] {
+        if (m_held.load() == 0)
+            return;
+        std::unique_lock guard(m_lock);
+        m_resume.wait(guard, [this] { return m_held.load() == 0 || m_stop.load(); });
+    });
     ScannedRegion region;
     while (!m_stop.load(std::memory_order_relaxed)) {
         std::size_t index;
@@ -125,9 +136,16 @@ void IndexBuilder::stopAt(std::size_t region) {
     }
 }
 
-Result<bool> IndexBuilder::scanHere(std::size_t index, ScannedRegion& out) const {
+Result<bool> IndexBuilder::scanHere(std::size_t index, ScannedRegion& out) {
+    ++m_held;
     RegionScanner scanner(m_source->descriptor(), m_source->size(), m_encoding, m_regionBytes);
-    return scanner.scan(index, out);
+    Result<bool> scanned = scanner.scan(index, out);
+    {
+        const std::lock_guard guard(m_lock);
+        --m_held;
+    }
+    m_resume.notify_all();
+    return scanned;
 }
 
 bool IndexBuilder::wait(const std::function<bool(std::uint64_t)>& advanced) const {

@@ -44,8 +44,9 @@ public:
     std::vector<ScannedRegion> takeReady();
     // The regions from `region` on are not wanted (the caller scanned them itself).
     void stopAt(std::size_t region);
-    // Region `index` scanned on the calling thread, with the builder's own cuts.
-    Result<bool> scanHere(std::size_t index, ScannedRegion& out) const;
+    // Region `index` scanned on the calling thread, with the builder's own cuts; the builder's threads
+    // keep off the disk meanwhile (once the step each is reading is done).
+    Result<bool> scanHere(std::size_t index, ScannedRegion& out);
     std::size_t regions() const { return m_regions; }
     // The region the next takeReady() starts with.
     std::size_t nextToTake() const;
@@ -75,6 +76,8 @@ private:
     State m_state = State::Running;
     int m_failure = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_held{0}; // the threads wait while the caller reads
+    std::condition_variable m_resume;
     std::atomic<std::uint64_t> m_scanned{0};
     std::vector<std::thread> m_threads;
 };

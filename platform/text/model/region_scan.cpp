@@ -15,6 +15,8 @@ constexpr std::size_t kPieceBytes = 16 * 1024;
 static_assert(kPieceBytes + 4 <= OriginalBytes::kLongestPiece);
 // Bytes read past a region's end, to find where its last character ends.
 constexpr std::size_t kLookAhead = 4;
+// A region read with pauses is read in steps of this.
+constexpr std::size_t kReadStep = 1024 * 1024;
 
 bool isContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 
@@ -69,8 +71,14 @@ Result<bool> RegionScanner::scan(std::size_t index, ScannedRegion& out) {
     const std::uint64_t readFrom = nominal == 0 ? 0 : nominal - 1; // the byte before, for a CR
     const std::uint64_t readTo = std::min<std::uint64_t>(m_size, nominal + m_regionBytes + kLookAhead);
     const auto length = static_cast<std::size_t>(readTo - readFrom);
-    if (!TRY(readFully(m_descriptor, m_buffer.get(), length, readFrom)))
-        return Error(ESTALE, ""); // cut short while we read it
+    for (std::size_t at = 0; at < length;) {
+        const std::size_t step = m_pause ? std::min(kReadStep, length - at) : length - at;
+        if (m_pause)
+            m_pause();
+        if (!TRY(readFully(m_descriptor, m_buffer.get() + at, step, readFrom + at)))
+            return Error(ESTALE, ""); // cut short while we read it
+        at += step;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.get());
     const auto base = static_cast<std::size_t>(nominal - readFrom);
     const std::size_t from = cutAt(bytes, base, length, nominal == 0, m_encoding);

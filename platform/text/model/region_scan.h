@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     // The usual size, or `wanted` kept large enough for whole pieces.
     static std::size_t regionSize(std::size_t wanted);
 
+    // Called before each read of a region, which is then read a step at a time, so that `pause` can hold
+    // this thread off the disk while another reads.
+    void setPause(std::function<void()> pause) { m_pause = std::move(pause); }
+
 private:
     int m_descriptor;
     std::uint64_t m_size;
@@ -45,6 +50,7 @@ private:
     std::size_t m_regionBytes;
     std::size_t m_regions;
     std::unique_ptr<char[]> m_buffer;
+    std::function<void()> m_pause;
 };
 
 } // namespace platform::text
