@@ -134,4 +134,25 @@ TEST(HeadFirstView, AnEditWaitsForTheWholeTextAndTheSaveWritesIt) {
     }
 }
 
+TEST(HeadFirstView, TheScrollBarTakenToTheEndShowsTheFilesEnd) {
+    const TempDir dir;
+    const QByteArray bytes = numberedLines(200 * kRegion);
+    const QString path = dir.createFile(QStringLiteral("big.txt"), bytes);
+    RichTextBox box;
+    box.resize(400, 200);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(box.LoadFile(path, {0, kRegion}).ok());
+    QScrollBar* bar = box.editor()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const text::TextModel& model = box.model();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const auto lastShown = std::uint64_t(bar->value() + bar->pageStep());
+    ASSERT_EQ(lastShown, model.lineCount());
+    QByteArray lastLine = bytes.mid(bytes.lastIndexOf('\n', bytes.size() - 2) + 1).chopped(1);
+    if (lastLine.endsWith('\r'))
+        lastLine.chop(1);
+    EXPECT_EQ(QString::fromStdU16String(lineText(model, model.lineCount() - 2)), QString::fromUtf8(lastLine));
+}
+
 } // namespace
