@@ -674,6 +674,10 @@ Wählen Sie einen seiner Drucker und versuchen Sie es erneut.</translation>
         <source>Opening %1</source>
         <translation>%1 wird geöffnet</translation>
     </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>%1 wird gelesen</translation>
+    </message>
 </context>
 <context>
     <name>TextFile</name>
@@ -760,6 +764,10 @@ Wählen Sie einen seiner Drucker und versuchen Sie es erneut.</translation>
     <message>
         <source>Saving %1</source>
         <translation>%1 wird gespeichert</translation>
+    </message>
+    <message>
+        <source>Another program changed &quot;%1&quot; while it was being read. Only part of its text is shown, and it cannot be edited, searched or saved. Open it again.</source>
+        <translation>Ein anderes Programm hat „%1“ geändert, während die Datei gelesen wurde. Nur ein Teil ihres Textes wird angezeigt, und er kann weder bearbeitet noch durchsucht noch gespeichert werden. Öffnen Sie die Datei erneut.</translation>
     </message>
 </context>
 <context>

@@ -678,6 +678,10 @@ Choose one of its printers and try again.</source>
         <source>Opening %1</source>
         <translation>Открытие %1</translation>
     </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Чтение %1</translation>
+    </message>
 </context>
 <context>
     <name>TextFile</name>
@@ -764,6 +768,10 @@ Choose one of its printers and try again.</source>
     <message>
         <source>Saving %1</source>
         <translation>Сохранение %1</translation>
+    </message>
+    <message>
+        <source>Another program changed &quot;%1&quot; while it was being read. Only part of its text is shown, and it cannot be edited, searched or saved. Open it again.</source>
+        <translation>Другая программа изменила «%1», пока файл читался. Показана только часть его текста, и её нельзя ни редактировать, ни искать в ней, ни сохранить. Откройте файл снова.</translation>
     </message>
 </context>
 <context>

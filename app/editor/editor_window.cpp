@@ -120,6 +120,9 @@ void Form2::save() {
 }
 
 void Form2::copyAllToClipboard() {
+    // A text still being read is made whole first; a cancel leaves the clipboard as it was.
+    if (!m_rtb->completeText())
+        return;
     platform::Result<void> cleared = platform::Clipboard::Clear();
     if (!cleared.ok())
         return reportFailure(this, cleared);

@@ -9,6 +9,9 @@
 //                                 itself; prints the load's and the save's milliseconds and the peak.
 //   user_steps end FILE           loads FILE, shows it, then goes to its end (Ctrl+End) and repaints;
 //                                 prints the milliseconds of each and the peak.
+//   user_steps index FILE         the same, then waits until the whole text is read (a file shown from
+//                                 its head), goes to the start and to the end again and repaints;
+//                                 prints the milliseconds of each step and the peak.
 #include "platform/bridge/error_text.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/text/rich_text_box.h"
@@ -59,9 +62,11 @@ qint64 pastedByAnotherProgram() {
 
 int main(int argc, char** argv) {
     const bool known = std::strcmp(argv[1], "find") == 0 || std::strcmp(argv[1], "steps") == 0 ||
-                       std::strcmp(argv[1], "save") == 0 || std::strcmp(argv[1], "end") == 0;
-    if (argc < 3 || !known || (std::strcmp(argv[1], "end") != 0 && argc != 4)) {
-        std::fprintf(stderr, "usage: %s find|steps FILE WORD, save FILE N, end FILE\n", argv[0]);
+                       std::strcmp(argv[1], "save") == 0 || std::strcmp(argv[1], "end") == 0 ||
+                       std::strcmp(argv[1], "index") == 0;
+    const bool toEnd = known && (std::strcmp(argv[1], "end") == 0 || std::strcmp(argv[1], "index") == 0);
+    if (argc < 3 || !known || (!toEnd && argc != 4)) {
+        std::fprintf(stderr, "usage: %s find|steps FILE WORD, save FILE N, end|index FILE\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);
@@ -89,15 +94,27 @@ int main(int argc, char** argv) {
         report("save", timer);
         return 0;
     }
-    if (std::strcmp(argv[1], "end") == 0) {
+    if (toEnd) {
         box.show();
         box.repaint();
         report("load", timer);
         box.editor()->setFocus();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QApplication::sendEvent(box.editor(), &press);
-        box.editor()->viewport()->repaint();
+        const auto press = [&](Qt::Key key) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+            QApplication::sendEvent(box.editor(), &event);
+            box.editor()->viewport()->repaint();
+        };
+        press(Qt::Key_End);
         report("ctrl-end", timer);
+        if (std::strcmp(argv[1], "index") != 0)
+            return 0;
+        while (!box.model().complete())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        report("indexed", timer);
+        press(Qt::Key_Home);
+        timer.restart();
+        press(Qt::Key_End);
+        report("ctrl-end-indexed", timer);
         return 0;
     }
     if (!steps)

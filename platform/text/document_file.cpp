@@ -50,10 +50,26 @@ constexpr std::uint64_t kCopyStep = 8 * 1024 * 1024;
 
 } // namespace
 
-Result<text::PreparedText> prepareDocument(const QString& path, fs::Progress& progress) {
+Error restUnreadable(const QString& path, int code) {
+    if (code == ESTALE)
+        return errorFromText(ESTALE, Texts::tr("Another program changed \"%1\" while it was being read. Only part "
+                                               "of its text is shown, and it cannot be edited, searched or saved. "
+                                               "Open it again.")
+                                         .arg(path));
+    return fileError("read", path, code);
+}
+
+Result<text::PreparedText> prepareDocument(const QString& path, fs::Progress& progress, const LoadShape& shape) {
     OpenedFile opened = TRY(openRegularFile(path));
     fs::UniqueFd owned(opened.descriptor);
     const auto size = static_cast<std::uint64_t>(opened.info.st_size);
+    if (size > shape.headFirstAbove) {
+        auto head = text::TextModel::prepareFileHead(owned.release(), pathToBytes(path), text::identityOf(opened.info),
+                                                     TextEncoding::Utf8, {}, shape.regionBytes);
+        if (!head)
+            return scanFailure(path, head.error());
+        return std::move(head).value();
+    }
     if (size <= kWholeInMemoryBytes) {
         owned.reset();
         FileContent content = TRY(readRegularFile(path, &progress));

@@ -22,8 +22,21 @@ class Progress;
 // they take stays a small, bounded share of their size.
 inline constexpr std::uint64_t kWholeInMemoryBytes = 32ull * 1024 * 1024;
 
-// Reads and scans the file (on the calling thread, telling `progress`), ready for TextModel::load().
-Result<text::PreparedText> prepareDocument(const QString& path, fs::Progress& progress);
+// Files above this are shown from their head at once, while the rest is scanned in the background
+// (see background_index.h): a whole scan would take longer than a moment.
+inline constexpr std::uint64_t kHeadFirstBytes = 2ull * 1024 * 1024 * 1024;
+
+struct LoadShape {
+    std::uint64_t headFirstAbove = kHeadFirstBytes;
+    std::size_t regionBytes = 0; // of the scan's regions; 0 for the usual
+};
+
+// Reads and scans the file (on the calling thread, telling `progress`), ready for TextModel::load(): a
+// file above `shape.headFirstAbove` only its head.
+Result<text::PreparedText> prepareDocument(const QString& path, fs::Progress& progress, const LoadShape& shape = {});
+
+// What the user is told when the rest of a file shown from its head cannot be read (errno `code`).
+Error restUnreadable(const QString& path, int code);
 
 // What the user is told of a change underneath; empty for none.
 QString changeNotice(const QString& path, text::FileChange change);

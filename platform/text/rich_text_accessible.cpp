@@ -202,8 +202,17 @@ void RichTextAccessible::setCursorPosition(int position) {
 
 QString RichTextAccessible::text(int startOffset, int endOffset) const {
     return guarded(
-        [&] { return accessibleText(view()->model(), toPosition(startOffset), toPosition(endOffset)); },
+        [&] {
+            wholeFor(toPosition(startOffset), toPosition(endOffset));
+            return accessibleText(view()->model(), toPosition(startOffset), toPosition(endOffset));
+        },
         QString());
+}
+
+// Text still pending (a file shown from its head) is read whole before a reader is given it.
+void RichTextAccessible::wholeFor(std::uint64_t start, std::uint64_t end) const {
+    if (view()->model().meetsPending(start, end))
+        view()->makeComplete();
 }
 
 int RichTextAccessible::characterCount() const {
@@ -213,6 +222,7 @@ int RichTextAccessible::characterCount() const {
 QString RichTextAccessible::textOf(std::uint64_t start, std::uint64_t end, int* startOffset,
                                    int* endOffset) const {
     end = std::min(end, start + kMostSent);
+    wholeFor(start, end);
     *startOffset = toOffset(start);
     *endOffset = toOffset(end);
     return accessibleText(view()->model(), start, end);

@@ -90,6 +90,7 @@ private:
     void boundsAt(std::uint64_t offset, QAccessible::TextBoundaryType type, std::uint64_t& start,
                   std::uint64_t& end) const;
     QString textOf(std::uint64_t start, std::uint64_t end, int* startOffset, int* endOffset) const;
+    void wholeFor(std::uint64_t start, std::uint64_t end) const;
 };
 
 } // namespace platform

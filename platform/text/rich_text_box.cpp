@@ -1,5 +1,6 @@
 #include "platform/text/rich_text_box.h"
 
+#include "platform/text/background_index.h"
 #include "platform/text/case_folded_search.h"
 #include "platform/text/document_file.h"
 #include "platform/text/model_text.h"
@@ -27,6 +28,7 @@ namespace platform {
 
 RichTextBox::RichTextBox(QWidget* parent)
     : QWidget(parent), m_view(new RichTextView(m_model, this)), m_handle(registerWindowHandle(this)) {
+    m_index = new BackgroundIndex(m_model, *m_view, this);
     RichTextAccessible::install();
     m_view->setGeometry(rect());
     setFocusProxy(m_view);
@@ -36,14 +38,22 @@ RichTextBox::RichTextBox(QWidget* parent)
 }
 
 RichTextBox::~RichTextBox() {
+    m_index->stop(); // its threads end before the model goes
     unregisterWindowHandle(m_handle);
 }
 
 QString RichTextBox::Text() const {
+    if (!m_index->complete())
+        return {};
     return textBetween(m_model, 0, m_model.length());
 }
 
+bool RichTextBox::completeText() {
+    return m_index->complete();
+}
+
 void RichTextBox::setText(const QString& text) {
+    m_index->stop();
     const TextChangeNotice notice(*m_view, 0, m_model.length());
     m_model.setText(toView(text), m_model.lineBreaks());
     m_view->textReplaced(notice);
@@ -54,6 +64,8 @@ bool RichTextBox::isEmpty() const {
 }
 
 Clipboard::DeferredText RichTextBox::deferredText() const {
+    if (!m_index->complete())
+        return {[] { return QString(); }, [] { return QByteArray(); }};
     return platform::deferredText(m_model.snapshot(0, m_model.length()));
 }
 
@@ -62,6 +74,8 @@ std::int64_t RichTextBox::SelLength() const {
 }
 
 QString RichTextBox::SelText() const {
+    if (m_model.meetsPending(m_view->selectionStart(), m_view->selectionEnd()) && !m_index->complete())
+        return {};
     return m_view->selectedText();
 }
 
@@ -70,6 +84,8 @@ void RichTextBox::setSelText(const QString& text) {
 }
 
 std::int64_t RichTextBox::Find(const QString& word) {
+    if (!m_index->complete())
+        return -1;
     const QString needle = searchableWord(word);
     const std::int64_t found = m_model.find(toView(needle), m_view->selectionEnd(), caseFoldTable());
     if (found < 0)
@@ -82,11 +98,15 @@ std::int64_t RichTextBox::Find(const QString& word) {
 // The read and the scan run on a worker while the windows keep painting under a busy cursor; a load
 // that takes longer than a second shows its progress, and a cancel leaves the text as it was.
 Result<void> RichTextBox::LoadFile(const QString& path) {
+    return LoadFile(path, LoadShape{});
+}
+
+Result<void> RichTextBox::LoadFile(const QString& path, const LoadShape& shape) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     std::optional<text::PreparedText> prepared;
     const auto load = [&](fs::Progress& progress) -> Result<void> {
-        prepared = TRY(prepareDocument(path, progress));
+        prepared = TRY(prepareDocument(path, progress, shape));
         return {};
     };
     const auto countSize = [bytes = pathToBytes(path)](WorkTally& tally, const std::atomic<bool>& stop) {
@@ -95,8 +115,10 @@ Result<void> RichTextBox::LoadFile(const QString& path) {
     TRY_VOID(runLongOperation(window(), Texts::tr("Opening %1").arg(path), load, countSize,
                               std::chrono::seconds(1)));
     const TextChangeNotice notice(*m_view, 0, m_model.length());
+    m_index->stop();
     m_model.load(std::move(*prepared));
     m_view->textReplaced(notice);
+    m_index->start(shape.regionBytes);
     watchLoadedFile();
     return {};
 }
@@ -129,6 +151,8 @@ void RichTextBox::noticeChange() {
 }
 
 Result<void> RichTextBox::SaveFile(const QString& path) {
+    if (!m_index->complete())
+        return Error::cancelled();
     // Only a save that loads the file again changes the text (see document_file.h).
     std::optional<TextChangeNotice> notice;
     if (m_model.original()->onDemand() && !m_model.savesVerbatim())

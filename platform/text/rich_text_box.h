@@ -22,6 +22,7 @@
 
 #include "platform/clipboard/clipboard.h"
 #include "platform/core/result.h"
+#include "platform/text/document_file.h"
 #include "platform/text/model/text_model.h"
 #include "platform/text/send_message.h"
 #include "platform/text/text_codec.h"
@@ -35,6 +36,7 @@
 
 namespace platform {
 
+class BackgroundIndex;
 class RichTextView;
 
 class RichTextBox : public QWidget {
@@ -71,8 +73,14 @@ public:
 
     // Replaces the box's text with the file's (see text_codec.h for how bytes become text): only a
     // regular file is read. Text typed later takes the line break of its line. On failure the text stays
-    // as it was.
+    // as it was. A very large file shows its head at once while the rest is read (see
+    // background_index.h); what needs the whole text (Text, SelText of pending text, Find, an edit, Save)
+    // waits for it first, and does nothing when the user cancels the wait (Text() is then empty).
     Result<void> LoadFile(const QString& path);
+    // The same, with a shape of its own (for tests).
+    Result<void> LoadFile(const QString& path, const LoadShape& shape);
+    // Makes the whole text ready (see LoadFile): false when it is not (cancelled, or the user was told).
+    bool completeText();
     // Writes the text to the file (see text_file.h and document_file.h): an unedited file's very bytes;
     // no line end added.
     Result<void> SaveFile(const QString& path);
@@ -111,6 +119,7 @@ private:
     void noticeChange();
 
     text::TextModel m_model;
+    BackgroundIndex* m_index;
     QFileSystemWatcher* m_watcher = nullptr;
     bool m_changeTold = false;
     RichTextView* m_view;

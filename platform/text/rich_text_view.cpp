@@ -39,7 +39,45 @@ RichTextView::RichTextView(text::TextModel& model, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_layouts.setFont(font());
     verticalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &RichTextView::scrolledTo);
     updateScrollBars();
+}
+
+bool RichTextView::makeComplete() {
+    return m_model.complete() || (m_completion.complete && m_completion.complete() && m_model.complete());
+}
+
+void RichTextView::scrolledTo(int value) {
+    // The scroll bar taken to the end of a text whose end is still pending shows the end at once.
+    const QScrollBar* bar = verticalScrollBar();
+    if (value != bar->maximum() || value == 0 || m_model.complete() || !m_completion.showEnd)
+        return;
+    if (m_model.pendingFrom() + m_model.pendingBytes() != m_model.byteSize())
+        return;
+    m_completion.showEnd();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void RichTextView::keepPlaceWhile(const std::function<void()>& change) {
+    const std::uint64_t anchor = m_model.byteOf(m_selection.anchor);
+    const std::uint64_t caret = m_model.byteOf(m_selection.position);
+    const std::uint64_t top = m_model.byteOf(m_model.lineStart(firstVisibleLine()));
+    const std::uint64_t length = m_model.length();
+    change();
+    m_selection = {m_model.characterStart(m_model.positionOfByte(anchor)),
+                   m_model.characterStart(m_model.positionOfByte(caret))};
+    m_layouts.clear();
+    const QSignalBlocker quiet(verticalScrollBar());
+    updateScrollBars();
+    verticalScrollBar()->setValue(static_cast<int>(std::min<std::uint64_t>(
+        m_model.lineOf(m_model.positionOfByte(top)), INT32_MAX)));
+    viewport()->update();
+    if (length != m_model.length() && QAccessible::isActive()) {
+        // What a reader holds of the text past the front may have moved: it reads it again.
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+    reportSelection();
 }
 
 void RichTextView::setSelection(std::uint64_t anchor, std::uint64_t position) {
@@ -55,6 +93,15 @@ QString RichTextView::selectedText() const {
 }
 
 void RichTextView::edit(std::uint64_t from, std::uint64_t to, const QString& text, text::EditKind kind) {
+    if (!m_model.complete()) {
+        // Positions past the front move as the text settles; the bytes stay.
+        const std::uint64_t fromByte = m_model.byteOf(from);
+        const std::uint64_t toByte = m_model.byteOf(to);
+        if (!makeComplete())
+            return;
+        from = m_model.positionOfByte(fromByte);
+        to = m_model.positionOfByte(toByte);
+    }
     const std::uint64_t lines = m_model.lineCount();
     const std::uint64_t line = m_model.lineOf(from);
     const bool oneLine = m_model.lineOf(to) == line && !text.contains(QLatin1Char('\n')) &&
@@ -79,13 +126,15 @@ void RichTextView::replaceSelection(const QString& text, text::EditKind kind) {
 }
 
 void RichTextView::cut() {
-    if (!hasSelection())
+    if (!hasSelection() || !makeComplete())
         return;
     copy();
     replaceSelection(QString());
 }
 
-void RichTextView::copy() const {
+void RichTextView::copy() {
+    if (hasSelection() && m_model.meetsPending(selectionStart(), selectionEnd()) && !makeComplete())
+        return;
     if (hasSelection())
         QGuiApplication::clipboard()->setMimeData(
             Clipboard::deferredTextData(deferredText(m_model.snapshot(selectionStart(), selectionEnd()))));
@@ -116,6 +165,8 @@ void RichTextView::redo() {
 }
 
 void RichTextView::selectAll() {
+    if (!makeComplete())
+        return;
     m_model.closeUndoStep();
     setSelection(0, m_model.length());
 }

@@ -18,6 +18,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -44,7 +45,7 @@ public:
     // The same for an arbitrary stretch (the accessibility interface's edits).
     void replaceRange(std::uint64_t from, std::uint64_t to, const QString& text);
     void cut();
-    void copy() const;
+    void copy();
     void paste();
     void undo();
     void redo();
@@ -61,6 +62,20 @@ public:
     void ensureVisible(std::uint64_t position);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // A text loaded by its head (see text_model.h) is made whole, or given its end, by whoever reads the
+    // rest: the view asks before anything that needs the whole text (an edit, Select All, a copy of
+    // pending text), and for the end when Ctrl+End or the scroll bar goes there.
+    struct Completion {
+        std::function<bool()> complete; // false when it stays incomplete (cancelled, or the user told why)
+        std::function<void()> showEnd;
+    };
+    void setCompletion(Completion completion) { m_completion = std::move(completion); }
+    // True once the text is whole, made so first if need be.
+    bool makeComplete();
+    // Runs `change`, which settles pending text, keeping the caret, the selection and the top line on the
+    // bytes they stood on.
+    void keepPlaceWhile(const std::function<void()>& change);
 
 signals:
     void keyPress(int& keyAscii);
@@ -105,6 +120,7 @@ private:
     void selectAround(std::uint64_t position, Unit unit, bool extend);
     void startDrag();
     void setPrimarySelection() const;
+    void scrolledTo(int value);
     void insertFromMime(const QMimeData* mime, std::uint64_t position);
 
     // Every edit goes through here: the model's, then what of the view it changes.
@@ -124,6 +140,7 @@ private:
 
     text::TextModel& m_model;
     LineLayouts m_layouts;
+    Completion m_completion;
     text::Selection m_selection;
     text::Selection m_reported;
     text::Selection m_reportedSelection; // as told to assistive technology, start and end

@@ -241,6 +241,8 @@ bool RichTextView::handleShortcut(QKeyEvent* event) {
             continue;
         if (!m.keepsColumn)
             m_wantedX = -1;
+        if (m.move == K::MoveToEndOfDocument && !m_model.complete() && m_completion.showEnd)
+            m_completion.showEnd();
         moveTo(m.target(), select);
         if (m.keepsColumn && (m.move == K::MoveToNextPage || m.move == K::MoveToPreviousPage)) {
             QScrollBar* bar = verticalScrollBar();
@@ -491,13 +493,16 @@ void RichTextView::timerEvent(QTimerEvent* event) {
 
 void RichTextView::setPrimarySelection() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && hasSelection())
+    // Text still pending is not offered: what it reads as now is not the file's.
+    if (clipboard->supportsSelection() && hasSelection() && !m_model.meetsPending(selectionStart(), selectionEnd()))
         clipboard->setMimeData(
             Clipboard::deferredTextData(deferredText(m_model.snapshot(selectionStart(), selectionEnd()))),
             QClipboard::Selection);
 }
 
 void RichTextView::startDrag() {
+    if (m_model.meetsPending(selectionStart(), selectionEnd()) && !makeComplete())
+        return;
     const std::uint64_t from = selectionStart();
     const std::uint64_t to = selectionEnd();
     QMimeData* mime = Clipboard::deferredTextData(deferredText(m_model.snapshot(from, to)));

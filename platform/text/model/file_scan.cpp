@@ -3,6 +3,8 @@
 // from the file when they are shown.
 #include "platform/text/model/text_model.h"
 
+#include "platform/text/model/region_scan.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,33 +17,6 @@
 namespace platform::text {
 
 namespace {
-
-// A region of the file one thread reads and scans at a time.
-constexpr std::size_t kUsualRegionBytes = 8 * 1024 * 1024;
-// The pieces: as those of a file in memory (see text_model.cpp), and short enough for one block.
-constexpr std::size_t kPieceBytes = 16 * 1024;
-static_assert(kPieceBytes + 4 <= OriginalBytes::kLongestPiece);
-// Bytes read past a region's end, to find where its last character ends.
-constexpr std::size_t kLookAhead = 4;
-
-bool isContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
-
-// Where the region that nominally starts at `at` (an offset into `bytes`) really starts: on the first
-// byte of a character, never between CR and LF. A valid UTF-8 character has at most three bytes after
-// its first; looking no further keeps the answer the same for both regions that share the cut.
-std::size_t cutAt(const unsigned char* bytes, std::size_t at, std::size_t end, bool atFileStart,
-                  TextEncoding encoding) {
-    if (atFileStart || at >= end)
-        return std::min(at, end);
-    std::size_t cut = at;
-    if (encoding == TextEncoding::Utf8) {
-        while (cut < end && cut < at + 3 && isContinuation(bytes[cut]))
-            ++cut;
-    }
-    if (cut < end && bytes[cut] == '\n' && bytes[cut - 1] == '\r')
-        ++cut;
-    return cut;
-}
 
 Result<bool> readFully(int descriptor, char* into, std::size_t size, std::uint64_t offset) {
     std::size_t got = 0;
@@ -85,47 +60,24 @@ struct Scan {
     }
 
     void work() {
-        std::unique_ptr<char[]> buffer(new char[regionBytes + kLookAhead + 1]);
+        RegionScanner scanner(descriptor, size, encoding, regionBytes);
+        ScannedRegion region;
         while (!stop.load(std::memory_order_relaxed)) {
-            const std::size_t region = next++;
-            if (region >= regions)
+            const std::size_t index = next++;
+            if (index >= regions)
                 break;
-            const std::uint64_t nominal = static_cast<std::uint64_t>(region) * regionBytes;
-            const std::uint64_t readFrom = nominal == 0 ? 0 : nominal - 1; // the byte before, for a CR
-            const std::uint64_t readTo = std::min<std::uint64_t>(size, nominal + regionBytes + kLookAhead);
-            const auto length = static_cast<std::size_t>(readTo - readFrom);
-            auto read = readFully(descriptor, buffer.get(), length, readFrom);
-            if (!read) {
-                fail(read.error().code());
+            auto scanned = scanner.scan(index, region);
+            if (!scanned) {
+                fail(scanned.error().code());
                 break;
             }
-            if (!read.value()) { // cut short while we read it
-                fail(ESTALE);
-                break;
-            }
-            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get());
-            const std::size_t base = static_cast<std::size_t>(nominal - readFrom);
-            const std::size_t from = cutAt(bytes, base, length, nominal == 0, encoding);
-            const std::size_t to = nominal + regionBytes >= size
-                                       ? length
-                                       : cutAt(bytes, base + regionBytes, length, false, encoding);
-            const char* chars = buffer.get();
-            if (encoding == TextEncoding::Utf8 && !isValidUtf8(chars + from, to - from)) {
+            if (!scanned.value()) {
                 invalid = true;
                 stop = true;
                 break;
             }
-            std::vector<Piece>& out = pieces[region];
-            for (std::size_t start = from; start < to;) {
-                const std::size_t end = chunkEnd(chars, to, start, kPieceBytes, encoding);
-                Piece piece;
-                piece.source = Piece::Original;
-                piece.offset = readFrom + start;
-                piece.counts = countBytes(chars + start, end - start, encoding);
-                out.push_back(piece);
-                start = end;
-            }
-            done += to - from;
+            done += region.to - region.from;
+            pieces[index] = std::move(region.pieces);
         }
         const std::lock_guard guard(lock);
         --running;
@@ -195,7 +147,7 @@ LineBreakStyle firstLineBreakOf(int descriptor, std::uint64_t size) {
 Result<PreparedText> TextModel::prepareFile(int descriptor, std::string path, const FileIdentity& identity,
                                             const std::function<bool(std::uint64_t)>& advanced,
                                             OriginalBytes::CacheShape shape, std::size_t regionBytes) {
-    regionBytes = regionBytes == 0 ? kUsualRegionBytes : std::max(regionBytes, kPieceBytes);
+    regionBytes = RegionScanner::regionSize(regionBytes);
     // Taken over: closed here on failure, by the source otherwise.
     std::shared_ptr<const OriginalBytes> source = OriginalBytes::onDemand(descriptor, std::move(path), identity, shape);
     PreparedText prepared;
@@ -209,6 +161,47 @@ Result<PreparedText> TextModel::prepareFile(int descriptor, std::string path, co
     prepared.lineBreaks = firstLineBreakOf(descriptor, identity.size);
     // A file rewritten while it was read is not taken: its pieces might not add up. One that grew (a log
     // being written) is taken as far as it went when the load began.
+    if (source->check() == FileChange::Rewritten)
+        return Error(ESTALE, "");
+    prepared.original = std::move(source);
+    return prepared;
+}
+
+} // namespace platform::text
+
+namespace platform::text {
+
+Result<PreparedText> TextModel::prepareFileHead(int descriptor, std::string path, const FileIdentity& identity,
+                                                TextEncoding encoding, OriginalBytes::CacheShape shape,
+                                                std::size_t regionBytes) {
+    // Taken over: closed here on failure, by the source otherwise.
+    std::shared_ptr<const OriginalBytes> source = OriginalBytes::onDemand(descriptor, std::move(path), identity, shape);
+    PreparedText prepared;
+    prepared.encoding = encoding;
+    ScannedRegion head;
+    RegionScanner scanner(descriptor, identity.size, encoding, regionBytes);
+    if (scanner.regions() > 0 && !TRY(scanner.scan(0, head))) {
+        prepared.encoding = TextEncoding::Latin1;
+        RegionScanner asLatin1(descriptor, identity.size, TextEncoding::Latin1, regionBytes);
+        TRY(asLatin1.scan(0, head));
+    }
+    Counts scanned;
+    for (const Piece& piece : head.pieces)
+        scanned += piece.counts;
+    prepared.pieces = std::move(head.pieces);
+    if (head.to < identity.size) {
+        // The rest is taken to hold as many lines a byte as the head.
+        Piece rest;
+        rest.source = Piece::Pending;
+        rest.offset = head.to;
+        const std::uint64_t bytes = identity.size - head.to;
+        const double perByte = scanned.bytes == 0 ? 0.0 : double(scanned.breaks) / double(scanned.bytes);
+        rest.counts = pendingCounts(bytes, static_cast<std::uint64_t>(perByte * double(bytes)));
+        prepared.pieces.push_back(rest);
+    }
+    prepared.lineBreaks = LineBreakStyle::Lf;
+    if (scanned.breaks > 0)
+        prepared.lineBreaks = firstLineBreakOf(descriptor, head.to);
     if (source->check() == FileChange::Rewritten)
         return Error(ESTALE, "");
     prepared.original = std::move(source);

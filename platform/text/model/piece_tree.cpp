@@ -1,5 +1,6 @@
 #include "platform/text/model/piece_tree.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::text {
@@ -93,6 +94,12 @@ int PieceTree::merge(int left, int right) {
 Piece PieceTree::subPiece(const Piece& piece, std::uint64_t from, std::uint64_t to) const {
     Piece part = piece;
     part.offset = piece.offset + from;
+    if (piece.source == Piece::Pending) {
+        // An estimate: the share of the lines that the share of the bytes would hold.
+        const double share = double(to - from) / double(std::max<std::uint64_t>(piece.counts.bytes, 1));
+        part.counts = pendingCounts(to - from, static_cast<std::uint64_t>(double(piece.counts.breaks) * share));
+        return part;
+    }
     part.counts = countBytes(m_bytes(piece) + from, static_cast<std::size_t>(to - from), m_encoding(piece));
     return part;
 }

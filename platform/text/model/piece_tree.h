@@ -12,9 +12,11 @@
 
 namespace platform::text {
 
-// A stretch of one of the model's two buffers: the file's bytes as loaded, or the bytes added since.
+// A stretch of one of the model's two buffers: the file's bytes as loaded, or the bytes added since. A
+// Pending piece stands for file bytes not scanned yet: its byte count is exact, its other counts are
+// an estimate, and until it is replaced it reads as that many line breaks (see text_model.h).
 struct Piece {
-    enum Source : std::uint8_t { Original, Added };
+    enum Source : std::uint8_t { Original, Added, Pending };
     Source source = Original;
     std::uint64_t offset = 0; // in its buffer
     Counts counts;            // counts.bytes is its length

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -99,6 +100,15 @@ const char* TextModel::bytesOf(const Piece& piece) const {
                                            : m_added.data() + piece.offset;
 }
 
+// A Pending piece reads as its count of line breaks, spread over its bytes (see text_scan.h).
+Counts TextModel::prefixCounts(const Piece& piece, std::uint64_t local) const {
+    if (piece.source == Piece::Pending) {
+        const std::uint64_t breaks = pendingBreaksBefore(piece.counts, local);
+        return {local, breaks, breaks, 0};
+    }
+    return countBytes(bytesOf(piece), static_cast<std::size_t>(local), encodingOf(piece));
+}
+
 TextEncoding TextModel::encodingOf(const Piece& piece) const {
     return piece.source == Piece::Original ? m_encoding : TextEncoding::Utf8;
 }
@@ -150,6 +160,60 @@ void TextModel::load(PreparedText prepared) {
     m_undo.clear();
     m_redo.clear();
     m_mergeable = false;
+    m_pendingFrom = 0;
+    m_pendingBytes = 0;
+    std::uint64_t breaks = 0;
+    for (const Piece& piece : prepared.pieces) {
+        if (piece.source != Piece::Pending) {
+            breaks += piece.counts.breaks;
+            if (m_pendingBytes == 0)
+                m_pendingFrom += piece.counts.bytes;
+        } else {
+            m_pendingBytes += piece.counts.bytes;
+        }
+    }
+    if (m_pendingBytes == 0)
+        m_pendingFrom = 0;
+    m_lineBreakSeen = m_pendingBytes == 0 || breaks > 0;
+}
+
+bool TextModel::meetsPending(std::uint64_t from, std::uint64_t to) const {
+    if (m_pendingBytes == 0)
+        return false;
+    const std::uint64_t start = byteOfUnit(std::min(from, to));
+    const std::uint64_t end = byteOfUnit(std::max(from, to));
+    return start < m_pendingFrom + m_pendingBytes && end > m_pendingFrom;
+}
+
+bool TextModel::settle(const std::vector<Piece>& pieces) {
+    if (pieces.empty())
+        return true;
+    const std::uint64_t from = pieces.front().offset;
+    const std::uint64_t bytes = bytesIn(pieces);
+    const std::uint64_t pendingEnd = m_pendingFrom + m_pendingBytes;
+    if (m_pendingBytes == 0 || bytes > m_pendingBytes || (from != m_pendingFrom && from + bytes != pendingEnd))
+        return false;
+    const bool atFront = from == m_pendingFrom;
+    ++m_generation;
+    m_tree.replaceBytes(from, from + bytes, pieces);
+    m_pendingBytes -= bytes;
+    if (atFront)
+        m_pendingFrom += bytes;
+    if (m_pendingBytes == 0)
+        m_pendingFrom = 0;
+    // The text's line break style is its first break's, which may lie this far in.
+    if (!m_lineBreakSeen && m_tree.total().breaks > 0) {
+        const PieceAt first = m_tree.atBreak(0);
+        if (first.found() && first.piece.source != Piece::Pending) {
+            const char* at = bytesOf(first.piece);
+            const std::size_t after = byteOffsetAfterBreak(at, first.piece.counts.bytes, 0);
+            m_lineBreaks = at[after - 1] == '\r'                    ? LineBreakStyle::Cr
+                           : after >= 2 && at[after - 2] == '\r' ? LineBreakStyle::CrLf
+                                                                  : LineBreakStyle::Lf;
+            m_lineBreakSeen = true;
+        }
+    }
+    return true;
 }
 
 void TextModel::setText(std::u16string_view text, LineBreakStyle lineBreaks) {
@@ -168,6 +232,8 @@ std::uint64_t TextModel::byteOfUnit(std::uint64_t position) const {
     const std::uint64_t local = position - std::min(position, at.before.units);
     if (local >= at.piece.counts.units)
         return at.before.bytes + at.piece.counts.bytes;
+    if (at.piece.source == Piece::Pending)
+        return at.before.bytes + pendingLineStart(at.piece.counts, local);
     return at.before.bytes + byteOffsetOfUnit(bytesOf(at.piece), at.piece.counts.bytes, encodingOf(at.piece), local);
 }
 
@@ -176,13 +242,15 @@ std::uint64_t TextModel::unitOfByte(std::uint64_t byte) const {
     if (!at.found())
         return 0;
     const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
-    return at.before.units + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).units;
+    return at.before.units + prefixCounts(at.piece, local).units;
 }
 
 int TextModel::byteAt(std::uint64_t byte) const {
     if (byte >= byteSize())
         return -1;
     const PieceAt at = m_tree.atByte(byte);
+    if (at.piece.source == Piece::Pending)
+        return '\n';
     return static_cast<unsigned char>(bytesOf(at.piece)[byte - at.before.bytes]);
 }
 
@@ -196,6 +264,8 @@ std::uint64_t TextModel::lineStart(std::uint64_t line) const {
     const PieceAt at = m_tree.atBreak(line - 1);
     if (!at.found())
         return length();
+    if (at.piece.source == Piece::Pending)
+        return at.before.units + (line - at.before.breaks);
     const char* bytes = bytesOf(at.piece);
     const std::size_t after = byteOffsetAfterBreak(bytes, at.piece.counts.bytes, line - 1 - at.before.breaks);
     return at.before.units + countBytes(bytes, after, encodingOf(at.piece)).units;
@@ -215,7 +285,7 @@ std::uint64_t TextModel::lineOf(std::uint64_t position) const {
     std::uint64_t line = 0;
     if (at.found()) {
         const std::uint64_t local = std::min(byte - at.before.bytes, at.piece.counts.bytes);
-        line = at.before.breaks + countBytes(bytesOf(at.piece), local, encodingOf(at.piece)).breaks;
+        line = at.before.breaks + prefixCounts(at.piece, local).breaks;
     }
     m_lineOfGeneration = m_generation;
     m_lineOfPosition = position;
@@ -236,8 +306,14 @@ std::size_t TextModel::textInto(std::uint64_t from, std::uint64_t to, char16_t* 
     m_tree.forEachFrom(byteFrom, [&](const Piece& piece, const Counts& before) {
         const std::uint64_t start = std::max(byteFrom, before.bytes) - before.bytes;
         const std::uint64_t end = std::min(byteTo, before.bytes + piece.counts.bytes) - before.bytes;
-        if (end > start)
+        if (end > start && piece.source == Piece::Pending) {
+            const auto count = static_cast<std::size_t>(pendingBreaksBefore(piece.counts, end) -
+                                                        pendingBreaksBefore(piece.counts, start));
+            std::fill_n(out + written, count, u'\n');
+            written += count;
+        } else if (end > start) {
             written += decodeUtf16(bytesOf(piece) + start, end - start, encodingOf(piece), out + written);
+        }
         return before.bytes + piece.counts.bytes < byteTo;
     });
     return written;
@@ -256,8 +332,16 @@ TextSnapshot TextModel::snapshot(std::uint64_t from, std::uint64_t to) const {
     taken.m_original = m_original;
     taken.m_encoding = m_encoding;
     taken.m_pieces = piecesBetween(byteOfUnit(from), byteOfUnit(to));
-    // Only the added bytes the pieces use are kept, packed, so that a large setText is not held twice.
+    // Only the added bytes the pieces use are kept, packed, so that a large setText is not held twice;
+    // pending bytes are kept as the line breaks they read as.
     for (Piece& piece : taken.m_pieces) {
+        if (piece.source == Piece::Pending) {
+            piece.source = Piece::Added;
+            piece.offset = taken.m_added.size();
+            taken.m_added.append(piece.counts.breaks, '\n');
+            piece.counts = {piece.counts.breaks, piece.counts.breaks, piece.counts.breaks, 0};
+            continue;
+        }
         if (piece.source != Piece::Added)
             continue;
         const char* bytes = bytesOf(piece);
@@ -275,7 +359,11 @@ std::vector<Piece> TextModel::piecesBetween(std::uint64_t from, std::uint64_t to
         const std::uint64_t start = std::max(from, before.bytes) - before.bytes;
         const std::uint64_t end = std::min(to, before.bytes + piece.counts.bytes) - before.bytes;
         Piece part = piece;
-        if (start != 0 || end != piece.counts.bytes) {
+        if ((start != 0 || end != piece.counts.bytes) && piece.source == Piece::Pending) {
+            part.offset += start;
+            const std::uint64_t read = pendingBreaksBefore(piece.counts, end) - pendingBreaksBefore(piece.counts, start);
+            part.counts = {end - start, read, read, 0};
+        } else if (start != 0 || end != piece.counts.bytes) {
             part.offset += start;
             part.counts = countBytes(bytesOf(piece) + start, end - start, encodingOf(piece));
         }
@@ -328,6 +416,8 @@ std::string TextModel::lineBreakAt(std::uint64_t position) const {
         return spelling(m_lineBreaks);
     // Read from the bytes around the break itself, which lies whole in one piece.
     const PieceAt at = m_tree.atBreak(line);
+    if (at.piece.source == Piece::Pending)
+        return spelling(m_lineBreaks);
     const char* bytes = bytesOf(at.piece);
     const std::size_t after = byteOffsetAfterBreak(bytes, at.piece.counts.bytes, line - at.before.breaks);
     if (bytes[after - 1] == '\r')
@@ -360,6 +450,8 @@ std::uint64_t TextModel::replace(std::uint64_t from, std::uint64_t to, std::u16s
                                  Selection before) {
     if (to < from)
         std::swap(from, to);
+    if (!complete())
+        return characterStart(from);
     UndoStep step;
     step.kind = kind;
     step.before = before;
@@ -382,7 +474,7 @@ std::uint64_t TextModel::replace(std::uint64_t from, std::uint64_t to, std::u16s
 
 std::optional<Selection> TextModel::undo() {
     m_mergeable = false;
-    if (m_undo.empty())
+    if (m_undo.empty() || !complete())
         return std::nullopt;
     UndoStep step = std::move(m_undo.back());
     m_undo.pop_back();
@@ -394,7 +486,7 @@ std::optional<Selection> TextModel::undo() {
 
 std::optional<Selection> TextModel::redo() {
     m_mergeable = false;
-    if (m_redo.empty())
+    if (m_redo.empty() || !complete())
         return std::nullopt;
     UndoStep step = std::move(m_redo.back());
     m_redo.pop_back();
@@ -419,6 +511,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> TextModel::redoRange() co
 }
 
 Result<void> TextModel::save(const WriteBytes& write, const CopyOriginal& copy) const {
+    if (!complete())
+        return Error(EAGAIN, "");
     // Pieces that lie one after the other in their buffer (all of an unedited file) are written as one
     // run: copied from file to file where the bytes are the file's, straight from memory a few MiB a
     // write otherwise, so that the disk starts on each while the next is made; small runs, transcoded

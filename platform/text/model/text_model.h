@@ -62,7 +62,31 @@ public:
     static Result<PreparedText> prepareFile(int descriptor, std::string path, const FileIdentity& identity,
                                             const std::function<bool(std::uint64_t)>& advanced,
                                             OriginalBytes::CacheShape shape = {}, std::size_t regionBytes = 0);
+    // The head of the same file: its first `regionBytes` (0 for the usual) scanned here, the rest one
+    // Pending piece whose lines are estimated from the head's, to be settled by the scan of the rest
+    // (see index_builder.h). `encoding` is the one to read it in; UTF-8 falls back to Latin-1 when the
+    // head is not valid UTF-8 (encoding tells which was taken).
+    static Result<PreparedText> prepareFileHead(int descriptor, std::string path, const FileIdentity& identity,
+                                                TextEncoding encoding, OriginalBytes::CacheShape shape = {},
+                                                std::size_t regionBytes = 0);
     void load(PreparedText prepared);
+
+    // A text loaded by its head is not complete while bytes of it are pending: they read as estimated
+    // line breaks, and an edit, an undo or a save does nothing (save fails with EAGAIN) until they are
+    // settled. There is at most one pending stretch, which settles from its front or from its back.
+    bool complete() const { return m_pendingBytes == 0; }
+    // The pending stretch's first byte and length (0 when complete).
+    std::uint64_t pendingFrom() const { return m_pendingFrom; }
+    std::uint64_t pendingBytes() const { return m_pendingBytes; }
+    // True when the stretch between two positions meets pending bytes.
+    bool meetsPending(std::uint64_t from, std::uint64_t to) const;
+    // Puts scanned pieces of the file (in order, one after the other, as prepareFile() makes them) in
+    // place of the pending bytes they cover, at the front or the back of the pending stretch; false,
+    // changing nothing, when they are not there.
+    bool settle(const std::vector<Piece>& pieces);
+    // The byte offset of a position (the start of the character holding it), and the position of a byte.
+    std::uint64_t byteOf(std::uint64_t position) const { return byteOfUnit(position); }
+    std::uint64_t positionOfByte(std::uint64_t byte) const { return unitOfByte(byte); }
     // Replaces the whole text, each line break written in `lineBreaks` style; the encoding stays.
     void setText(std::u16string_view text, LineBreakStyle lineBreaks);
 
@@ -143,6 +167,8 @@ private:
     };
 
     const char* bytesOf(const Piece& piece) const;
+    // What the first `local` bytes of a piece hold; a Pending piece's as it reads.
+    Counts prefixCounts(const Piece& piece, std::uint64_t local) const;
     TextEncoding encodingOf(const Piece& piece) const;
     std::uint64_t byteOfUnit(std::uint64_t position) const;
     std::uint64_t unitOfByte(std::uint64_t byte) const;
@@ -166,6 +192,9 @@ private:
     std::vector<UndoStep> m_undo;
     std::vector<UndoStep> m_redo;
     bool m_mergeable = false;
+    std::uint64_t m_pendingFrom = 0;
+    std::uint64_t m_pendingBytes = 0;
+    bool m_lineBreakSeen = true; // false while the text as scanned so far has no line break
     // The view asks for the caret's line several times a key; the last answer is kept until an edit.
     std::uint64_t m_generation = 0;
     mutable std::uint64_t m_lineOfGeneration = ~std::uint64_t(0);

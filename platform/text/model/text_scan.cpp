@@ -316,4 +316,21 @@ void appendUtf8(const char16_t* text, std::size_t size, std::string& out) {
     }
 }
 
+// Products of a byte count and a line count may pass 64 bits.
+__extension__ using Wide = unsigned __int128;
+
+std::uint64_t pendingLineStart(const Counts& counts, std::uint64_t k) {
+    if (counts.breaks == 0)
+        return 0;
+    return static_cast<std::uint64_t>(Wide(k) * counts.bytes / counts.breaks);
+}
+
+std::uint64_t pendingBreaksBefore(const Counts& counts, std::uint64_t byte) {
+    if (counts.bytes == 0)
+        return 0;
+    // The lines m >= 1 that start at or before `byte`: m * bytes / breaks < byte + 1.
+    const Wide m = (Wide(byte + 1) * counts.breaks - 1) / counts.bytes;
+    return static_cast<std::uint64_t>(m < counts.breaks ? m : counts.breaks);
+}
+
 } // namespace platform::text

@@ -28,6 +28,19 @@ struct Counts {
     }
 };
 
+// The counts of a stretch of `bytes` not scanned yet, estimated to hold about `lines` line breaks: it
+// reads as that many line breaks (at least one, at most one a byte), each one position, spread evenly
+// over its bytes, so that a place in it stays about as far into the file as it looks.
+inline Counts pendingCounts(std::uint64_t bytes, std::uint64_t lines) {
+    const std::uint64_t breaks = bytes == 0 ? 0 : lines < 1 ? 1 : lines > bytes ? bytes : lines;
+    return {bytes, breaks, breaks, 0};
+}
+// In such a stretch: the byte where its line `k` (from 0, at most counts.breaks) starts, and the breaks
+// that end before byte `byte` (at most counts.bytes). The break ending line k is the byte before line
+// k + 1 starts.
+std::uint64_t pendingLineStart(const Counts& counts, std::uint64_t k);
+std::uint64_t pendingBreaksBefore(const Counts& counts, std::uint64_t byte);
+
 // What the bytes hold (vectorised).
 Counts countBytes(const char* bytes, std::size_t size, TextEncoding encoding);
 
