@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -474,10 +476,41 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileChooser::showEvent(QShowEvent* event) {
-    // The window has been laid out while the first folder was read; its list is filled before it is
-    // first painted.
-    showFirstFolder();
     QDialog::showEvent(event);
+    // A modal dialog is given the keyboard as it is mapped (the toolkit asks for it), but the toolkit
+    // hears of that only after the first paint, and would then paint the window again in its active
+    // look (the name box's focus, the views' rows). Taken as active now, it is painted once, as it is
+    // then shown.
+    if (!event->spontaneous() && isModal())
+        QApplication::setActiveWindow(this);
+}
+
+void FileChooser::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (!visible || !isVisible())
+        return;
+    // The window is mapped now. While the display server maps it and asks for its contents, the first
+    // folder's reading is waited for and its drawing memory made ready, before the first paint.
+    readyBackingStore();
+    showFirstFolder();
+}
+
+// A new window's drawing memory is shared with the display server and given its pages as it is first
+// written: some 260 page faults for this window, a millisecond in its first paint. Written once here
+// instead, while the window is being mapped; the first paint covers all of it.
+void FileChooser::readyBackingStore() {
+    QBackingStore* store = backingStore();
+    if (!store)
+        return;
+    if (store->size() != size())
+        store->resize(size());
+    const QRect all(QPoint(0, 0), size());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.fillRect(all, palette().window());
+    }
+    store->endPaint();
 }
 
 void FileChooser::showFirstFolder() {
@@ -489,8 +522,12 @@ void FileChooser::showFirstFolder() {
     else
         list(m_startFolder); // read again for the error; the list stays empty
     // Laid out now, so that the first paint already has the scroll bar the rows need; left to the
-    // view, it would paint once without it and again with it.
+    // view, it would paint once without it and again with it. The view shows its scroll bar by a
+    // queued call, and the layouts that make room for it answer posted requests: both are taken now,
+    // not after the first paint.
     m_view->doItemsLayout();
+    QCoreApplication::sendPostedEvents(m_view, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void FileChooser::placeLaterRowsSoon() {
