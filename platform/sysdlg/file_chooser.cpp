@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -45,7 +44,9 @@
 #include <fnmatch.h>
 #include <future>
 #include <optional>
+#include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
@@ -486,31 +487,44 @@ void FileChooser::showEvent(QShowEvent* event) {
 }
 
 void FileChooser::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    std::thread touching;
+    if (showing) {
+        create();
+        touching = readyBackingStore();
+    }
     QDialog::setVisible(visible);
-    if (!visible || !isVisible())
-        return;
     // The window is mapped now. While the display server maps it and asks for its contents, the first
-    // folder's reading is waited for and its drawing memory made ready, before the first paint.
-    readyBackingStore();
-    showFirstFolder();
+    // folder's reading is waited for, before the first paint.
+    if (showing && isVisible())
+        showFirstFolder();
+    if (touching.joinable())
+        touching.join(); // before the event loop paints into it
 }
 
 // A new window's drawing memory is shared with the display server and given its pages as it is first
-// written: some 260 page faults for this window, a millisecond in its first paint. Written once here
-// instead, while the window is being mapped; the first paint covers all of it.
-void FileChooser::readyBackingStore() {
+// written: some 260 page faults for this window, a millisecond of its first paint. A thread writes a
+// byte of each page while the window is polished, laid out and mapped; the first paint covers them all.
+
+std::thread FileChooser::readyBackingStore() {
     QBackingStore* store = backingStore();
     if (!store)
-        return;
+        return {};
     if (store->size() != size())
         store->resize(size());
     const QRect all(QPoint(0, 0), size());
     store->beginPaint(all);
-    if (QPaintDevice* device = store->paintDevice()) {
-        QPainter painter(device);
-        painter.fillRect(all, palette().window());
-    }
+    auto* image = dynamic_cast<QImage*>(store->paintDevice());
+    uchar* const bits = image ? image->bits() : nullptr;
+    const qsizetype bytes = image ? image->sizeInBytes() : 0;
     store->endPaint();
+    if (!bits)
+        return {};
+    return std::thread([bits, bytes] {
+        const auto page = qsizetype(::sysconf(_SC_PAGESIZE));
+        for (qsizetype at = 0; at < bytes; at += page)
+            reinterpret_cast<volatile uchar*>(bits)[at] = 0;
+    });
 }
 
 void FileChooser::showFirstFolder() {
