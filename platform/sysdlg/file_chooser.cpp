@@ -44,7 +44,6 @@
 #include <fnmatch.h>
 #include <future>
 #include <optional>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -311,6 +310,8 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
         [startFolder, filter = m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter])] {
             return readListing(startFolder, HiddenEntries::Left, filter);
         });
+    // The places too (the mount table, the user's folders and bookmarks), on a worker of their own.
+    std::future<std::vector<Place>> places = onChooserWorker(chooserPlaces);
 
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
@@ -334,11 +335,6 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     // A long mount point is shortened in its middle, where its tooltip has it whole.
     m_places->setTextElideMode(Qt::ElideMiddle);
     m_places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (const Place& place : chooserPlaces()) {
-        auto* item = new QListWidgetItem(shownName(place.label), m_places);
-        item->setData(Qt::UserRole, place.path);
-        item->setToolTip(shownName(place.path));
-    }
 
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("fileListView"));
@@ -404,7 +400,12 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     m_accept = buttons->addButton(open ? Texts::tr("&Open") : Texts::tr("&Save"),
                                   QDialogButtonBox::AcceptRole);
     m_accept->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    // Not the box's standard Cancel, which reads its icon from the style's image each time it is made.
+    QPushButton* cancel = buttons->addButton(Texts::tr("Cancel"), QDialogButtonBox::RejectRole);
+    if (style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, buttons)) {
+        static const QIcon cancelIcon = style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, buttons);
+        cancel->setIcon(cancelIcon);
+    }
     cancel->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -454,6 +455,11 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     ChooserModel::loadIcons(); // while the folder is read
     m_name->setText(pathFromBytes(start.name));
     m_name->setFocus();
+    for (const Place& place : places.get()) {
+        auto* item = new QListWidgetItem(shownName(place.label), m_places);
+        item->setData(Qt::UserRole, place.path);
+        item->setToolTip(shownName(place.path));
+    }
 }
 
 bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
@@ -488,7 +494,7 @@ void FileChooser::showEvent(QShowEvent* event) {
 
 void FileChooser::setVisible(bool visible) {
     const bool showing = visible && !isVisible();
-    std::thread touching;
+    std::future<void> touching;
     if (showing) {
         create();
         touching = readyBackingStore();
@@ -498,15 +504,15 @@ void FileChooser::setVisible(bool visible) {
     // folder's reading is waited for, before the first paint.
     if (showing && isVisible())
         showFirstFolder();
-    if (touching.joinable())
-        touching.join(); // before the event loop paints into it
+    if (touching.valid())
+        touching.wait(); // before the event loop paints into it
 }
 
 // A new window's drawing memory is shared with the display server and given its pages as it is first
-// written: some 260 page faults for this window, a millisecond of its first paint. A thread writes a
+// written: some 260 page faults for this window, a millisecond of its first paint. A worker writes a
 // byte of each page while the window is polished, laid out and mapped; the first paint covers them all.
 
-std::thread FileChooser::readyBackingStore() {
+std::future<void> FileChooser::readyBackingStore() {
     QBackingStore* store = backingStore();
     if (!store)
         return {};
@@ -520,7 +526,7 @@ std::thread FileChooser::readyBackingStore() {
     store->endPaint();
     if (!bits)
         return {};
-    return std::thread([bits, bytes] {
+    return onChooserWorker([bits, bytes] {
         const auto page = qsizetype(::sysconf(_SC_PAGESIZE));
         for (qsizetype at = 0; at < bytes; at += page)
             reinterpret_cast<volatile uchar*>(bits)[at] = 0;

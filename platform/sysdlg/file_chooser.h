@@ -21,7 +21,6 @@
 
 #include <functional>
 #include <future>
-#include <thread>
 #include <vector>
 
 class QAction;
@@ -67,7 +66,7 @@ private:
     // Lists `folder`; false, with the list as it was, when it cannot be read.
     bool list(const QString& folder, QString* whyNot = nullptr);
     void showListing(Listing listing);
-    std::thread readyBackingStore();
+    std::future<void> readyBackingStore();
     // Goes into `folder` as the user asked; when it cannot be read the user is told why.
     void enter(const QString& folder);
     void enterParent();
