@@ -44,6 +44,7 @@
 #include <fnmatch.h>
 #include <future>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -509,8 +510,10 @@ void FileChooser::setVisible(bool visible) {
 }
 
 // A new window's drawing memory is shared with the display server and given its pages as it is first
-// written: some 260 page faults for this window, a millisecond of its first paint. A worker writes a
-// byte of each page while the window is polished, laid out and mapped; the first paint covers them all.
+// written: some 260 page faults for this window, a millisecond of its first paint. A worker has the
+// kernel give them while the window is polished, laid out and mapped. It writes nothing: should the
+// memory be let go of meanwhile (the window resized), the kernel's call fails and the paint faults
+// them in as before.
 
 std::future<void> FileChooser::readyBackingStore() {
     QBackingStore* store = backingStore();
@@ -527,9 +530,10 @@ std::future<void> FileChooser::readyBackingStore() {
     if (!bits)
         return {};
     return onChooserWorker([bits, bytes] {
-        const auto page = qsizetype(::sysconf(_SC_PAGESIZE));
-        for (qsizetype at = 0; at < bytes; at += page)
-            reinterpret_cast<volatile uchar*>(bits)[at] = 0;
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto start = std::uintptr_t(bits) & ~(page - 1);
+        const auto end = std::uintptr_t(bits) + std::uintptr_t(bytes);
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
     });
 }
 
