@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <memory>
@@ -514,7 +515,6 @@ void FileChooser::setVisible(bool visible) {
 // kernel give them while the window is polished, laid out and mapped. It writes nothing: should the
 // memory be let go of meanwhile (the window resized), the kernel's call fails and the paint faults
 // them in as before.
-
 std::future<void> FileChooser::readyBackingStore() {
     QBackingStore* store = backingStore();
     if (!store)
