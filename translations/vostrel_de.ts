@@ -225,6 +225,10 @@ Wählen Sie einen kürzeren Namen, und versuchen Sie es erneut.</translation>
         <source>Show &amp;Hidden Files</source>
         <translation>&amp;Versteckte Dateien anzeigen</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>FileOperation</name>

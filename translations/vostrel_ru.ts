@@ -226,6 +226,10 @@ Choose a shorter name and try again.</source>
         <source>Show &amp;Hidden Files</source>
         <translation>Показать &amp;скрытые файлы</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
 </context>
 <context>
     <name>FileOperation</name>

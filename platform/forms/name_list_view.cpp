@@ -110,6 +110,16 @@ void NameListView::keepRowsWhole() {
         setViewportMargins(0, 0, 0, spare);
 }
 
+bool NameListView::viewportEvent(QEvent* event) {
+    // The view repaints all of its rows whenever its window is activated or deactivated, for a style
+    // whose selection looks different in an inactive window; with a palette alike in both states that
+    // is a repaint of every list of the window for nothing each time a dialog opens over it or closes.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+        palette().isEqual(QPalette::Active, QPalette::Inactive))
+        return false;
+    return QListView::viewportEvent(event);
+}
+
 void NameListView::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
     announceCurrentEntry(this);

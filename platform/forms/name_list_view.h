@@ -61,6 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void updateGeometries() override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // Like the classic list box's integral height: the rows shown are whole rows, the spare pixels at

@@ -14,7 +14,9 @@ QThreadPool& chooserWorkers() {
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setExpiryTimeout(-1);
-        pool->setMaxThreadCount(2); // a folder's reading and the sorting of the last one
+        // A folder's reading, its names' decoding (then the sorting of its later rows), and the
+        // dialog's other errands: its places, its drawing memory.
+        pool->setMaxThreadCount(3);
     }
     return *pool;
 }

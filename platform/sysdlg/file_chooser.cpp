@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <memory>
@@ -43,7 +45,9 @@
 #include <fnmatch.h>
 #include <future>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct Texts { Q_DECLARE_TR_FUNCTIONS(FileChooser) }; // the translator's context of this file's texts
@@ -308,6 +312,8 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
         [startFolder, filter = m_filters.empty() ? std::nullopt : std::optional(m_filters[startFilter])] {
             return readListing(startFolder, HiddenEntries::Left, filter);
         });
+    // The places too (the mount table, the user's folders and bookmarks), on a worker of their own.
+    std::future<std::vector<Place>> places = onChooserWorker(chooserPlaces);
 
     const bool open = kind == FileDialogKind::Open;
     const QString title = record.lpstrTitle ? QString::fromUtf8(record.lpstrTitle) : QString();
@@ -331,11 +337,6 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     // A long mount point is shortened in its middle, where its tooltip has it whole.
     m_places->setTextElideMode(Qt::ElideMiddle);
     m_places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (const Place& place : chooserPlaces()) {
-        auto* item = new QListWidgetItem(shownName(place.label), m_places);
-        item->setData(Qt::UserRole, place.path);
-        item->setToolTip(shownName(place.path));
-    }
 
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("fileListView"));
@@ -401,7 +402,12 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     m_accept = buttons->addButton(open ? Texts::tr("&Open") : Texts::tr("&Save"),
                                   QDialogButtonBox::AcceptRole);
     m_accept->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    // Not the box's standard Cancel, which reads its icon from the style's image each time it is made.
+    QPushButton* cancel = buttons->addButton(Texts::tr("Cancel"), QDialogButtonBox::RejectRole);
+    if (style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, buttons)) {
+        static const QIcon cancelIcon = style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, buttons);
+        cancel->setIcon(cancelIcon);
+    }
     cancel->setAutoDefault(false);
 
     auto* top = new QHBoxLayout;
@@ -451,6 +457,11 @@ FileChooser::FileChooser(FileDialogKind kind, const OPENFILENAMEA& record, Check
     ChooserModel::loadIcons(); // while the folder is read
     m_name->setText(pathFromBytes(start.name));
     m_name->setFocus();
+    for (const Place& place : places.get()) {
+        auto* item = new QListWidgetItem(shownName(place.label), m_places);
+        item->setData(Qt::UserRole, place.path);
+        item->setToolTip(shownName(place.path));
+    }
 }
 
 bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
@@ -474,10 +485,56 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileChooser::showEvent(QShowEvent* event) {
-    // The window has been laid out while the first folder was read; its list is filled before it is
-    // first painted.
-    showFirstFolder();
     QDialog::showEvent(event);
+    // A modal dialog is given the keyboard as it is mapped (the toolkit asks for it), but the toolkit
+    // hears of that only after the first paint, and would then paint the window again in its active
+    // look (the name box's focus, the views' rows). Taken as active now, it is painted once, as it is
+    // then shown.
+    if (!event->spontaneous() && isModal())
+        QApplication::setActiveWindow(this);
+}
+
+void FileChooser::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    std::future<void> touching;
+    if (showing) {
+        create();
+        touching = readyBackingStore();
+    }
+    QDialog::setVisible(visible);
+    // The window is mapped now. While the display server maps it and asks for its contents, the first
+    // folder's reading is waited for, before the first paint.
+    if (showing && isVisible())
+        showFirstFolder();
+    if (touching.valid())
+        touching.wait(); // before the event loop paints into it
+}
+
+// A new window's drawing memory is shared with the display server and given its pages as it is first
+// written: some 260 page faults for this window, a millisecond of its first paint. A worker has the
+// kernel give them while the window is polished, laid out and mapped. It writes nothing: should the
+// memory be let go of meanwhile (the window resized), the kernel's call fails and the paint faults
+// them in as before.
+std::future<void> FileChooser::readyBackingStore() {
+    QBackingStore* store = backingStore();
+    if (!store)
+        return {};
+    if (store->size() != size())
+        store->resize(size());
+    const QRect all(QPoint(0, 0), size());
+    store->beginPaint(all);
+    auto* image = dynamic_cast<QImage*>(store->paintDevice());
+    uchar* const bits = image ? image->bits() : nullptr;
+    const qsizetype bytes = image ? image->sizeInBytes() : 0;
+    store->endPaint();
+    if (!bits)
+        return {};
+    return onChooserWorker([bits, bytes] {
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto start = std::uintptr_t(bits) & ~(page - 1);
+        const auto end = std::uintptr_t(bits) + std::uintptr_t(bytes);
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    });
 }
 
 void FileChooser::showFirstFolder() {
@@ -489,8 +546,12 @@ void FileChooser::showFirstFolder() {
     else
         list(m_startFolder); // read again for the error; the list stays empty
     // Laid out now, so that the first paint already has the scroll bar the rows need; left to the
-    // view, it would paint once without it and again with it.
+    // view, it would paint once without it and again with it. The view shows its scroll bar by a
+    // queued call, and the layouts that make room for it answer posted requests: both are taken now,
+    // not after the first paint.
     m_view->doItemsLayout();
+    QCoreApplication::sendPostedEvents(m_view, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void FileChooser::placeLaterRowsSoon() {

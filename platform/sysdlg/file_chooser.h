@@ -51,11 +51,12 @@ public:
     const FileChoice& choice() const { return m_choice; }
     QString folder() const { return m_folder; }
     bool showsHidden() const;
-    // Puts the first folder's rows in the list, once they are read (a shown dialog does it itself
-    // before its first paint).
+    // Puts the first folder's rows in the list, once they are read (a shown dialog does it itself as
+    // it is mapped, before its first paint).
     void showFirstFolder();
 
     void accept() override;
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +66,7 @@ private:
     // Lists `folder`; false, with the list as it was, when it cannot be read.
     bool list(const QString& folder, QString* whyNot = nullptr);
     void showListing(Listing listing);
+    std::future<void> readyBackingStore();
     // Goes into `folder` as the user asked; when it cannot be read the user is told why.
     void enter(const QString& folder);
     void enterParent();
