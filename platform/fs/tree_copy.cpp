@@ -449,7 +449,7 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         ++m_flushedEach;
     else if (replaces == Replace::Yes)
         m_flushVolume = true;
-    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, early ? Writeback::Early : Writeback::Lazy,
+    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, replaces == Replace::Yes ? Writeback::Early : Writeback::Lazy,
                                 m_meter),
                    "copying", [&] { return shownSource(relative); })) == CopyOutcome::Cancelled)
         return Error::cancelled();
