@@ -208,8 +208,8 @@ TEST(DeleteFolder, RefusalsAllOverALargeTreeRemoveNothingAndTheFirstInTheWalkIsT
     for (int run = 0; run < 5; ++run) {
         const auto result = FileSystemObject().DeleteFolder(q(box.path("big")), Force::No);
         ASSERT_FALSE(result);
-        EXPECT_THAT(result.error().text(),
-                    HasSubstr("\"" + box.path("big/" + order[order.size() / 2] + "/f30") + "\" is read-only"));
+        const std::string first = box.path("big/" + order[order.size() / 2] + "/f30");
+        EXPECT_THAT(result.error().text(), HasSubstr("\"" + first + "\" is read-only"));
         EXPECT_EQ(snapshot(box.path("big")), before);
     }
 }

@@ -126,7 +126,8 @@ TEST(ReplaceFailure, ALargeMergeThatFailsWhileReplacingOnSeveralThreadsPutsBackE
         largeMerge(box);
         const auto before = snapshot(box.root());
         failNthPutInPlace(failing, EIO);
-        const auto result = FileSystemObject().CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
+        const auto result =
+            FileSystemObject().CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
         failNthPutInPlace(0, 0);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code(), EIO);
@@ -150,7 +151,8 @@ TEST(ReplaceKilled, ALargeMergeKilledWhileReplacingOnSeveralThreadsIsUndoneByThe
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
-    ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(box.path("note")), q(box.path("dst/")), Overwrite::No)), "ok");
+    ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(box.path("note")), q(box.path("dst/")), Overwrite::No)),
+              "ok");
     ASSERT_EQ(::unlink(box.path("dst/note").c_str()), 0);
     EXPECT_EQ(temporariesBelow(box.path("dst")), std::vector<std::string>{});
     EXPECT_EQ(snapshot(box.path("dst")), before);
