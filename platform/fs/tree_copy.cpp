@@ -449,9 +449,11 @@ Result<void> TreeCopier::copyRegular(Level& level, const std::string& name) {
         ++m_flushedEach;
     else if (replaces == Replace::Yes)
         m_flushVolume = true;
-    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, early ? Writeback::Early : Writeback::Lazy,
-                                m_meter),
-                   "copying", [&] { return shownSource(relative); })) == CopyOutcome::Cancelled)
+    // A file that replaces another must be on the disk before the first exchange: its writing starts at
+    // once, so that the flush then has little left to wait for.
+    const Writeback writeback = replaces == Replace::Yes ? Writeback::Early : Writeback::Lazy;
+    if (TRY(worded(copyFileData(in.get(), stat, out, m_method, writeback, m_meter), "copying",
+                   [&] { return shownSource(relative); })) == CopyOutcome::Cancelled)
         return Error::cancelled();
     // The file was created with its mode; only bits the umask took need setting again.
     TRY_VOID(keepAttributes(out, stat, (mode & m_umask) ? SetMode::Yes : SetMode::No, relative));

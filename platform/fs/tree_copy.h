@@ -17,9 +17,11 @@
 #include "platform/fs/unique_fd.h"
 #include "platform/fs/work_pool.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,6 +143,9 @@ private:
     // time; false when that folder is no longer the one the copy wrote in.
     bool reach(Replacement& replacement);
     void dropReplacements();
+    using FolderRunWork =
+        std::function<void(std::size_t first, std::size_t end, const std::optional<UniqueFd>& folder)>;
+    void forEachFolderRun(const FolderRunWork& work);
     UniqueFd m_reached;       // the folder reach() last opened, and its path below m_root
     std::string m_reachedPath;
     std::vector<Replacement> m_replacements;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -22,8 +23,9 @@ namespace {
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 
-// Below this many files set aside, this thread removes them alone: threads would cost more than they gain.
-constexpr std::size_t kDropsForThreads = 512;
+// Below this many replacements, this thread puts them in place and removes what was set aside alone:
+// threads would cost more than they gain.
+constexpr std::size_t kReplacementsForThreads = 512;
 
 // The folder that holds `relative` (below `root`), or the folder `relative` itself when it ends in "/",
 // reached one component at a time without following a link, if it is still the folder `expected`.
@@ -77,25 +79,45 @@ Result<void> TreeCopier::commit() {
     if (m_flushVolume)
         TRY_VOID(worded(system::syncfs(m_root.get()), "writing", m_shownTarget));
     ReplaceJournal journal = TRY(worded(ReplaceJournal::begin(m_root.get(), pairs), "writing", m_shownTarget));
-    for (std::size_t i = 0; i < m_replacements.size(); ++i) {
-        Replacement& replacement = m_replacements[i];
-        auto put = reach(replacement) ? replacement.file.swapIn(replacement.replace)
-                                      : SystemResult<void>(SystemError{ENOENT, "openat"});
-        if (!put) {
-            std::size_t notRestored = 0;
-            for (std::size_t j = i; j-- > 0;)
-                if (!reach(m_replacements[j]) || !m_replacements[j].file.swapBack())
-                    ++notRestored;
-            if (notRestored == 0)
-                journal.remove(); // every old entry has its name again; the new files go at rollback()
-            const Error failure = systemFailure(put.error(), "replacing",
-                                                shownChild(m_shownTarget, replacement.relative().substr(m_rootPrefix.size())));
-            // rollback() removes the new files and what the copy created.
-            if (notRestored == 0)
-                return Error(failure.code(), failure.text() + "; nothing was replaced");
-            return Error(failure.code(), failure.text() + "; " + std::to_string(notRestored) +
-                                             " replaced files could not be put back");
+    // The exchanges of different folders go on several threads in a large merge; the journal undoes or
+    // finishes them in any order. A failure stops them all, and every one made is undone.
+    std::vector<char> swapped(m_replacements.size(), 0);
+    std::mutex failing;
+    std::optional<std::pair<std::size_t, SystemError>> failure; // the one of the first replacement
+    std::atomic<bool> failed{false};
+    forEachFolderRun([&](std::size_t first, std::size_t end, const std::optional<UniqueFd>& folder) {
+        for (std::size_t i = first; i < end && !failed.load(std::memory_order_relaxed); ++i) {
+            Replacement& replacement = m_replacements[i];
+            if (folder)
+                replacement.file.rebind(folder->get());
+            auto put = folder ? replacement.file.swapIn(replacement.replace)
+                              : SystemResult<void>(SystemError{ENOENT, "openat"});
+            if (put) {
+                swapped[i] = 1;
+                continue;
+            }
+            std::lock_guard guard(failing);
+            if (!failure || i < failure->first)
+                failure.emplace(i, put.error());
+            failed = true;
+            return;
         }
+    });
+    if (failure) {
+        std::size_t notRestored = 0;
+        for (std::size_t j = m_replacements.size(); j-- > 0;)
+            if (swapped[j] && (!reach(m_replacements[j]) || !m_replacements[j].file.swapBack()))
+                ++notRestored;
+        if (notRestored == 0)
+            journal.remove(); // every old entry has its name again; the new files go at rollback()
+        const Replacement& replacement = m_replacements[failure->first];
+        const Error told = systemFailure(failure->second, "replacing",
+                                         shownChild(m_shownTarget, replacement.relative().substr(m_rootPrefix.size())));
+        // rollback() removes the new files and what the copy created.
+        if (notRestored == 0)
+            return Error(told.code(), told.text() + "; nothing was replaced");
+        return Error(told.code(), told.text() + "; " + std::to_string(notRestored) +
+                                      " replaced files could not be put back");
     }
     Result<void> flushed;
     std::set<std::string> flushedFolders;
@@ -129,13 +151,13 @@ bool TreeCopier::reach(Replacement& replacement) {
     return true;
 }
 
-// Removes what the temporary name of each holds (the new file, or the old entry once replaced), through
-// its folder reached afresh; in a folder that was swapped for another, it stays. Each run of entries of
-// one folder goes on one thread, which reaches the folder once; a large merge spreads the runs over
-// several threads, as freeing the old files' blocks waits on the journal far more than on a core.
-void TreeCopier::dropReplacements() {
-    m_reached.reset();
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // [first, end) in m_replacements
+// Calls `work` with each run of m_replacements in one folder ([first, end)) and that folder, reached
+// afresh from m_root one component at a time if it is still the folder the copy wrote in (nothing
+// otherwise). A run goes on one thread, which reaches the folder once; many replacements spread the
+// runs over several threads, as renaming and freeing files waits on the journal and the disk far more
+// than on a core.
+void TreeCopier::forEachFolderRun(const FolderRunWork& work) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t i = 0; i < m_replacements.size(); ++i) {
         if (runs.empty() || m_replacements[i].folderPath != m_replacements[runs.back().first].folderPath)
             runs.emplace_back(i, i + 1);
@@ -143,35 +165,42 @@ void TreeCopier::dropReplacements() {
             runs.back().second = i + 1;
     }
     std::atomic<std::size_t> nextRun{0};
-    const auto dropRuns = [&] {
+    const auto doRuns = [&] {
         for (std::size_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
             const Replacement& head = m_replacements[runs[r].first];
             const std::optional<UniqueFd> folder = openParentAsMade(m_root.get(), head.folderPath, head.folder);
-            for (std::size_t i = runs[r].first; i < runs[r].second; ++i) {
-                ReplacingFile& file = m_replacements[i].file;
-                if (folder) {
-                    file.rebind(folder->get());
-                    file.cancel();
-                } else {
-                    file.forget();
-                }
-            }
+            work(runs[r].first, runs[r].second, folder);
         }
     };
     const std::size_t helpers =
-        m_replacements.size() < kDropsForThreads || runs.size() < 2
+        m_replacements.size() < kReplacementsForThreads || runs.size() < 2
             ? 0
             : std::min<std::size_t>(treeWorkers(m_root.get(), m_root.get(), TreeWork::FoldersOnly), runs.size() - 1);
-    {
-        std::vector<std::jthread> threads;
-        try {
-            for (std::size_t t = 0; t < helpers; ++t)
-                threads.emplace_back(dropRuns);
-        } catch (const std::system_error&) {
-            // No more threads to be had: those started and this one share the rest.
+    std::vector<std::jthread> threads;
+    try {
+        for (std::size_t t = 0; t < helpers; ++t)
+            threads.emplace_back(doRuns);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started and this one share the rest.
+    }
+    doRuns();
+} // the threads are joined here
+
+// Removes what the temporary name of each holds (the new file, or the old entry once replaced), through
+// its folder reached afresh; in a folder that was swapped for another, it stays.
+void TreeCopier::dropReplacements() {
+    m_reached.reset();
+    forEachFolderRun([this](std::size_t first, std::size_t end, const std::optional<UniqueFd>& folder) {
+        for (std::size_t i = first; i < end; ++i) {
+            ReplacingFile& file = m_replacements[i].file;
+            if (folder) {
+                file.rebind(folder->get());
+                file.cancel();
+            } else {
+                file.forget();
+            }
         }
-        dropRuns();
-    } // the threads are joined here
+    });
     m_replacements.clear();
 }
 

@@ -60,12 +60,17 @@ Result<UniqueFd> openListed(int parent, const char* name, const FolderListing& l
 }
 
 using Visit = std::function<Result<void>(int fd, FolderListing& listing, const std::string& shown)>;
+// Offered each folder before the walk enters it, with its parent open as `parentFd`: true when another
+// thread takes that folder and everything below it, which the walk then passes over.
+using HandOff = std::function<bool(int parentFd, FolderListing& folder, const std::string& shown)>;
 
 // Walks the tree below the folder `root.name` of `parentFd` depth first, calling `enter` on each folder
 // before the folders below it and `leave` after them. `enter` may fill the folder's listing (its
-// folders are walked afterwards). `intoLeaves` false skips folders that hold no folders.
+// folders are walked afterwards). `intoLeaves` false skips folders that hold no folders. At most
+// `mostOpen` folders are held open at once.
 Result<void> walkListed(int parentFd, FolderListing& root, std::string shown, const Visit& enter,
-                        const Visit& leave, bool intoLeaves = true) {
+                        const Visit& leave, bool intoLeaves = true, const HandOff& handOff = {},
+                        std::size_t mostOpen = kMostOpenFolders) {
     struct Frame {
         FolderListing* listing;
         UniqueFd fd;
@@ -85,10 +90,14 @@ Result<void> walkListed(int parentFd, FolderListing& root, std::string shown, co
                 continue;
             const std::size_t before = shown.size();
             shown = shownChild(shown, child.name);
+            if (handOff && handOff(top.fd.get(), child, shown)) {
+                shown.resize(before);
+                continue;
+            }
             UniqueFd fd = TRY(openListed(top.fd.get(), child.name.c_str(), child, shown));
             if (enter)
                 TRY_VOID(enter(fd.get(), child, shown));
-            if (open == kMostOpenFolders) {
+            if (open == mostOpen) {
                 stack[stack.size() - open].fd.reset();
                 --open;
             }
@@ -151,18 +160,113 @@ Result<void> listFolder(int dirFd, FolderListing& listing, const FileStat& dirSt
     return {};
 }
 
+// The folder's own statx again, through its descriptor, for the checks of its entries.
+Result<void> listOpenFolder(int fd, FolderListing& folder, const ListingRules& rules, const std::string& shown,
+                            ProgressMeter& meter) {
+    const FileStat dirStat = TRY(worded(system::fstat(fd), "reading", shown));
+    return listFolder(fd, folder, dirStat, rules, shown, meter);
+}
+
+// Past this many entries listed, the rest of the tree is listed on a pool of workers.
+constexpr std::size_t kListedBeforeWorkers = 1024;
+// Folders a worker of the listing holds open at once; all of them together stay well within 1,024.
+constexpr std::size_t kMostOpenFoldersOfAWorker = 8;
+
+// Lists a tree on this thread and, once it proves large, on a pool: each worker takes a folder and
+// everything below it, and hands folders below on in turn while the pool has room. Every folder is
+// reached from its parent's descriptor and checked as in the walk on one thread. Which refusal comes
+// first is the walk's order, which a pool does not keep: on any refusal the caller lists again on one
+// thread, and that walk tells it.
+class ParallelListing {
+public:
+    ParallelListing(const ListingRules& rules, int source) : m_rules(rules), m_source(source) {}
+
+    Result<void> list(int parentFd, FolderListing& root, const std::string& shown, ProgressMeter& meter) {
+        Result<void> walked = walkListed(
+            parentFd, root, shown,
+            [&](int fd, FolderListing& folder, const std::string& shownFolder) -> Result<void> {
+                if (m_pool) {
+                    m_pool->report(meter);
+                    if (m_pool->stopping())
+                        return Error::cancelled(); // a worker's refusal, or a cancel passed on to them
+                }
+                TRY_VOID(listOpenFolder(fd, folder, m_rules, shownFolder, meter));
+                m_listed += folder.entries.size() + folder.folders.size();
+                return {};
+            },
+            {}, true, [this](int fd, FolderListing& folder, const std::string& shownFolder) {
+                return handOff(fd, folder, shownFolder);
+            });
+        if (!m_pool)
+            return walked;
+        if (!walked)
+            m_pool->stop();
+        Result<void> pooled = m_pool->finish(meter);
+        // A refusal of either side comes before the cancellation the other may have met because of it.
+        if (!walked && !walked.error().isCancelled())
+            return walked;
+        if (!pooled)
+            return pooled;
+        return walked;
+    }
+
+private:
+    bool handOff(int parentFd, FolderListing& folder, const std::string& shown) {
+        if (!m_pool) {
+            if (m_listed < kListedBeforeWorkers)
+                return false;
+            const unsigned workers = treeWorkers(m_source, m_source, TreeWork::Metadata);
+            if (workers == 0)
+                return false;
+            m_pool.emplace(workers, 2 * static_cast<std::size_t>(workers));
+        }
+        if (m_pool->stopping())
+            return false;
+        auto parent = system::dup(parentFd);
+        if (!parent)
+            return false; // out of descriptors for now: this thread goes on alone
+        auto held = std::make_shared<UniqueFd>(std::move(parent).value());
+        FolderListing* listed = &folder;
+        return m_pool->offer([this, held, listed, shown](unsigned, ProgressMeter& worker) -> Result<void> {
+            return walkListed(
+                held->get(), *listed, shown,
+                [&](int fd, FolderListing& inner, const std::string& shownInner) {
+                    return listOpenFolder(fd, inner, m_rules, shownInner, worker);
+                },
+                {}, true,
+                [this](int fd, FolderListing& inner, const std::string& shownInner) {
+                    return handOff(fd, inner, shownInner);
+                },
+                kMostOpenFoldersOfAWorker);
+        });
+    }
+
+    const ListingRules& m_rules;
+    int m_source;
+    std::size_t m_listed = 0; // by this thread, before the pool starts
+    std::optional<WorkPool> m_pool;
+};
+
 } // namespace
 
 Result<FolderListing> listForRemoval(int parentFd, const std::string& name, const FileStat& stat, Force force,
                                      std::string_view shown, ProgressMeter& meter) {
-    FolderListing listing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}, 0};
     const ListingRules rules{stat.dev, force, ::geteuid()};
+    {
+        FolderListing listing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}, 0};
+        ParallelListing lister(rules, parentFd);
+        const Result<void> listed = lister.list(parentFd, listing, std::string(shown), meter);
+        if (listed)
+            return listing;
+        if (listed.error().isCancelled() && meter.cancelRequested())
+            return listed.error();
+    }
+    // Refused somewhere: the walk on one thread finds the first refusal in its order, as the tree is now.
+    FolderListing listing{name, stat.mode, stat.dev, stat.ino, {}, {}, {}, 0};
     TRY_VOID(walkListed(
         parentFd, listing, std::string(shown),
-        [&](int fd, FolderListing& folder, const std::string& shownFolder) -> Result<void> {
-            // The folder's own statx again, through its descriptor, for the checks of its entries.
-            const FileStat dirStat = TRY(worded(system::fstat(fd), "reading", shownFolder));
-            return listFolder(fd, folder, dirStat, rules, shownFolder, meter);
+        [&](int fd, FolderListing& folder, const std::string& shownFolder) {
+            return listOpenFolder(fd, folder, rules, shownFolder, meter);
         },
         {}));
     return listing;
@@ -237,22 +341,49 @@ void emptyFolder(int fd, const FolderListing& listing, const std::string& shown,
     }
 }
 
+// Removes the emptied folder `sub` from its parent, open as `fd`, if it is still the listed folder.
+Result<void> removeEmptied(int fd, const FolderListing& sub, const std::string& shownSub, Outcome& outcome,
+                           ProgressMeter& meter) {
+    const auto stat = system::fstatat(fd, sub.name.c_str(), AT_SYMLINK_NOFOLLOW);
+    if (!stat || !isListed(stat.value(), sub))
+        return notTheListedFolder(shownSub);
+    if (auto removed = system::unlinkat(fd, sub.name.c_str(), AT_REMOVEDIR); !removed) {
+        if (removed.error().code == ENOTEMPTY && outcome.keptAny())
+            return {}; // holds what was left in place
+        return systemFailure(removed.error(), "deleting", shownSub);
+    }
+    meter.addItem();
+    return {};
+}
+
+enum class Leaves { Included, RemovedAlready };
+
 // Removes the folders listed in `listing` (all emptied by now) from its descriptor `fd`.
 Result<void> removeSubfolders(int fd, const FolderListing& listing, const std::string& shown, Outcome& outcome,
-                              ProgressMeter& meter) {
-    for (const FolderListing& sub : listing.folders) {
-        const std::string shownSub = shownChild(shown, sub.name);
-        const auto stat = system::fstatat(fd, sub.name.c_str(), AT_SYMLINK_NOFOLLOW);
-        if (!stat || !isListed(stat.value(), sub))
-            return notTheListedFolder(shownSub);
-        if (auto removed = system::unlinkat(fd, sub.name.c_str(), AT_REMOVEDIR); !removed) {
-            if (removed.error().code == ENOTEMPTY && outcome.keptAny())
-                continue; // holds what was left in place
-            return systemFailure(removed.error(), "deleting", shownSub);
-        }
-        meter.addItem();
-    }
+                              ProgressMeter& meter, Leaves leaves = Leaves::Included) {
+    for (const FolderListing& sub : listing.folders)
+        if (leaves == Leaves::Included || !sub.folders.empty())
+            TRY_VOID(removeEmptied(fd, sub, shownChild(shown, sub.name), outcome, meter));
     return {};
+}
+
+// A folder that holds no folders goes whole on the thread that takes it: reopened from its parent (open
+// as `parentFd`) as the listed folder, emptied, then removed from the parent.
+void removeLeaf(int parentFd, const FolderListing& leaf, const std::string& shown, Outcome& outcome,
+                ProgressMeter& meter) {
+    {
+        auto fd = openListed(parentFd, leaf.name.c_str(), leaf, shown);
+        if (!fd)
+            return outcome.fail(fd.releaseError());
+        emptyFolder(fd.value().get(), leaf, shown, outcome, [&meter] {
+            meter.addItem();
+            return !meter.cancelRequested();
+        });
+    }
+    if (outcome.stop)
+        return;
+    if (Result<void> removed = removeEmptied(parentFd, leaf, shown, outcome, meter); !removed)
+        outcome.fail(removed.releaseError());
 }
 
 Error changedSinceCopied(const std::string& shown) {
@@ -290,9 +421,27 @@ Result<void> removeListed(int parentFd, const FolderListing& constListing, std::
                 return removeSubfolders(fd, folder, shownFolder, outcome, meter);
             }));
     } else {
-        // Each folder is emptied by a worker of the pool, or by this thread when none is free; only this
+        // Each folder is emptied by a worker of the pool, or by this thread when none is free, and one
+        // that holds no folders is removed there too, as most of a tree's folders are such; only this
         // thread tells the Progress.
         WorkPool pool(workers, 4 * static_cast<std::size_t>(workers));
+        const auto handOffLeaf = [&](int parentFd, FolderListing& folder, const std::string& shownFolder) {
+            if (!folder.folders.empty())
+                return false; // entered by the walk, and removed once everything below it is
+            if (!outcome.stop) {
+                auto parent = system::dup(parentFd);
+                const bool taken =
+                    parent &&
+                    pool.offer([held = std::make_shared<UniqueFd>(std::move(parent).value()), leaf = &folder,
+                                named = shownFolder, &outcome](unsigned, ProgressMeter& worker) {
+                        removeLeaf(held->get(), *leaf, named, outcome, worker);
+                        return Result<void>();
+                    });
+                if (!taken)
+                    removeLeaf(parentFd, folder, shownFolder, outcome, meter);
+            }
+            return true;
+        };
         Result<void> walked = walkListed(
             parentFd, listing, std::string(shown),
             [&](int fd, FolderListing& folder, const std::string& shownFolder) -> Result<void> {
@@ -318,7 +467,7 @@ Result<void> removeListed(int parentFd, const FolderListing& constListing, std::
                     });
                 return check();
             },
-            {});
+            {}, true, handOffLeaf);
         if (!walked || outcome.stop)
             pool.stop();
         if (const Result<void> pooled = pool.finish(meter); !pooled && !outcome.stop)
@@ -329,7 +478,7 @@ Result<void> removeListed(int parentFd, const FolderListing& constListing, std::
         TRY_VOID(walkListed(
             parentFd, listing, std::string(shown), {},
             [&](int fd, FolderListing& folder, const std::string& shownFolder) {
-                return removeSubfolders(fd, folder, shownFolder, outcome, meter);
+                return removeSubfolders(fd, folder, shownFolder, outcome, meter, Leaves::RemovedAlready);
             },
             false));
     }

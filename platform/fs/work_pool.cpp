@@ -156,6 +156,9 @@ unsigned treeWorkers(int source, int target, TreeWork work) {
     // back and forth between the workers' files where the cache does not hold them.
     const bool slow =
         work == TreeWork::Contents && (rotational(from.value().dev) || rotational(to.value().dev));
+    if (work == TreeWork::Metadata)
+        // Reading metadata the cache mostly holds keeps a core busy: one thread to a core.
+        return std::min(cores, kMostThreads) - 1;
     if (work == TreeWork::FoldersOnly)
         // Removing entries waits on the file system's locks and journal more than on a core: a few
         // threads more than cores still gain.

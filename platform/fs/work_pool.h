@@ -66,8 +66,9 @@ private:
     std::uint64_t m_reportedItems = 0;
 };
 
-// What the workers of a tree operation mostly do: read and write files' contents, or change folders.
-enum class TreeWork { Contents, FoldersOnly };
+// What the workers of a tree operation mostly do: read and write files' contents, change folders, or
+// read folders and their entries' metadata.
+enum class TreeWork { Contents, FoldersOnly, Metadata };
 
 // How many workers a tree operation between the folders `source` and `target` gets besides its own
 // thread: from the cores this process may run on, fewer for contents on a rotating disk (whose heads

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace fs_test;
 using platform::fs::FileSystemObject;
@@ -156,6 +161,18 @@ void makeWideTree(const Sandbox& box, const std::string& at, int folders, int fi
             box.file(at + "/d" + std::to_string(f) + "/f" + std::to_string(n), "");
 }
 
+// The names of a folder's entries in the order the system lists them, which a walk follows.
+std::vector<std::string> listedOrder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
+        if (std::string name = entry->d_name; name != "." && name != "..")
+            names.push_back(name);
+    if (dir)
+        ::closedir(dir);
+    return names;
+}
+
 } // namespace
 
 TEST(DeleteFolder, ALargeTreeGoesWholeAndReportsOnlyOnTheCallingThread) {
@@ -177,4 +194,48 @@ TEST(DeleteFolder, ACancelledLargeDeleteStopsAndSaysSo) {
     EXPECT_TRUE(result.error().isCancelled());
     EXPECT_FALSE(progress.onOtherThread);
     EXPECT_TRUE(exists(box.path("big"))) << "the folders themselves go last";
+}
+
+TEST(DeleteFolder, RefusalsAllOverALargeTreeRemoveNothingAndTheFirstInTheWalkIsTold) {
+    Sandbox box;
+    makeWideTree(box, "big", 64, 60); // listed on several threads
+    // A read-only file in each of the folders the walk reaches last: the walk meets the one in the first
+    // of them before any other, whichever thread lists which folder.
+    const std::vector<std::string> order = listedOrder(box.path("big"));
+    for (std::size_t i = order.size() / 2; i < order.size(); ++i)
+        ASSERT_EQ(::chmod(box.path("big/" + order[i] + "/f30").c_str(), 0444), 0);
+    const auto before = snapshot(box.path("big"));
+    for (int run = 0; run < 5; ++run) {
+        const auto result = FileSystemObject().DeleteFolder(q(box.path("big")), Force::No);
+        ASSERT_FALSE(result);
+        const std::string first = box.path("big/" + order[order.size() / 2] + "/f30");
+        EXPECT_THAT(result.error().text(), HasSubstr("\"" + first + "\" is read-only"));
+        EXPECT_EQ(snapshot(box.path("big")), before);
+    }
+}
+
+TEST(DeleteFolder, AFolderSwappedWhileALargeTreeIsRemovedKeepsWhatTookItsPlace) {
+    Sandbox box;
+    makeWideTree(box, "big", 48, 100);
+    const std::string last = listedOrder(box.path("big")).back();
+    // At the first item removed, the folder the walk reaches last is put aside and another takes its name.
+    class Swapper final : public platform::fs::Progress {
+    public:
+        explicit Swapper(std::function<void()> swap) : m_swap(std::move(swap)) {}
+        void advanced(std::uint64_t, std::uint64_t) override {
+            if (!std::exchange(m_swapped, true))
+                m_swap();
+        }
+        bool cancelRequested() const override { return false; }
+
+    private:
+        std::function<void()> m_swap;
+        bool m_swapped = false;
+    } swapper([&] {
+        ASSERT_EQ(::rename(box.path("big/" + last).c_str(), box.path("parked").c_str()), 0);
+        box.file("big/" + last + "/theirs", "keep");
+    });
+    const auto result = FileSystemObject(&swapper).DeleteFolder(q(box.path("big")), Force::No);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(contentOf(box.path("big/" + last + "/theirs")), "keep");
 }

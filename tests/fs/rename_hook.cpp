@@ -5,13 +5,14 @@
 #include <signal.h>
 #include <stdio.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 
 int g_failing = 0;
 int g_code = 0;
-int g_seen = 0;
+std::atomic<int> g_seen{0}; // the calls may come from several threads
 bool g_kill = false;
 bool g_killAtRemoval = false;
 

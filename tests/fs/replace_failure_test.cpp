@@ -101,3 +101,59 @@ TEST(ReplaceKilled, ARunKilledWhileReplacingIsUndoneOrFinishedByTheNextOperation
         }
     }
 }
+
+namespace {
+
+constexpr int kFolders = 30;
+constexpr int kFiles = 20; // 600 replacements: they are put in place on several threads
+
+// The same tree of kFolders folders of kFiles files below "from/dst" (new) and "dst" (old).
+void largeMerge(const Sandbox& box) {
+    for (int f = 0; f < kFolders; ++f)
+        for (int n = 0; n < kFiles; ++n) {
+            const std::string entry = "/d" + std::to_string(f) + "/f" + std::to_string(n);
+            box.file("from/dst" + entry, "new" + entry);
+            box.file("dst" + entry, "old" + entry);
+        }
+}
+
+} // namespace
+
+TEST(ReplaceFailure, ALargeMergeThatFailsWhileReplacingOnSeveralThreadsPutsBackEverything) {
+    for (const int failing : {1, kFolders * kFiles / 2, kFolders * kFiles}) {
+        SCOPED_TRACE(failing);
+        Sandbox box;
+        largeMerge(box);
+        const auto before = snapshot(box.root());
+        failNthPutInPlace(failing, EIO);
+        const auto result =
+            FileSystemObject().CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
+        failNthPutInPlace(0, 0);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code(), EIO);
+        EXPECT_THAT(result.error().text(), HasSubstr("; nothing was replaced"));
+        EXPECT_EQ(snapshot(box.root()), before);
+    }
+}
+
+TEST(ReplaceKilled, ALargeMergeKilledWhileReplacingOnSeveralThreadsIsUndoneByTheNextOperation) {
+    Sandbox box;
+    largeMerge(box);
+    box.file("note", "note");
+    const auto before = snapshot(box.path("dst"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        killAtNthPutInPlace(kFolders * kFiles / 2);
+        (void)FileSystemObject().CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
+    ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(box.path("note")), q(box.path("dst/")), Overwrite::No)),
+              "ok");
+    ASSERT_EQ(::unlink(box.path("dst/note").c_str()), 0);
+    EXPECT_EQ(temporariesBelow(box.path("dst")), std::vector<std::string>{});
+    EXPECT_EQ(snapshot(box.path("dst")), before);
+}
