@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +54,25 @@ std::vector<std::string> temporariesBelow(const std::string& folder) {
     return found;
 }
 
+// Merges "from/dst" into the root in a child that `arm` has set to kill itself, then runs the next
+// operation in "dst" (a copy of "note" into it, taken out again), which clears what the run left.
+void mergeKilledThenNextOperation(const Sandbox& box, const std::function<void()>& arm) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        arm();
+        (void)FileSystemObject().CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
+    ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(box.path("note")), q(box.path("dst/")), Overwrite::No)),
+              "ok");
+    ASSERT_EQ(::unlink(box.path("dst/note").c_str()), 0);
+    EXPECT_EQ(temporariesBelow(box.path("dst")), std::vector<std::string>{});
+}
+
 } // namespace
 
 TEST(ReplaceKilled, ARunKilledWhileReplacingIsUndoneOrFinishedByTheNextOperationInThatFolder) {
@@ -75,25 +96,12 @@ TEST(ReplaceKilled, ARunKilledWhileReplacingIsUndoneOrFinishedByTheNextOperation
         box.file("dst/sub/c", "old c");
         box.file("note", "note");
         const auto before = snapshot(box.path("dst"));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        mergeKilledThenNextOperation(box, [&row] {
             if (row.killedAtExchange > 0)
                 killAtNthPutInPlace(row.killedAtExchange);
             else
                 killAtFirstTemporaryRemoval(true);
-            (void)FileSystemObject().CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
-
-        // The next operation in that folder.
-        ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(box.path("note")), q(box.path("dst/")), Overwrite::No)),
-                  "ok");
-        ASSERT_EQ(::unlink(box.path("dst/note").c_str()), 0);
-        EXPECT_EQ(temporariesBelow(box.path("dst")), std::vector<std::string>{});
+        });
         if (row.finished) {
             EXPECT_EQ(snapshot(box.path("dst")), snapshot(box.path("from/dst")));
         } else {
@@ -141,19 +149,6 @@ TEST(ReplaceKilled, ALargeMergeKilledWhileReplacingOnSeveralThreadsIsUndoneByThe
     largeMerge(box);
     box.file("note", "note");
     const auto before = snapshot(box.path("dst"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        killAtNthPutInPlace(kFolders * kFiles / 2);
-        (void)FileSystemObject().CopyFolder(q(box.path("from/dst")), q(box.root()), Overwrite::Yes);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
-    ASSERT_EQ(outcome(FileSystemObject().CopyFile(q(box.path("note")), q(box.path("dst/")), Overwrite::No)),
-              "ok");
-    ASSERT_EQ(::unlink(box.path("dst/note").c_str()), 0);
-    EXPECT_EQ(temporariesBelow(box.path("dst")), std::vector<std::string>{});
+    mergeKilledThenNextOperation(box, [] { killAtNthPutInPlace(kFolders * kFiles / 2); });
     EXPECT_EQ(snapshot(box.path("dst")), before);
 }

@@ -18,21 +18,6 @@ namespace platform::text {
 
 namespace {
 
-Result<bool> readFully(int descriptor, char* into, std::size_t size, std::uint64_t offset) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(descriptor, into + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Error(errno, "");
-        if (n == 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 struct Scan {
     Scan(int descriptor_, std::uint64_t size_, TextEncoding encoding_, std::size_t regionBytes_)
         : descriptor(descriptor_), size(size_), encoding(encoding_), regionBytes(regionBytes_),

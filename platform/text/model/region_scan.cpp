@@ -37,6 +37,8 @@ std::size_t cutAt(const unsigned char* bytes, std::size_t at, std::size_t end, b
     return cut;
 }
 
+} // namespace
+
 Result<bool> readFully(int descriptor, char* into, std::size_t size, std::uint64_t offset) {
     std::size_t got = 0;
     while (got < size) {
@@ -51,8 +53,6 @@ Result<bool> readFully(int descriptor, char* into, std::size_t size, std::uint64
     }
     return true;
 }
-
-} // namespace
 
 std::size_t RegionScanner::regionSize(std::size_t wanted) {
     return wanted == 0 ? kUsualRegionBytes : std::max(wanted, kPieceBytes);

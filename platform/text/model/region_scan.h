@@ -18,6 +18,10 @@ namespace platform::text {
 // A region of the file one thread reads and scans at a time, when the caller names none.
 inline constexpr std::size_t kUsualRegionBytes = 8 * 1024 * 1024;
 
+// Reads `size` bytes of the file at `offset` into `into`, through interruptions: false when the file ends
+// sooner, a read error with its errno (and no text).
+Result<bool> readFully(int descriptor, char* into, std::size_t size, std::uint64_t offset);
+
 struct ScannedRegion {
     std::size_t index = 0;
     std::uint64_t from = 0; // the file offsets it covers
