@@ -23,8 +23,9 @@ class Progress;
 inline constexpr std::uint64_t kWholeInMemoryBytes = 32ull * 1024 * 1024;
 
 // Files above this are shown from their head at once, while the rest is scanned in the background
-// (see background_index.h): a whole scan would take longer than a moment.
-inline constexpr std::uint64_t kHeadFirstBytes = 2ull * 1024 * 1024 * 1024;
+// (see background_index.h): a whole scan before the first screen would hold it back noticeably (about
+// 8 ms on 100 MiB in the page cache, and the disk's time for the whole file when it is not).
+inline constexpr std::uint64_t kHeadFirstBytes = 64ull * 1024 * 1024;
 
 struct LoadShape {
     std::uint64_t headFirstAbove = kHeadFirstBytes;
