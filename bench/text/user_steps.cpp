@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "save") == 0) {
         report("load", timer);
+        // The middle of the whole text: a large file's rest is still being read in the background, and
+        // its length counts only what has been read so far.
+        box.completeText();
         const std::uint64_t middle = box.model().characterStart(box.model().length() / 2);
         box.editor()->setSelection(middle, middle);
         for (int typed = std::atoi(argv[3]); typed > 0; --typed)
