@@ -12,6 +12,7 @@
 // Before it closes on a choice it asks `check`, which tells the user what is wrong with the choice and
 // returns false to keep the dialog open for another.
 
+#include "platform/sysdlg/chooser_listing.h"
 #include "platform/sysdlg/chooser_model.h"
 #include "platform/sysdlg/file_choice.h"
 
@@ -32,13 +33,6 @@ class QStringListModel;
 class QTreeView;
 
 namespace platform::sysdlg {
-
-// A folder's entries as the list shows them: folders, then the files the filter matches.
-struct Listing {
-    QString folder;
-    std::vector<ChooserModel::Row> rows;
-    ChooserModel::LaterOrder later; // the rows after the first screen's, sorted meanwhile
-};
 
 class FileChooser final : public QDialog {
     Q_OBJECT
