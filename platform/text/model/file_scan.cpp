@@ -3,108 +3,43 @@
 // from the file when they are shown.
 #include "platform/text/model/text_model.h"
 
+#include "platform/text/model/index_builder.h"
 #include "platform/text/model/region_scan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
 
 namespace platform::text {
 
 namespace {
 
-struct Scan {
-    Scan(int descriptor_, std::uint64_t size_, TextEncoding encoding_, std::size_t regionBytes_)
-        : descriptor(descriptor_), size(size_), encoding(encoding_), regionBytes(regionBytes_),
-          regions(static_cast<std::size_t>((size_ + regionBytes - 1) / regionBytes)), pieces(regions) {}
-    int descriptor;
-    std::uint64_t size;
-    TextEncoding encoding;
-    std::size_t regionBytes;
-    std::size_t regions;
-    std::vector<std::vector<Piece>> pieces; // per region
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::uint64_t> done{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> invalid{false}; // not UTF-8, when scanning as UTF-8
-    std::mutex lock;
-    std::condition_variable finished;
-    std::size_t running = 0;
-    int failure = 0; // errno, under `lock`
-
-    void fail(int code) {
-        const std::lock_guard guard(lock);
-        if (failure == 0)
-            failure = code;
-        stop = true;
-    }
-
-    void work() {
-        RegionScanner scanner(descriptor, size, encoding, regionBytes);
-        ScannedRegion region;
-        while (!stop.load(std::memory_order_relaxed)) {
-            const std::size_t index = next++;
-            if (index >= regions)
-                break;
-            auto scanned = scanner.scan(index, region);
-            if (!scanned) {
-                fail(scanned.error().code());
-                break;
-            }
-            if (!scanned.value()) {
-                invalid = true;
-                stop = true;
-                break;
-            }
-            done += region.to - region.from;
-            pieces[index] = std::move(region.pieces);
-        }
-        const std::lock_guard guard(lock);
-        --running;
-        finished.notify_all();
-    }
-};
-
-// One pass over the file as `encoding`; false when it is not valid UTF-8 (scanning as UTF-8).
-Result<bool> scanAs(int descriptor, std::uint64_t size, TextEncoding encoding, std::size_t regionBytes,
-                    std::vector<Piece>& pieces, const std::function<bool(std::uint64_t)>& advanced) {
-    Scan scan(descriptor, size, encoding, regionBytes);
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    std::vector<std::thread> workers;
-    const std::size_t starting = std::min(threads, std::max<std::size_t>(scan.regions, 1));
-    scan.running = starting;
-    for (std::size_t i = 0; i < starting; ++i)
-        workers.emplace_back([&scan] { scan.work(); });
-    {
-        std::unique_lock guard(scan.lock);
-        while (scan.running > 0) {
-            scan.finished.wait_for(guard, std::chrono::milliseconds(50));
-            guard.unlock();
-            if (advanced && !advanced(scan.done.load()))
-                scan.fail(ECANCELED);
-            guard.lock();
-        }
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    if (scan.invalid)
+// One pass over the file as `encoding`, on the index builder's threads; false when it is not valid
+// UTF-8 (scanning as UTF-8).
+Result<bool> scanAs(const std::shared_ptr<const OriginalBytes>& source, TextEncoding encoding,
+                    std::size_t regionBytes, std::vector<Piece>& pieces,
+                    const std::function<bool(std::uint64_t)>& advanced) {
+    IndexBuilder builder(source, encoding, regionBytes, 0);
+    if (!builder.wait(advanced))
+        return Error(ECANCELED, "");
+    switch (builder.state()) {
+    case IndexBuilder::State::NotUtf8:
         return false;
-    if (scan.failure != 0)
-        return Error(scan.failure, "");
+    case IndexBuilder::State::Failed:
+        return Error(builder.failure(), "");
+    case IndexBuilder::State::Running:
+    case IndexBuilder::State::Done:
+        break;
+    }
+    std::vector<ScannedRegion> regions = builder.takeReady();
     std::size_t count = 0;
-    for (const auto& region : scan.pieces)
-        count += region.size();
+    for (const ScannedRegion& region : regions)
+        count += region.pieces.size();
     pieces.clear();
     pieces.reserve(count);
-    for (auto& region : scan.pieces) {
-        pieces.insert(pieces.end(), region.begin(), region.end());
-        std::vector<Piece>().swap(region);
+    for (ScannedRegion& region : regions) {
+        pieces.insert(pieces.end(), region.pieces.begin(), region.pieces.end());
+        std::vector<Piece>().swap(region.pieces);
     }
     return true;
 }
@@ -137,11 +72,11 @@ Result<PreparedText> TextModel::prepareFile(int descriptor, std::string path, co
     std::shared_ptr<const OriginalBytes> source = OriginalBytes::onDemand(descriptor, std::move(path), identity, shape);
     PreparedText prepared;
     prepared.encoding = TextEncoding::Utf8;
-    bool valid = TRY(scanAs(descriptor, identity.size, TextEncoding::Utf8, regionBytes, prepared.pieces, advanced));
+    bool valid = TRY(scanAs(source, TextEncoding::Utf8, regionBytes, prepared.pieces, advanced));
     if (!valid) {
         // Rare, and a second pass: a file is taken as Latin-1 only once one of its bytes is not UTF-8.
         prepared.encoding = TextEncoding::Latin1;
-        valid = TRY(scanAs(descriptor, identity.size, TextEncoding::Latin1, regionBytes, prepared.pieces, advanced));
+        valid = TRY(scanAs(source, TextEncoding::Latin1, regionBytes, prepared.pieces, advanced));
     }
     prepared.lineBreaks = firstLineBreakOf(descriptor, identity.size);
     // A file rewritten while it was read is not taken: its pieces might not add up. One that grew (a log
@@ -151,10 +86,6 @@ Result<PreparedText> TextModel::prepareFile(int descriptor, std::string path, co
     prepared.original = std::move(source);
     return prepared;
 }
-
-} // namespace platform::text
-
-namespace platform::text {
 
 Result<PreparedText> TextModel::prepareFileHead(int descriptor, std::string path, const FileIdentity& identity,
                                                 TextEncoding encoding, OriginalBytes::CacheShape shape,
