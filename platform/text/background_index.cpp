@@ -91,6 +91,10 @@ void BackgroundIndex::settleReady() {
         if (!settled) // pieces that do not fit what is pending: the rest is not to be trusted
             return failed(EIO);
     }
+    endIfComplete();
+}
+
+void BackgroundIndex::endIfComplete() {
     if (m_model.complete()) {
         m_timer.stop();
         m_builder.reset();
@@ -144,10 +148,7 @@ void BackgroundIndex::showEnd() {
     m_view.keepPlaceWhile([&] { settled = m_model.settle(pieces); });
     if (!settled)
         return failed(EIO);
-    if (m_model.complete()) {
-        m_timer.stop();
-        m_builder.reset();
-    }
+    endIfComplete();
 }
 
 bool BackgroundIndex::complete() {

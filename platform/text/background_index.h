@@ -40,6 +40,8 @@ public:
 
 private:
     void settleReady();
+    // Once nothing is pending, the scan and its timer go.
+    void endIfComplete();
     void restartAsLatin1();
     void failed(int code);
     QString path() const;
